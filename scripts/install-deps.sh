@@ -14,8 +14,11 @@ packages=(
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-libav
   qt6-image-formats-plugins libqt6svg6
   fonts-wqy-microhei
-  # tests: virtual display and real key presses
+  # tests: virtual display and real key presses; the accessibility bus and
+  # its Python client; spreadsheet readers that check our written files
   xvfb xdotool x11-utils xauth
+  dbus dbus-x11 at-spi2-core gir1.2-atspi-2.0 python3-pyatspi
+  python3-xlrd python3-openpyxl
 )
 
 missing=()

@@ -2,6 +2,7 @@
 #include "platform/ErrorGuard.h"
 #include "platform/MessageBox.h"
 #include "screen/StartFrm.h"
+#include "widgets/QtChoosers.h"
 #include "widgets/QtMessageBox.h"
 
 #include <QApplication>
@@ -42,6 +43,7 @@ int main(int argc, char** argv) {
     loadChineseTranslations(app);
     substituteFonts();
     tombolix::MessageBox::setPresenter(std::make_shared<tombolix::QtMessageBoxPresenter>());
+    tombolix::Choosers::setPresenter(std::make_shared<tombolix::QtChoosersPresenter>());
 
     tombolix::TStartFrm StartFrm;
     StartFrm.showOnScreen();

@@ -41,6 +41,15 @@ public:
     void RefreshScreen();
     void ActCloseExecute();
     void ActStartExecute();
+    // The operator's commands, each in the unit of what it opens.
+    void ActSetItemExecute();     // F8, ItemCommands.cpp
+    void ActSetCurrItemExecute(); // F9, ItemCommands.cpp
+    void ActSetupExecute();       // F10, SetupCommands.cpp
+    void ActListExecute();        // F11, ListCommands.cpp
+    void ActSetBlankExecute();    // F2, BlankCommands.cpp
+    void ActBlankOnExecute();     // Ctrl+X, BlankCommands.cpp
+    void ActBlankOFFExecute();    // Ctrl+Z, BlankCommands.cpp
+    void ActEditPWSExecute();     // BlankCommands.cpp
     // The winner panel's double-click, also reached from every winner label;
     // it tells winnerPanelDoubleClicked.
     void RzPanel1DblClick();

@@ -1,0 +1,133 @@
+#include "widgets/QtChoosers.h"
+
+#include "widgets/Colors.h"
+
+#include <QApplication>
+#include <QColorDialog>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFontDialog>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <algorithm>
+
+namespace tombolix {
+
+namespace {
+std::optional<Choosers::FileChoice> runFileDialog(const Choosers::FileRequest& request,
+                                                  QFileDialog::AcceptMode mode) {
+    QFileDialog dialog(QApplication::activeWindow(), request.caption);
+    dialog.setAcceptMode(mode);
+    dialog.setFileMode(mode == QFileDialog::AcceptSave ? QFileDialog::AnyFile
+                                                       : QFileDialog::ExistingFile);
+    // Qt's own dialog: the same on every desktop, and reachable over the
+    // accessibility bus.
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    const QStringList filters = Choosers::qtNameFilters(request.filter);
+    dialog.setNameFilters(filters);
+    if (!request.defaultExt.isEmpty())
+        dialog.setDefaultSuffix(request.defaultExt);
+    if (!request.initialPath.isEmpty()) {
+        const QFileInfo info(request.initialPath);
+        if (info.isDir())
+            dialog.setDirectory(info.absoluteFilePath());
+        else {
+            dialog.setDirectory(info.absolutePath());
+            dialog.selectFile(info.fileName());
+        }
+    }
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return std::nullopt;
+    Choosers::FileChoice choice;
+    choice.path = dialog.selectedFiles().constFirst();
+    choice.filterIndex = std::max(0, int(filters.indexOf(dialog.selectedNameFilter())));
+    return choice;
+}
+
+// Qt's font dialog has no colour: this one sets the colour beside it.
+class FontColorDialog : public QDialog {
+public:
+    explicit FontColorDialog(const Choosers::FontChoice& initial)
+        : QDialog(QApplication::activeWindow()), color_(colorFromSetting(initial.color)) {
+        setWindowTitle(QStringLiteral("字体"));
+        fonts_ = new QFontDialog(this);
+        fonts_->setWindowFlags(Qt::Widget);
+        fonts_->setOptions(QFontDialog::NoButtons);
+        QFont font(initial.name);
+        font.setPointSize(initial.size > 0 ? initial.size : 12);
+        fonts_->setCurrentFont(font);
+
+        colorButton_ = new QPushButton(QStringLiteral("颜色..."), this);
+        colorButton_->setAccessibleName(QStringLiteral("颜色"));
+        swatch_ = new QLabel(this);
+        swatch_->setFixedSize(40, 20);
+        swatch_->setAccessibleName(QStringLiteral("当前颜色"));
+        showColor();
+        connect(colorButton_, &QPushButton::clicked, this, [this] {
+            const QColor chosen = QColorDialog::getColor(color_, this, QStringLiteral("颜色"));
+            if (chosen.isValid()) {
+                color_ = chosen;
+                showColor();
+            }
+        });
+
+        auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+        connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+        connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+
+        auto* colorRow = new QHBoxLayout;
+        colorRow->addWidget(new QLabel(QStringLiteral("颜色："), this));
+        colorRow->addWidget(swatch_);
+        colorRow->addWidget(colorButton_);
+        colorRow->addStretch();
+        auto* layout = new QVBoxLayout(this);
+        layout->addWidget(fonts_);
+        layout->addLayout(colorRow);
+        layout->addWidget(buttons);
+    }
+
+    Choosers::FontChoice choice() const {
+        const QFont font = fonts_->currentFont();
+        return {font.family(), font.pointSize(), settingFromColor(color_)};
+    }
+
+private:
+    void showColor() {
+        swatch_->setStyleSheet(
+            QStringLiteral("background: %1; border: 1px solid black;").arg(color_.name()));
+    }
+
+    QFontDialog* fonts_;
+    QPushButton* colorButton_;
+    QLabel* swatch_;
+    QColor color_;
+};
+} // namespace
+
+std::optional<Choosers::FileChoice>
+QtChoosersPresenter::openFile(const Choosers::FileRequest& request) {
+    return runFileDialog(request, QFileDialog::AcceptOpen);
+}
+
+std::optional<Choosers::FileChoice>
+QtChoosersPresenter::openPicture(const Choosers::FileRequest& request) {
+    return runFileDialog(request, QFileDialog::AcceptOpen);
+}
+
+std::optional<Choosers::FileChoice>
+QtChoosersPresenter::saveFile(const Choosers::FileRequest& request) {
+    return runFileDialog(request, QFileDialog::AcceptSave);
+}
+
+std::optional<Choosers::FontChoice>
+QtChoosersPresenter::chooseFont(const Choosers::FontChoice& initial) {
+    FontColorDialog dialog(initial);
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return dialog.choice();
+}
+
+} // namespace tombolix
