@@ -194,9 +194,9 @@ public:
         SpinEditY_ = addUnboundedBox(boxes, QStringLiteral("Y："), "SpinEditY");
         SpinEditW_ = addUnboundedBox(boxes, QStringLiteral("宽："), "SpinEditW");
         SpinEditH_ = addUnboundedBox(boxes, QStringLiteral("高："), "SpinEditH");
-        SpinEditR_ = addBox(boxes, QStringLiteral("每行显示："), "SpinEditR", 1, 5);
         boxes->addStretch();
         QHBoxLayout* row = addRow();
+        SpinEditR_ = addBox(row, QStringLiteral("每行显示："), "SpinEditR", 1, 5);
         cbEmpNo_ = addCheck(row, QStringLiteral("显示工号"), "cbEmpNo");
         cbDept2_ = addCheck(row, QStringLiteral("显示部门"), "cbDept2");
         finish(row);
