@@ -4,6 +4,7 @@
 #include "store/DemoScreen.h"
 #include "store/Settings.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -20,9 +21,15 @@ int line(int points) {
     return glyph(points) * 14 / 10;
 }
 
-TEST(DemoScreen, LaysTheDemoOutOnA1280By720Screen) {
+struct ProgramDirHere {
+    ProgramDirHere() { ProgramDir::setOverride(dir.path()); }
+    ~ProgramDirHere() { ProgramDir::setOverride(QString()); }
     QTemporaryDir dir;
-    ProgramDir::setOverride(dir.path());
+};
+
+TEST(DemoScreen, LaysTheDemoOutOnA1280By720Screen) {
+    ProgramDirHere here;
+    const QDir dir(here.dir.path());
     writeDemoScreen(dir.filePath("config.ini"));
     Settings s;
     ReadSettings(s);
@@ -51,7 +58,6 @@ TEST(DemoScreen, LaysTheDemoOutOnA1280By720Screen) {
     EXPECT_GE(s.ShowW / s.ShowR - 10, 3 * glyph(s.AdFontSize2));
     EXPECT_GE(s.ShowH / rows - 10, lines * line(s.AdFontSize2));
     EXPECT_GE(glyph(s.AdFontSize2), 720 / 20); // a twentieth of the screen's height
-    ProgramDir::setOverride(QString());
 }
 
 } // namespace
