@@ -1,14 +1,19 @@
 // The employee grid over a large employee list: time from opening the data
 // set to the grid's first paint, time to show the last row, and the memory
-// the rows and the grid add.
+// the rows and the grid add; and the employee picker over the same list: the
+// time each key typed into its search box takes.
 //   bench_grid [EMPLOYEES]   (default 100000)
+#include "dialogs/SelectEmpDlg.h"
 #include "platform/Database.h"
 #include "store/DrawDatabase.h"
+#include "store/Statements.h"
 #include "widgets/DataGrid.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <chrono>
@@ -113,5 +118,29 @@ int main(int argc, char** argv) {
     std::printf("  showing the last row:              %8.1f ms\n", lastRowMs);
     std::printf("  memory: RSS %ld KiB before, +%ld KiB the rows, +%ld KiB the grid\n", rssBefore,
                 rssRows - rssBefore, rssGrid - rssRows);
+
+    // The picker: each key searches the whole list for the number typed.
+    const auto opening = std::chrono::steady_clock::now();
+    DataSet byCode(connection, sql::selectEmployeesByCode());
+    TSelectEmpDlgFrm picker(byCode);
+    picker.show();
+    QApplication::processEvents();
+    std::printf("  opening the picker (its list in number order, shown): %.1f ms\n",
+                msSince(opening));
+    const QString number = QString::number(100000 + employees);
+    double slowest = 0;
+    double total = 0;
+    for (QChar ch : number) {
+        const auto key = std::chrono::steady_clock::now();
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_0 + ch.digitValue(), Qt::NoModifier, ch);
+        QApplication::sendEvent(picker.Edit1, &press);
+        QApplication::processEvents();
+        const double ms = msSince(key);
+        slowest = std::max(slowest, ms);
+        total += ms;
+    }
+    std::printf("  picker, typing %s: %.2f ms a key on average, %.2f ms the slowest (found %s)\n",
+                qPrintable(number), total / double(number.size()), slowest,
+                qPrintable(byCode.asString(QStringLiteral("EmpCode"))));
     return 0;
 }

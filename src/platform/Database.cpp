@@ -666,6 +666,11 @@ void DataSet::updateIndexesAfterEdit(const Row& before, int row) {
     }
 }
 
+void DataSet::prepareLocate(const QString& fields, int options) const {
+    recordCount();
+    indexFor(fields, options & CaseInsensitive);
+}
+
 bool DataSet::locate(const QString& fields, const QVariantList& values, int options) {
     recordCount();
     finishPendingChange();

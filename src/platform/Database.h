@@ -176,6 +176,9 @@ public:
     // are compared as texts. A row being edited is posted first, as when
     // moving to another row; a refused post raises and nothing moves.
     bool locate(const QString& fields, const QVariantList& values, int options = NoOptions);
+    // Builds what locate needs for these fields now, so that the first
+    // locate answers as fast as the next ones.
+    void prepareLocate(const QString& fields, int options = NoOptions) const;
 
     void edit();
     void append();
