@@ -4,6 +4,7 @@
 #include "widgets/GridDelegate.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QFrame>
 #include <QHeaderView>
 #include <QItemSelectionModel>
@@ -144,7 +145,7 @@ DataGrid::DataGrid(const QString& name, QWidget* parent)
         connect(model_, signal, this, &DataGrid::updateFooter);
     connect(model_, &QAbstractItemModel::modelReset, this, &DataGrid::updateFooter);
     QHeaderView* header = view_->horizontalHeader();
-    connect(header, &QHeaderView::sectionResized, this, &DataGrid::placeFooter);
+    connect(header, &QHeaderView::sectionResized, this, &DataGrid::columnResized);
     connect(header, &QHeaderView::sectionMoved, this, &DataGrid::placeFooter);
     setOptions(GridOptions{});
 }
@@ -167,10 +168,15 @@ void DataGrid::setDataSet(DataSet* dataSet) {
 
 void DataGrid::setColumns(const QList<GridColumn>& columns) {
     columns_ = columns;
+    shares_.clear();
     model_->setColumns(columns);
     QHeaderView* header = view_->horizontalHeader();
-    for (int c = 0; c < columns.size(); ++c)
+    fitting_ = true;
+    for (int c = 0; c < columns.size(); ++c) {
         header->resizeSection(c, columns[c].width);
+        shares_ << columns[c].width;
+    }
+    fitting_ = false;
     fitColumns();
     updateFooter();
 }
@@ -224,6 +230,11 @@ void DataGrid::setOptions(const GridOptions& options) {
     footerBar_->setVisible(!options.footerField.isEmpty());
     fitColumns();
     updateFooter();
+}
+
+bool DataGrid::hasGridFocus() const {
+    const QWidget* focus = QApplication::focusWidget();
+    return focus && (focus == view_ || view_->isAncestorOf(focus));
 }
 
 void DataGrid::addContextAction(QAction* action) {
@@ -371,6 +382,13 @@ int DataGrid::rowCount() const {
     return model_->rowCount();
 }
 
+// A column the operator sized keeps that share when the grid is next fitted.
+void DataGrid::columnResized(int column, int newSize) {
+    if (!fitting_ && column >= 0 && column < shares_.size())
+        shares_[column] = newSize;
+    placeFooter();
+}
+
 // Large type fills the width: each column keeps its share of it.
 void DataGrid::fitColumns() {
     if (!options_.largeType || fitting_)
@@ -378,22 +396,22 @@ void DataGrid::fitColumns() {
     QHeaderView* header = view_->horizontalHeader();
     const QList<int> shown = shownColumns();
     const int available = view_->viewport()->width();
-    int total = 0;
+    qint64 total = 0;
     for (int c : shown)
-        total += header->sectionSize(c);
-    if (shown.isEmpty() || total <= 0 || available <= 0 || total == available)
+        total += c < shares_.size() ? shares_[c] : 0;
+    if (shown.isEmpty() || total <= 0 || available <= 0)
         return;
     fitting_ = true;
     int used = 0;
     for (int i = 0; i < shown.size(); ++i) {
         const int c = shown[i];
-        const int size = i + 1 == shown.size()
-                             ? available - used
-                             : int(qint64(header->sectionSize(c)) * available / total);
+        const int size =
+            i + 1 == shown.size() ? available - used : int(shares_[c] * available / total);
         header->resizeSection(c, std::max(size, 1));
         used += size;
     }
     fitting_ = false;
+    placeFooter();
 }
 
 int DataGrid::footerColumn() const {
@@ -405,8 +423,7 @@ int DataGrid::footerColumn() const {
 }
 
 QString DataGrid::footerText() const {
-    return footerBar_->isVisibleTo(this) || !options_.footerField.isEmpty() ? footer_->text()
-                                                                            : QString();
+    return footer_->text();
 }
 
 void DataGrid::updateFooter() {

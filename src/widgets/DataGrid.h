@@ -69,6 +69,9 @@ public:
     void insertRow();
     void deleteRow();
 
+    // Whether the keyboard focus is in the grid (on its rows or in a cell
+    // editor).
+    bool hasGridFocus() const;
     // An entry of the grid's context menu.
     void addContextAction(QAction* action);
 
@@ -95,6 +98,7 @@ private:
     int leaveRowFor(int row);
     void followDataSet(int row);
     void fitColumns();
+    void columnResized(int column, int newSize);
     void placeFooter();
     void updateFooter();
     int firstShownColumn() const;
@@ -105,6 +109,9 @@ private:
     QFrame* footerBar_;
     QLabel* footer_;
     QList<GridColumn> columns_;
+    // Each column's share of the width in large type: its declared width,
+    // then the width the operator gave it.
+    QList<int> shares_;
     GridOptions options_;
     bool syncing_ = false; // the view follows the data set
     bool moving_ = false;  // the data set follows the view

@@ -290,6 +290,10 @@ TEST(DataGrid, ShownColumnsCaptionsAndLook) {
     for (int c : shown)
         total += header->sectionSize(c);
     EXPECT_EQ(total, grid.view()->viewport()->width());
+    grid.resize(1000, 515); // and keep filling it, in the same proportions
+    EXPECT_EQ(header->sectionSize(0) + header->sectionSize(1) + header->sectionSize(2),
+              grid.view()->viewport()->width());
+    EXPECT_NEAR(header->sectionSize(1) * 125.0 / 171, header->sectionSize(0), 2);
     EXPECT_EQ(grid.view()->rowHeight(0), 42);
     EXPECT_EQ(grid.view()->font().pixelSize(), 27);
     EXPECT_TRUE(grid.view()->font().bold());
