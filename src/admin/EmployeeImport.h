@@ -45,8 +45,8 @@ private:
 // command and requestStop() from its Cancel button while running() is true.
 //
 // Rows are written in transactions that never stay open while window events
-// run: each is committed before events are let through (at least every
-// kEventIntervalMs), when the import stops or ends, and before a failure is
+// run: each is committed before events are let through (every
+// kEventIntervalMs of reading), when the import stops or ends, and before a failure is
 // reported, so every row read before the end stays stored. The progress
 // shown is what the operator would see with one update per row: it is set
 // before each event turn and at the end.
@@ -59,7 +59,9 @@ public:
         int lastRow = 0; // the row that ended the import
     };
 
-    static constexpr qint64 kEventIntervalMs = 30;
+    // Rows read between event turns; the commit before a turn takes a few
+    // milliseconds more, so the dialog answers well within 30 ms.
+    static constexpr qint64 kEventIntervalMs = 20;
 
     EmployeeImport(Connection& connection, EventPump& events, ImportView& view, ImportClock& clock);
 
