@@ -1,5 +1,6 @@
 #pragma once
 
+#include "sheets/NumberFormat.h"
 #include "sheets/SheetReader.h"
 
 #include <QString>
@@ -14,17 +15,6 @@ struct zip;
 namespace tombolix::sheets {
 
 class ZipPartDevice;
-
-// How a cell style shows a number, from its number format.
-enum class NumberStyle : std::uint8_t { Plain, Date, Currency };
-
-// Whether a number format code shows a date or time (year, month, day, hour,
-// minute or second parts, elapsed [h]), an amount of money (a currency sign)
-// or a plain number. Only the format's first section counts.
-NumberStyle classifyNumberFormat(const QString& code);
-
-// The style of Excel's built-in number formats, the Chinese ones included.
-NumberStyle builtInNumberStyle(int id);
 
 // An Excel 2007+ workbook (a zip holding xl/workbook.xml). The first
 // worksheet in workbook order is read as a stream, one row at a time, so a
@@ -52,7 +42,6 @@ private:
     bool readNextRow();
     Cell readCell(int row, int column, const QString& type, int style);
     QString sharedString(qsizetype index) const;
-    Cell numberCell(double value, int style) const;
     [[noreturn]] void failXml(const QXmlStreamReader& xml, const QString& part) const;
 
     zip* archive_ = nullptr;
