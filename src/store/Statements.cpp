@@ -79,6 +79,11 @@ QString selectWhiteRowsOfPerson(const QString& number, const QString& company) {
            QStringLiteral(" order by RecNo");
 }
 
+QString selectItemsOfWinner(const QString& number, const QString& company) {
+    return QStringLiteral("select distinct [sTime] from AwardList where [sNo]=") + literal(number) +
+           QStringLiteral(" and [sCompCode] =") + literal(company);
+}
+
 QString deleteWinner(const QString& number, const QString& company) {
     return QStringLiteral("Delete from AwardList where [sNo]=") + literal(number) +
            QStringLiteral(" and [sCompCode] =") + literal(company);
