@@ -48,12 +48,13 @@ QString selectItemsBySeq() {
 QString selectItemsWithPlaces() {
     return QStringLiteral("select * from AwardItem where ExcNum <SumNumber order by iSeq");
 }
+// Within a prize item the winners stand in the order they were drawn.
 QString selectWinnersWithItems() {
     return QStringLiteral("SELECT AwardList.sNo, AwardList.sName, AwardItem.ItemName, "
                           "AwardItem.Awards,sCompCode,AwardItem.RecNo\n"
                           "FROM AwardList INNER JOIN AwardItem ON AwardList.sTime = "
                           "AwardItem.RecNo\n"
-                          "order by AwardList.sTime ");
+                          "order by AwardList.sTime, AwardList.RecNo ");
 }
 
 QString selectCurrentItem(int itemRecNo) {
@@ -77,6 +78,11 @@ QString selectWhiteRowsOfPerson(const QString& number, const QString& company) {
     return QStringLiteral("Select [sNo] from Award where [sNo]=") + literal(number) +
            QStringLiteral(" and [sCompCode] =") + literal(company) +
            QStringLiteral(" order by RecNo");
+}
+
+QString selectItemsOfWinner(const QString& number, const QString& company) {
+    return QStringLiteral("select distinct [sTime] from AwardList where [sNo]=") + literal(number) +
+           QStringLiteral(" and [sCompCode] =") + literal(company);
 }
 
 QString deleteWinner(const QString& number, const QString& company) {

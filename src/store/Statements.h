@@ -32,6 +32,7 @@ QString selectCurrentItem(int itemRecNo);
 QString selectFirstOpenItem();
 QString selectOpenWhiteRowsOfItem(int itemRecNo);
 QString selectWhiteRowsOfPerson(const QString& number, const QString& company);
+QString selectItemsOfWinner(const QString& number, const QString& company);
 QString deleteWinner(const QString& number, const QString& company);
 QString countItemWinners(int itemRecNo);
 QString setItemDrawnCount(int count, int itemRecNo);
