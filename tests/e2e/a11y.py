@@ -431,6 +431,8 @@ class Session:
     def sql(self, statement):
         """Runs statements on the copy's database with the sqlcipher shell;
         the rows of the last one as lists of texts."""
+        if not statement.rstrip().endswith(";"):
+            statement += ";"
         r = subprocess.run(["sqlcipher", "-batch", "-noheader", "-separator", "\x1f",
                             os.path.join(self.dir, "config.dll")],
                            input=f"PRAGMA key = '{DB_KEY}';\n{statement}\n",
