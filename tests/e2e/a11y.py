@@ -14,7 +14,8 @@ dialog closes. Text goes in as real key presses too, since setting it through
 the bus would not tell the program that the operator edited it. Every wait has
 a time-out sized for a loaded two-core machine.
 
-Run with /usr/bin/python3 (Debian's, which has pyatspi).
+Run with /usr/bin/python3 (Debian's, which has pyatspi), one Session per
+process: pyatspi stays bound to the first session's bus.
 """
 
 import ctypes
