@@ -10,6 +10,7 @@
 #include "widgets/QtMediaPlayer.h"
 #include "widgets/ScreenWidgets.h"
 
+#include <QCloseEvent>
 #include <QGuiApplication>
 #include <QResizeEvent>
 #include <QScreen>
@@ -239,6 +240,22 @@ void TStartFrm::ActCloseExecute() {
 
 void TStartFrm::ActStartExecute() {
     runGuarded([this] { engine_->ActStartExecute(); });
+    if (closeAfterDraw_ && !engine_->isDrawing()) {
+        closeAfterDraw_ = false;
+        close();
+    }
+}
+
+void TStartFrm::closeEvent(QCloseEvent* event) {
+    if (engine_->isDrawing()) {
+        // Closing now would leave the draw running unseen, with the event
+        // file open; the winner under way is still fixed and recorded.
+        closeAfterDraw_ = true;
+        engine_->requestClose();
+        event->ignore();
+        return;
+    }
+    QWidget::closeEvent(event);
 }
 
 void TStartFrm::centreHorizontally(QWidget* widget) {

@@ -104,6 +104,9 @@ Q_SIGNALS:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    // A close request from the window system during a draw ends the draw as
+    // the close command does, and closes the window once it has ended.
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     void FormCreate();
@@ -123,6 +126,7 @@ private:
     StartFrmServices services_;
     Connection ADOConnection1;
     std::unique_ptr<DrawEngine> engine_;
+    bool closeAfterDraw_ = false;
 };
 
 } // namespace tombolix

@@ -94,6 +94,22 @@ QString countItemWinners(int itemRecNo) {
     return QStringLiteral("select Count(*) from AwardList  where [sTime]=%1").arg(itemRecNo);
 }
 
+QString selectItemTotal(int itemRecNo) {
+    return QStringLiteral("select SumNumber from AwardItem where RecNo = %1").arg(itemRecNo);
+}
+
+QString countPersonWins(const QString& number, const QString& company) {
+    return QStringLiteral("select Count(*) from AwardList where sNo = %1 and sCompcode = %2")
+        .arg(literal(number), literal(company));
+}
+
+QString setItemDrawnAndFinished(int count, bool finished, int itemRecNo) {
+    return QStringLiteral("update AwardItem set ExcNum = %1, IsExec = %2 where RecNo = %3")
+        .arg(count)
+        .arg(finished ? 1 : 0)
+        .arg(itemRecNo);
+}
+
 QString setItemDrawnCount(int count, int itemRecNo) {
     return QStringLiteral("update AwardItem set ExcNum = %1 where [RecNo]=%2")
         .arg(count)

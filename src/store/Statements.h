@@ -36,6 +36,9 @@ QString selectItemsOfWinner(const QString& number, const QString& company);
 QString deleteWinner(const QString& number, const QString& company);
 QString countItemWinners(int itemRecNo);
 QString setItemDrawnCount(int count, int itemRecNo);
+QString selectItemTotal(int itemRecNo);
+QString countPersonWins(const QString& number, const QString& company);
+QString setItemDrawnAndFinished(int count, bool finished, int itemRecNo);
 QString deleteAllWinners();
 QString deleteAllEmployees();
 QString insertEmployee(const QString& number, const QString& name, const QString& company,
