@@ -205,9 +205,18 @@ TEST(PasswordBox, CommandKeysTypedIntoTheBoxEditTheText) {
     EXPECT_TRUE(rig.sounds.urls.isEmpty());
 
     // With the box closed the same keys are the screen's again.
-    rig.events.afterSleeps(50, 1, [&f] { f.ActStartExecute(); });
+    // F2 is closed while the draw rolls.
+    bool boxDuringDraw = true;
+    rig.events.afterSleeps(50, 1, [&] {
+        press(f, Qt::Key_F2);
+        boxDuringDraw = f.gbPSW->isVisible();
+        f.ActStartExecute();
+    });
     press(f, Qt::Key_Space);
     EXPECT_TRUE(rig.sounds.urls.join(' ').contains("begin.wav"));
+    EXPECT_FALSE(boxDuringDraw);
+    press(f, Qt::Key_F2);
+    EXPECT_TRUE(f.gbPSW->isVisible());
 }
 
 } // namespace
