@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QAbstractSpinBox>
 #include <QApplication>
+#include <QCheckBox>
 #include <QEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -13,71 +14,96 @@ namespace tombolix {
 
 namespace {
 
-bool isFunctionKey(int key) {
-    return key >= Qt::Key_F1 && key <= Qt::Key_F35;
+bool isTextBox(const QObject* o) {
+    return qobject_cast<const QLineEdit*>(o) || qobject_cast<const QAbstractSpinBox*>(o);
 }
 
-bool isEnter(int key) {
-    return key == Qt::Key_Return || key == Qt::Key_Enter;
+bool isEnter(const QKeyEvent* e) {
+    return e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;
 }
 
-// A text box: a line edit, or a spin box, which edits through its own.
-bool isTextBox(const QObject* object) {
-    return qobject_cast<const QLineEdit*>(object) || qobject_cast<const QAbstractSpinBox*>(object);
+bool plainKey(const QKeyEvent* e) {
+    const Qt::KeyboardModifiers m = e->modifiers() & ~Qt::KeypadModifier;
+    return m == Qt::NoModifier || m == Qt::ShiftModifier;
+}
+
+// A key a text box needs for itself: a character, a cursor or deletion key,
+// or one of the standard editing commands.
+bool textKey(const QKeyEvent* e) {
+    for (QKeySequence::StandardKey k :
+         {QKeySequence::Cut, QKeySequence::Copy, QKeySequence::Paste, QKeySequence::Undo,
+          QKeySequence::Redo, QKeySequence::SelectAll, QKeySequence::DeleteCompleteLine})
+        if (e->matches(k))
+            return true;
+    if (!plainKey(e))
+        return false;
+    if (e->key() < Qt::Key_Escape) // printable, Space included
+        return true;
+    switch (e->key()) {
+    case Qt::Key_Backspace:
+    case Qt::Key_Delete:
+    case Qt::Key_Home:
+    case Qt::Key_End:
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+        return true;
+    default:
+        return false;
+    }
 }
 
 class PanelKeyFilter : public QObject {
 public:
     PanelKeyFilter(QWidget* panel, QAbstractButton* ok, QAbstractButton* cancel)
-        : QObject(panel), panel_(panel), ok_(ok), cancel_(cancel) {}
+        : QObject(panel), ok_(ok), cancel_(cancel) {}
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::ChildAdded)
-            watch(static_cast<QChildEvent*>(event)->child());
-        // A hidden panel gives the keys back: Qt leaves the focus on a hidden
-        // box when nothing else on the screen takes it.
-        if (watched == panel_ && event->type() == QEvent::Hide) {
-            QWidget* focus = QApplication::focusWidget();
-            if (focus && panel_->isAncestorOf(focus))
-                focus->clearFocus();
-        }
-        if (!isTextBox(watched))
+        if (event->type() == QEvent::Hide && watched == parent()) {
+            giveKeysBack();
             return false;
+        }
+        if (event->type() != QEvent::ShortcutOverride && event->type() != QEvent::KeyPress)
+            return false;
+        auto* key = static_cast<QKeyEvent*>(event);
+        const bool textBox = isTextBox(watched);
+        QAbstractButton* press = nullptr;
+        if (key->key() == Qt::Key_Escape && plainKey(key))
+            press = cancel_;
+        else if (isEnter(key) && plainKey(key))
+            press = textBox || qobject_cast<QCheckBox*>(watched)
+                        ? ok_.data()
+                        : qobject_cast<QAbstractButton*>(watched);
+        const bool ours =
+            press || (textBox ? textKey(key) : key->key() == Qt::Key_Space && plainKey(key));
         if (event->type() == QEvent::ShortcutOverride) {
-            auto* key = static_cast<QKeyEvent*>(event);
-            // Accepting the override hands the key to the box instead of the
-            // screen's command.
-            if (!isFunctionKey(key->key()))
-                key->accept();
+            // Accepting the override hands the key to the control instead of
+            // the window's shortcut.
+            if (ours)
+                event->accept();
             return false;
         }
-        if (event->type() == QEvent::KeyPress) {
-            const int key = static_cast<QKeyEvent*>(event)->key();
-            QAbstractButton* button = isEnter(key)            ? ok_.data()
-                                      : key == Qt::Key_Escape ? cancel_.data()
-                                                              : nullptr;
-            if (!button)
-                return false;
-            if (button->isEnabled())
-                button->click();
-            return true;
-        }
-        return false;
-    }
-
-public:
-    // The panel and every widget in it, also those added later.
-    void watch(QObject* object) {
-        if (!object->isWidgetType())
-            return;
-        object->installEventFilter(this);
-        for (QObject* child : object->children())
-            watch(child);
+        if (!press)
+            return false;
+        if (press->isEnabled())
+            press->click();
+        return true;
     }
 
 private:
-    QWidget* panel_;
+    // Qt leaves the focus on a hidden control when nothing else on the
+    // screen takes it; the closed panel would then keep the screen's keys.
+    void giveKeysBack() {
+        auto* panel = static_cast<QWidget*>(parent());
+        QWidget* focus = QApplication::focusWidget();
+        if (focus && panel->isAncestorOf(focus))
+            focus->clearFocus();
+    }
+
     QPointer<QAbstractButton> ok_;
     QPointer<QAbstractButton> cancel_;
 };
@@ -86,7 +112,11 @@ private:
 
 void installPanelKeys(QWidget* panel, QAbstractButton* ok, QAbstractButton* cancel) {
     auto* filter = new PanelKeyFilter(panel, ok, cancel);
-    filter->watch(panel);
+    panel->installEventFilter(filter);
+    for (QWidget* control : panel->findChildren<QWidget*>()) {
+        if (isTextBox(control) || qobject_cast<QAbstractButton*>(control))
+            control->installEventFilter(filter);
+    }
 }
 
 } // namespace tombolix

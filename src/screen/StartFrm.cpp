@@ -4,6 +4,7 @@
 #include "layout/ScreenLayout.h"
 #include "platform/ErrorGuard.h"
 #include "platform/MessageBox.h"
+#include "screen/EditPanels.h"
 #include "screen/PasswordBox.h"
 #include "store/DrawDatabase.h"
 #include "widgets/Colors.h"
@@ -132,6 +133,7 @@ void TStartFrm::buildComponents() {
     gbButton->setObjectName(QStringLiteral("gbButton"));
     gbPSW->setObjectName(QStringLiteral("gbPSW"));
     gbShow->setObjectName(QStringLiteral("gbShow"));
+    installEditPanels(*this);
     passwordBox = new PasswordBox(gbPSW, settings, {});
 }
 

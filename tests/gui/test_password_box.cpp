@@ -4,6 +4,7 @@
 
 #include "screen/PasswordBox.h"
 #include "store/Settings.h"
+#include "widgets/ScreenWidgets.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -217,6 +218,20 @@ TEST(PasswordBox, CommandKeysTypedIntoTheBoxEditTheText) {
     EXPECT_FALSE(boxDuringDraw);
     press(f, Qt::Key_F2);
     EXPECT_TRUE(f.gbPSW->isVisible());
+}
+
+TEST(PasswordBox, AnEditPanelClosedFromItsTextBoxGivesTheKeysBackToo) {
+    ScreenRig rig;
+    TStartFrm& f = openActive(rig);
+    QTest::mouseDClick(f.Titles, Qt::LeftButton);
+    auto* title = f.gbTiltl->findChild<QLineEdit*>("edtTiltle");
+    ASSERT_NE(title, nullptr);
+    title->setFocus();
+    press(f, Qt::Key_Escape);
+    ASSERT_FALSE(f.gbTiltl->isVisible());
+    rig.events.afterSleeps(50, 1, [&f] { f.ActStartExecute(); });
+    press(f, Qt::Key_Space);
+    EXPECT_TRUE(rig.sounds.urls.join(' ').contains("begin.wav"));
 }
 
 } // namespace
