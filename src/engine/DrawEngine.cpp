@@ -82,6 +82,13 @@ void DrawEngine::reopenViews() {
     }
 }
 
+void DrawEngine::reopenLists() {
+    for (DataSet* view : {&qAwardBlank, &qAward}) {
+        view->close();
+        view->open();
+    }
+}
+
 void DrawEngine::takeCurrentItem() {
     if (!qAwardItem.isOpen() || qAwardItem.isEmpty()) {
         clearCurrentItem();

@@ -85,6 +85,11 @@ public:
     void reopenViews();
     void takeCurrentItem();
     void rebuildPool();
+    // The lists as stored now, after the operator has changed them: the
+    // black and white list views are read again. The pool, the current item
+    // and the screen stay as they are; WhiteKeys is rebuilt before every
+    // white-list choice anyway.
+    void reopenLists();
     // The idle status line for the current item.
     QString idleStatusText() const;
 

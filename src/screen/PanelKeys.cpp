@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QAbstractSpinBox>
+#include <QApplication>
 #include <QCheckBox>
 #include <QEvent>
 #include <QKeyEvent>
@@ -62,6 +63,10 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Hide && watched == parent()) {
+            giveKeysBack();
+            return false;
+        }
         if (event->type() != QEvent::ShortcutOverride && event->type() != QEvent::KeyPress)
             return false;
         auto* key = static_cast<QKeyEvent*>(event);
@@ -90,6 +95,15 @@ protected:
     }
 
 private:
+    // Qt leaves the focus on a hidden control when nothing else on the
+    // screen takes it; the closed panel would then keep the screen's keys.
+    void giveKeysBack() {
+        auto* panel = static_cast<QWidget*>(parent());
+        QWidget* focus = QApplication::focusWidget();
+        if (focus && panel->isAncestorOf(focus))
+            focus->clearFocus();
+    }
+
     QPointer<QAbstractButton> ok_;
     QPointer<QAbstractButton> cancel_;
 };
@@ -98,6 +112,7 @@ private:
 
 void installPanelKeys(QWidget* panel, QAbstractButton* ok, QAbstractButton* cancel) {
     auto* filter = new PanelKeyFilter(panel, ok, cancel);
+    panel->installEventFilter(filter);
     for (QWidget* control : panel->findChildren<QWidget*>()) {
         if (isTextBox(control) || qobject_cast<QAbstractButton*>(control))
             control->installEventFilter(filter);

@@ -14,7 +14,8 @@ namespace tombolix {
 //   undoes, ...) act on the text;
 // - on a check box or button of the panel, Space and Enter act on that
 //   control and Esc presses `cancel`.
-// Other keys (the function keys of the screen's commands) stay the screen's.
+// Other keys (the function keys of the screen's commands) stay the screen's,
+// and all of them are the screen's again once the panel is hidden.
 // Call it once the panel's controls are made; it covers those controls.
 void installPanelKeys(QWidget* panel, QAbstractButton* ok, QAbstractButton* cancel);
 

@@ -16,6 +16,7 @@ namespace tombolix {
 class ClickLabel;
 class ClickFrame;
 class StretchedBackground;
+class PasswordBox;
 
 // What the draw screen plays sounds on and how it waits; the program gives
 // the real ones, a test its own.
@@ -77,6 +78,7 @@ public:
     QGroupBox* gbButton;
     QGroupBox* gbShow;
     QGroupBox* gbPSW;
+    PasswordBox* passwordBox; // gbPSW's contents
 
     QAction* ActClose;
     QAction* ActStart;
