@@ -109,16 +109,28 @@ TSetupBlankFrm::TSetupBlankFrm(Connection& connection, QWidget* owner)
     dxDBGrid1->addContextAction(ActClear);
     dxDBGrid2->addContextAction(ActClear);
 
-    for (DataGrid* grid : {dxDBGrid1, dxDBGrid2})
-        connect(grid->model(), &DataSetModel::currentRowChanged, this, [this] {
-            runGuarded([this] {
-                lists.followWhiteRow();
-                showCurrentRows();
-            });
+    // The boxes above each grid follow its current row, also when a cell of
+    // it is edited in the grid.
+    const auto follow = [this] {
+        runGuarded([this] {
+            lists.followWhiteRow();
+            showCurrentRows();
         });
+    };
+    for (DataGrid* grid : {dxDBGrid1, dxDBGrid2}) {
+        connect(grid->model(), &DataSetModel::currentRowChanged, this, follow);
+        connect(grid->model(), &QAbstractItemModel::dataChanged, this, follow);
+    }
 }
 
-TSetupBlankFrm::~TSetupBlankFrm() = default;
+TSetupBlankFrm::~TSetupBlankFrm() {
+    // The grids outlive the data sets, which go with the members; nothing
+    // may follow them while they do.
+    for (DataGrid* grid : {dxDBGrid1, dxDBGrid2}) {
+        grid->model()->disconnect(this);
+        grid->setDataSet(nullptr);
+    }
+}
 
 void TSetupBlankFrm::buildWhiteHalf() {
     Label7 = makeLabel(this, "Label7", kWhiteTitle, QRect(8, 6, 300, 20));
