@@ -278,6 +278,10 @@ void DataGrid::followDataSet(int row) {
     }
     if (target == view_->currentIndex())
         return;
+    // Code moved the data set off the row a cell editor was open on: what
+    // it holds belongs to a row no longer current, and must not pull the
+    // data set back there.
+    view_->closeOpenEditor(false);
     syncing_ = true;
     view_->selectionModel()->setCurrentIndex(
         target, target.isValid() ? QItemSelectionModel::ClearAndSelect |
