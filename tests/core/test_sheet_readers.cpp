@@ -78,12 +78,10 @@ TEST(SheetReaders, FixturesFromOtherProgramsReadCellByCell) {
     } cases[] = {
         {"openpyxl.xlsx", "xlsx", workbookExtras},
         {"libreoffice.xlsx", "xlsx", workbookExtras},
-        {"libreoffice.xls",
-         "xls",
-         {{1, 5, "2024-03-05"}, {2, 5, "2024-03-05 13:45:07"}, {5, 5, "1234.5"}}},
+        {"libreoffice.xls", "xls", workbookExtras},
         {"xlwt.xls",
          "xls",
-         {{1, 5, "2024-03-05"}, {2, 5, "2024-03-05 13:45:07"}, {5, 5, "1234.5"}}},
+         {{1, 5, "2024-03-05"}, {2, 5, "2024-03-05 13:45:07"}, {3, 5, "TRUE"}, {5, 5, "1234.5"}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
@@ -100,21 +98,26 @@ TEST(SheetReaders, FixturesFromOtherProgramsReadCellByCell) {
     }
     // Excel's own error values cannot become text: the message names the
     // file, the cell and the value.
-    auto reader = openSheet(sheetFixture(QStringLiteral("openpyxl.xlsx")));
-    try {
-        reader->text(1, 7);
-        FAIL() << "an error value read as text";
-    } catch (const FileError& e) {
-        EXPECT_TRUE(e.text().contains(QLatin1String("openpyxl.xlsx")));
-        EXPECT_TRUE(e.text().contains(QLatin1String("G1")));
-        EXPECT_TRUE(e.text().contains(QLatin1String("#N/A")));
+    for (const char* file : {"openpyxl.xlsx", "libreoffice.xls"}) {
+        auto reader = openSheet(sheetFixture(QString::fromUtf8(file)));
+        try {
+            reader->text(1, 7);
+            ADD_FAILURE() << "an error value read as text in " << file;
+        } catch (const FileError& e) {
+            EXPECT_TRUE(e.text().contains(QString::fromUtf8(file)));
+            EXPECT_TRUE(e.text().contains(QLatin1String("G1")));
+            EXPECT_TRUE(e.text().contains(QLatin1String("#N/A")));
+        }
     }
     // A formula's value as last calculated; reading back to an earlier row
     // after a later one gives the same cells.
-    auto office = openSheet(sheetFixture(QStringLiteral("libreoffice.xlsx")));
-    EXPECT_EQ(textOf(*office, 2, 7), QLatin1String("6"));
-    EXPECT_EQ(textOf(*office, 7, 1), QString::fromUtf8("总厂"));
-    EXPECT_EQ(textOf(*office, 1, 3), QString::fromUtf8("张三"));
+    for (const char* file : {"libreoffice.xlsx", "libreoffice.xls"}) {
+        auto office = openSheet(sheetFixture(QString::fromUtf8(file)));
+        EXPECT_EQ(textOf(*office, 2, 7), QLatin1String("6")) << file;
+        EXPECT_EQ(office->cell(3, 6).text, QLatin1String("#DIV/0!")) << file;
+        EXPECT_EQ(textOf(*office, 7, 1), QString::fromUtf8("总厂")) << file;
+        EXPECT_EQ(textOf(*office, 1, 3), QString::fromUtf8("张三")) << file;
+    }
     EXPECT_EQ(textOf(*openSheet(sheetFixture(QStringLiteral("openpyxl-1904.xlsx"))), 1, 1),
               QLatin1String("2024-03-05"));
 }
@@ -325,6 +328,8 @@ TEST(SheetReaders, FailedOpensNameTheFileAndTheCause) {
         {writeBytes(dir, QStringLiteral("cut.xlsx"), xlsxBytes.left(xlsxBytes.size() / 2)),
          "已损坏"},
         {writeBytes(dir, QStringLiteral("cut.xls"), xlsBytes.left(1500)), "已损坏"},
+        // A string longer than its record, found by fuzzing.
+        {sheetFixture(QStringLiteral("overlong-string.xls")), "已损坏"},
         {writeBytes(dir, QStringLiteral("locked.xlsx"), encrypted), "密码"},
         {dir.filePath(QStringLiteral("other.xlsx")), "没有 Excel 工作簿"},
         {writeBytes(dir, QStringLiteral("page.xls"), "<html><body><p>x</p></body></html>"),
