@@ -122,6 +122,20 @@ TEST(SheetReaders, FixturesFromOtherProgramsReadCellByCell) {
               QLatin1String("2024-03-05"));
 }
 
+TEST(SheetReaders, SharedStringsRunningOnInContinuationRecords) {
+    for (const char* file : {"many-strings.xls", "many-strings-lo.xls"}) {
+        SCOPED_TRACE(file);
+        auto reader = openSheet(sheetFixture(QString::fromUtf8(file)));
+        for (int i = 0; i < 800; ++i) {
+            ASSERT_EQ(textOf(*reader, i + 1, 1), QStringLiteral("第%1分厂").arg(i));
+            ASSERT_EQ(textOf(*reader, i + 1, 3), i % 2 ? QStringLiteral("员工%1号").arg(i)
+                                                       : QStringLiteral("Employee %1").arg(i));
+            ASSERT_EQ(textOf(*reader, i + 1, 4), QString::number(100000 + i));
+        }
+        EXPECT_EQ(textOf(*reader, 801, 1), QString());
+    }
+}
+
 TEST(SheetReaders, TextFilesAndWebPagesKeepWhatIsWritten) {
     const struct {
         const char* file;
