@@ -1,5 +1,6 @@
 // libFuzzer target for one spreadsheet reader, chosen when building:
-// SHEET_READER is 1 (.xlsx), 2 (.xls), 3 (web page) or 4 (text). Every cell
+// SHEET_READER is 1 (.xlsx), 2 (.xls), 3 (web page or Excel 2003 XML) or
+// 4 (text). Every cell
 // of the first rows is read and turned into text; a FileError is the
 // expected end of a bad file, anything else a finding.
 #include "sheets/CellText.h"
@@ -7,6 +8,7 @@
 #include "sheets/TextSheetReader.h"
 #include "sheets/XlsSheetReader.h"
 #include "sheets/XlsxSheetReader.h"
+#include "sheets/XmlSpreadsheetReader.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -55,13 +57,13 @@ bool writeWorkbook(const QByteArray& input) {
         parts[3] = "<workbook><sheets><sheet r:id=\"rId1\" "
                    "xmlns:r=\"urn:r\"/></sheets></workbook>";
     int error = 0;
-    zip_t* archive = zip_open(QFile::encodeName(scratchPath()).constData(),
-                              ZIP_CREATE | ZIP_TRUNCATE, &error);
+    zip_t* archive =
+        zip_open(QFile::encodeName(scratchPath()).constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
     if (!archive)
         return false;
     for (int i = 0; i < 4; ++i) {
-        zip_source_t* source = zip_source_buffer(archive, parts[i].constData(),
-                                                 zip_uint64_t(parts[i].size()), 0);
+        zip_source_t* source =
+            zip_source_buffer(archive, parts[i].constData(), zip_uint64_t(parts[i].size()), 0);
         const zip_int64_t index = zip_file_add(archive, names[i], source, ZIP_FL_OVERWRITE);
         if (index < 0) {
             zip_source_free(source);
@@ -85,6 +87,8 @@ std::unique_ptr<SheetReader> open(const QByteArray& input) {
     return std::make_unique<XlsSheetReader>(scratchPath());
 #elif SHEET_READER == 3
     DecodedText decoded = decodeText(input, path);
+    if (isXmlSpreadsheet(decoded.text))
+        return std::make_unique<XmlSpreadsheetReader>(path, decoded.text);
     if (classifyMarkup(decoded.text, QStringLiteral("xls")) != Markup::Table)
         return nullptr;
     return std::make_unique<HtmlSheetReader>(path, input, std::move(decoded));

@@ -180,6 +180,42 @@ TEST(SheetReaders, TextFilesAndWebPagesKeepWhatIsWritten) {
             << "row " << e.row << " column " << e.column;
 }
 
+TEST(SheetReaders, Excel2003XmlSavedAsXls) {
+    QTemporaryDir dir;
+    const QByteArray xml =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<?mso-application progid=\"Excel.Sheet\"?>\n"
+        "<Workbook xmlns=\"urn:schemas-microsoft-com:office:spreadsheet\"\n"
+        " xmlns:ss=\"urn:schemas-microsoft-com:office:spreadsheet\">\n"
+        "<Styles><Style ss:ID=\"d\"><NumberFormat ss:Format=\"Short Date\"/></Style></Styles>\n"
+        "<Worksheet ss:Name=\"员工\"><Table>\n"
+        "<Row><Cell><Data ss:Type=\"String\">总厂</Data></Cell><Cell ss:MergeAcross=\"1\">"
+        "<Data ss:Type=\"String\">研发部</Data></Cell><Cell><Data ss:Type=\"Number\">1001</Data>"
+        "</Cell></Row>\n"
+        "<Row><Cell ss:Index=\"2\"><Data ss:Type=\"Number\">12.5</Data></Cell>"
+        "<Cell ss:StyleID=\"d\"><Data ss:Type=\"DateTime\">2024-03-05T00:00:00.000</Data></Cell>"
+        "<Cell><Data ss:Type=\"Boolean\">1</Data></Cell><Cell><Data ss:Type=\"Error\">#N/A</Data>"
+        "</Cell></Row>\n"
+        "<Row ss:Index=\"4\"><Cell><Data ss:Type=\"String\" "
+        "xmlns=\"http://www.w3.org/TR/REC-html40\">"
+        "<B>钱</B>七</Data><Comment><Data>批注</Data></Comment></Cell>"
+        "<Cell><Data ss:Type=\"DateTime\">1899-12-31T08:30:00.000</Data></Cell></Row>\n"
+        "</Table></Worksheet><Worksheet ss:Name=\"其他\"><Table><Row><Cell><Data "
+        "ss:Type=\"String\">不读</Data></Cell></Row></Table></Worksheet></Workbook>\n";
+    auto reader = openSheet(writeBytes(dir, QStringLiteral("export.xls"), xml));
+    EXPECT_EQ(reader->format(), QLatin1String("xml"));
+    const std::vector<Expect> cells = {{1, 1, "总厂"},       {1, 2, "研发部"},   {1, 3, ""},
+                                       {1, 4, "1001"},       {2, 1, ""},         {2, 2, "12.5"},
+                                       {2, 3, "2024-03-05"}, {2, 4, "TRUE"},     {3, 1, ""},
+                                       {4, 1, "钱七"},       {4, 2, "08:30:00"}, {5, 1, ""}};
+    for (const Expect& e : cells)
+        EXPECT_EQ(textOf(*reader, e.row, e.column), QString::fromUtf8(e.text))
+            << "row " << e.row << " column " << e.column;
+    EXPECT_EQ(reader->cell(2, 5).kind, Cell::Kind::Error);
+    EXPECT_TRUE(failureOf(writeBytes(dir, QStringLiteral("bad.xls"),
+                                     QByteArray(xml).replace("ss:Index=\"4\"", "ss:Index=\"1\"")))
+                    .contains(QString::fromUtf8("位置 1 无效")));
+}
+
 TEST(SheetReaders, SeparatorAndQuotesAsExcelSplitsThem) {
     const struct {
         QByteArray bytes;
