@@ -1,3 +1,4 @@
+#include "platform/TextCodec.h"
 #include "sheets/CellText.h"
 #include "sheets/SheetReader.h"
 #include "sheets/TextSheetReader.h"
@@ -120,6 +121,53 @@ TEST(SheetReaders, FixturesFromOtherProgramsReadCellByCell) {
     }
     EXPECT_EQ(textOf(*openSheet(sheetFixture(QStringLiteral("openpyxl-1904.xlsx"))), 1, 1),
               QLatin1String("2024-03-05"));
+}
+
+TEST(SheetReaders, Excel95WorkbookInTheChineseCodePage) {
+    using test::biffRecord;
+    const auto u16 = [](quint16 v) { return QByteArray(1, char(v & 0xFF)) + char(v >> 8); };
+    const auto u32 = [&](quint32 v) { return u16(quint16(v)) + u16(quint16(v >> 16)); };
+    const auto label = [&](quint16 row, quint16 column, const QString& text) {
+        const QByteArray gbk = TextCodec::encode(text);
+        return biffRecord(0x0204, u16(row) + u16(column) + u16(0) + u16(quint16(gbk.size())) + gbk);
+    };
+    const auto cell = [&](quint16 row, quint16 column, quint16 xf) {
+        return u16(row) + u16(column) + u16(xf);
+    };
+    double serial = 45356; // 2024-03-05
+    QByteArray number(reinterpret_cast<const char*>(&serial), 8);
+    QByteArray sheet = biffRecord(0x0809, u16(0x0500) + u16(0x0010) + QByteArray(4, '\0')) +
+                       label(0, 0, QStringLiteral("总厂")) + label(0, 2, QStringLiteral("张三")) +
+                       biffRecord(0x027E, cell(0, 3, 0) + u32((1001u << 2) | 2)) +
+                       biffRecord(0x0203, cell(0, 4, 1) + number) +
+                       biffRecord(0x027E, cell(1, 0, 0) + u32((1250u << 2) | 3)) +
+                       biffRecord(0x000A, QByteArray());
+    QByteArray globals = biffRecord(0x0809, u16(0x0500) + u16(0x0005) + QByteArray(4, '\0')) +
+                         biffRecord(0x0042, u16(936)) + biffRecord(0x00E0, u16(0) + u16(0)) +
+                         biffRecord(0x00E0, u16(0) + u16(14));
+    const QByteArray name = TextCodec::encode(QStringLiteral("员工"));
+    const qsizetype boundSheetSize = 4 + 6 + 1 + name.size();
+    const qsizetype eofSize = 4;
+    globals += biffRecord(0x0085, u32(quint32(globals.size() + boundSheetSize + eofSize)) + u16(0) +
+                                      char(name.size()) + name) +
+               biffRecord(0x000A, QByteArray());
+    QTemporaryDir dir;
+    auto reader = openSheet(
+        writeBytes(dir, QStringLiteral("old.xls"), test::compoundFile("Book", globals + sheet)));
+    EXPECT_EQ(reader->format(), QLatin1String("xls"));
+    EXPECT_EQ(textOf(*reader, 1, 1), QStringLiteral("总厂"));
+    EXPECT_EQ(textOf(*reader, 1, 3), QStringLiteral("张三"));
+    EXPECT_EQ(textOf(*reader, 1, 4), QStringLiteral("1001"));
+    EXPECT_EQ(textOf(*reader, 1, 5), QStringLiteral("2024-03-05"));
+    EXPECT_EQ(textOf(*reader, 2, 1), QStringLiteral("12.5"));
+    EXPECT_EQ(textOf(*reader, 3, 1), QString());
+
+    // The same workbook marked as protected by a password is refused.
+    const QByteArray locked =
+        globals.left(4 + 8) + biffRecord(0x002F, QByteArray(4, '\0')) + globals.mid(12);
+    EXPECT_TRUE(failureOf(writeBytes(dir, QStringLiteral("locked.xls"),
+                                     test::compoundFile("Book", locked + sheet)))
+                    .contains(QStringLiteral("密码")));
 }
 
 TEST(SheetReaders, SharedStringsRunningOnInContinuationRecords) {
