@@ -119,6 +119,7 @@ void TStartFrm::buildComponents() {
     // command is disabled: this is how the mouse stops a running draw.
     connect(buttonPictures[0], &ClickLabel::clicked, this, &TStartFrm::ActStartExecute);
     connect(buttonPictures[5], &ClickLabel::clicked, this, &TStartFrm::ActCloseExecute);
+    connect(buttonPictures[4], &ClickLabel::clicked, this, &TStartFrm::ActListExecute);
 
     gbTiltl = addHiddenPanel(QStringLiteral("修改标题"), 625, 153);
     gbEmp = addHiddenPanel(QStringLiteral("修改滚动名称显示"), 625, 113);
@@ -176,7 +177,8 @@ void TStartFrm::buildCommands() {
     ActSetCurrItem =
         addCommand(QStringLiteral("设置当前奖项"), {QKeySequence(Qt::Key_F9)}, nullptr);
     ActSetup = addCommand(QStringLiteral("系统设置"), {QKeySequence(Qt::Key_F10)}, nullptr);
-    ActList = addCommand(QStringLiteral("中奖名单"), {QKeySequence(Qt::Key_F11)}, nullptr);
+    ActList = addCommand(QStringLiteral("中奖名单"), {QKeySequence(Qt::Key_F11)},
+                         &TStartFrm::ActListExecute);
     ActSetBlank = addCommand(QStringLiteral("黑名单"), {QKeySequence(Qt::Key_F2)},
                              &TStartFrm::ActSetBlankExecute);
     ActBlankOn = addCommand(QStringLiteral("开启白名单"), {QKeySequence(Qt::CTRL | Qt::Key_X)},
