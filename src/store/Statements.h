@@ -37,6 +37,8 @@ QString countItemWinners(int itemRecNo);
 QString setItemDrawnCount(int count, int itemRecNo);
 QString deleteAllWinners();
 QString deleteAllEmployees();
+QString resetItemCounts();     // every item but those kept out of a reset
+QString uncheckAllWhiteRows(); // every white-list entry unused again
 QString insertEmployee(const QString& number, const QString& name, const QString& company,
                        const QString& department);
 
