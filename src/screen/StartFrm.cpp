@@ -108,6 +108,7 @@ void TStartFrm::buildComponents() {
         picture->setPixmap(QPixmap(QString::fromLatin1(kButtons[i].resource)));
         picture->setScaledContents(true);
         picture->setToolTip(QString::fromUtf8(kButtons[i].lettering));
+        picture->setAccessibleName(QString::fromUtf8(kButtons[i].lettering));
         picture->setCursor(Qt::PointingHandCursor);
         buttonPictures[size_t(i)] = picture;
     }

@@ -12,8 +12,18 @@ void ClickLabel::setTextSized(const QString& text) {
 
 void ClickLabel::mousePressEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton)
-        Q_EMIT clicked();
+        pressed_ = true;
     QLabel::mousePressEvent(event);
+}
+
+void ClickLabel::mouseReleaseEvent(QMouseEvent* event) {
+    const bool click = event->button() == Qt::LeftButton && pressed_ &&
+                       rect().contains(event->position().toPoint());
+    if (event->button() == Qt::LeftButton)
+        pressed_ = false;
+    QLabel::mouseReleaseEvent(event);
+    if (click)
+        Q_EMIT clicked();
 }
 
 void ClickLabel::mouseDoubleClickEvent(QMouseEvent* event) {

@@ -8,7 +8,8 @@
 namespace tombolix {
 
 // A label that reports clicks and double-clicks, and can size itself to its
-// text keeping its left edge.
+// text keeping its left edge. A click is a left press and its release on the
+// label, as a button takes it, so a press dragged away does nothing.
 class ClickLabel : public QLabel {
     Q_OBJECT
 public:
@@ -21,7 +22,11 @@ Q_SIGNALS:
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+
+private:
+    bool pressed_ = false;
 };
 
 // A panel that reports double-clicks on itself.

@@ -168,6 +168,24 @@ TEST(StartScreen, ExitQuestion) {
     EXPECT_FALSE(f.isVisible());
 }
 
+// A picture acts as a button: on a press released over it, never on the press
+// alone nor on a release dragged off it.
+TEST(StartScreen, PictureActsOnAClickOnly) {
+    ClickLabel picture;
+    picture.resize(105, 41);
+    QSignalSpy clicks(&picture, &ClickLabel::clicked);
+    QTest::mousePress(&picture, Qt::LeftButton, {}, QPoint(10, 10));
+    EXPECT_EQ(clicks.count(), 0);
+    QTest::mouseRelease(&picture, Qt::LeftButton, {}, QPoint(200, 10));
+    EXPECT_EQ(clicks.count(), 0);
+    QTest::mouseRelease(&picture, Qt::LeftButton, {}, QPoint(10, 10)); // no press before it
+    EXPECT_EQ(clicks.count(), 0);
+    QTest::mouseClick(&picture, Qt::RightButton);
+    EXPECT_EQ(clicks.count(), 0);
+    QTest::mouseClick(&picture, Qt::LeftButton);
+    EXPECT_EQ(clicks.count(), 1);
+}
+
 TEST(StartScreen, WinnerLabelsReachThePanelsDoubleClick) {
     ScreenRig rig;
     rig.db.addEmployee("1", "a", "A");
