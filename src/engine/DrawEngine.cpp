@@ -8,6 +8,7 @@
 
 #include <QSet>
 #include <algorithm>
+#include <limits>
 
 namespace tombolix {
 
@@ -42,10 +43,16 @@ QString trimmed(const QString& text) {
     return text.mid(begin, end - begin);
 }
 
+// The number about to be drawn; a count edited up to the largest integer
+// shows one above it rather than wrapping round.
+QString nextNumber(int drawn) {
+    return QString::number(qint64(drawn) + 1);
+}
+
 QString drawingStatus(const QString& item, const QString& prize, int total, int drawn) {
     return QStringLiteral("现在抽取:") + item + QStringLiteral(", 奖品:") + prize +
            QStringLiteral(", 共:") + QString::number(total) + QStringLiteral("人,正在抽取第") +
-           QString::number(drawn + 1) + QStringLiteral("位.");
+           nextNumber(drawn) + QStringLiteral("位.");
 }
 
 QString personKey(const QString& number, const QString& company) {
@@ -70,6 +77,13 @@ DrawEngine::DrawEngine(Connection& connection, Settings& settings, DrawScreen& s
 void DrawEngine::reopenViews() {
     ++poolEpoch_;
     for (DataSet* view : {&qAwardList, &qAwardBlank, &qAward, &qAwardItem, &qEmpNoList}) {
+        view->close();
+        view->open();
+    }
+}
+
+void DrawEngine::reopenLists() {
+    for (DataSet* view : {&qAwardBlank, &qAward}) {
         view->close();
         view->open();
     }
@@ -134,6 +148,8 @@ void DrawEngine::ActStartExecute() {
         screen_.setDrawCommandsEnabled(true);
         return;
     }
+    if (refreshDepth > 0)
+        return;
     drawing_ = true;
     try {
         runDraw();
@@ -209,11 +225,12 @@ void DrawEngine::DrawWinners(int itemRecNo) {
         events_.processEvents();
         showStatus(drawingStatus(CurItemName, CurPrize, CurTotal, CurDrawn));
 
+        // iTime + 1 spins, counted so that the largest iTime does not wrap.
         std::optional<Candidate> winner;
-        const int spins = std::max(settings_.iTime, 0) + 1;
-        for (int spin = 0; spin < spins; ++spin) {
+        const int lastSpin = std::max(settings_.iTime, 0);
+        for (int spin = 0;; ++spin) {
             winner = Spin();
-            if (!winner)
+            if (!winner || spin == lastSpin)
                 break;
         }
         if (settings_.IsBlank) {
@@ -242,6 +259,8 @@ void DrawEngine::DrawWinners(int itemRecNo) {
         // winner before it.
         screen_.showNow();
         events_.sleep(kWinnerPauseMs);
+        if (winnerIndex == std::numeric_limits<int>::max())
+            break;
         ++winnerIndex;
     }
     startSound(QStringLiteral("end.wav"));
@@ -424,27 +443,38 @@ bool DrawEngine::RecordWinner(const QString& number, const QString& name,
                               const QString& itemRecNoText, const QString& company) {
     if (!qAwardList.isOpen())
         qAwardList.open();
-    if (qAwardList.locate(QStringLiteral("sNo;sCompcode"), {number, company}))
-        return false;
     const int itemRecNo = itemRecNoText.toInt();
     const int drawnBefore = CurDrawn;
     const bool rollingBefore = Rolling;
     try {
         // The count, the record and the used white-list entry stand or fall
-        // together.
+        // together. What the database holds decides, not what a view last
+        // read: a refresh nested in the draw, or a second copy of the program
+        // writing to the file, may have changed it since.
         Transaction transaction(connection_);
-        if (qAwardItem.isOpen() && qAwardItem.locate(QStringLiteral("RecNo"), {itemRecNo})) {
-            const int drawn = qAwardItem.asInteger(QStringLiteral("ExcNum")) + 1;
-            const bool full = drawn >= qAwardItem.asInteger(QStringLiteral("SumNumber"));
-            qAwardItem.edit();
-            qAwardItem.setField(QStringLiteral("ExcNum"), drawn);
-            if (full)
-                qAwardItem.setField(QStringLiteral("IsExec"), true);
-            qAwardItem.post();
-            if (itemRecNo == CurrentItemNo)
-                ++CurDrawn;
-            if (full)
-                Rolling = false;
+        if (scalarOf(sql::countPersonWins(number, company)) > 0) {
+            transaction.commit();
+            refreshView(qAwardList);
+            return false;
+        }
+        Query item(connection_, sql::selectItemTotal(itemRecNo));
+        item.open();
+        if (item.isEmpty()) {
+            // Nothing left to count the winner on: the item is gone.
+            transaction.commit();
+            Rolling = false;
+            return false;
+        }
+        const int total = item.scalarInteger();
+        // The records themselves are counted, so the stored count equals them
+        // however it was changed by hand, and it cannot run over.
+        const int drawnOnItem = scalarOf(sql::countItemWinners(itemRecNo));
+        if (drawnOnItem >= total) {
+            connection_.execute(sql::setItemDrawnAndFinished(drawnOnItem, true, itemRecNo));
+            transaction.commit();
+            Rolling = false;
+            refreshView(qAwardItem);
+            return false;
         }
         qAwardList.append();
         qAwardList.setField(QStringLiteral("sNo"), number);
@@ -452,18 +482,39 @@ bool DrawEngine::RecordWinner(const QString& number, const QString& name,
         qAwardList.setField(QStringLiteral("sCompcode"), company);
         qAwardList.setField(QStringLiteral("sTime"), itemRecNo);
         qAwardList.post();
+        const int drawn = drawnOnItem + 1;
+        const bool full = drawn >= total;
+        connection_.execute(sql::setItemDrawnAndFinished(drawn, full, itemRecNo));
         if (qAward.isOpen() && qAward.locate(QStringLiteral("sNo;sCompCode"), {number, company})) {
             qAward.setField(QStringLiteral("Checked"), true);
             qAward.post();
         }
         transaction.commit();
+        if (itemRecNo == CurrentItemNo)
+            CurDrawn = drawn;
+        if (full)
+            Rolling = false;
     } catch (...) {
         CurDrawn = drawnBefore;
         Rolling = rollingBefore;
         resyncAfterFailedRecord();
         throw;
     }
+    refreshView(qAwardItem);
     return true;
+}
+
+int DrawEngine::scalarOf(const QString& statement) {
+    Query query(connection_, statement);
+    query.open();
+    return query.scalarInteger();
+}
+
+// Reopened with the statement it holds, so it shows what was just written.
+void DrawEngine::refreshView(DataSet& view) {
+    if (view.isOpen())
+        view.close();
+    view.open();
 }
 
 // The rows the three views hold may be ahead of the rolled-back database.
@@ -498,8 +549,7 @@ void DrawEngine::LoadCurrentItem() {
     copyCurrentItem();
     showStatus(QStringLiteral("现在抽取:") + CurItemName + QStringLiteral(", 奖品:") + CurPrize +
                QStringLiteral(", 共:") + QString::number(CurTotal) +
-               QStringLiteral("人,准备抽取第:") + QString::number(CurDrawn + 1) +
-               QStringLiteral("位."));
+               QStringLiteral("人,准备抽取第:") + nextNumber(CurDrawn) + QStringLiteral("位."));
 }
 
 int DrawEngine::FirstOpenItem() {

@@ -69,6 +69,10 @@ public:
     bool Rolling = false;
     bool StopRequested = false;
     int winnerIndex = 0;
+    // Above 0 while the screen's refresh rebuilds the views and the pool,
+    // letting events run: a start then is ignored, for a draw would run on a
+    // half-built pool and move the cursor the rebuilding walks on.
+    int refreshDepth = 0;
 
     // RecNo of every employee in the pool view's order, and of the white-list
     // rows of the current item.
@@ -81,6 +85,11 @@ public:
     void reopenViews();
     void takeCurrentItem();
     void rebuildPool();
+    // The lists as stored now, after the operator has changed them: the
+    // black and white list views are read again. The pool, the current item
+    // and the screen stay as they are; WhiteKeys is rebuilt before every
+    // white-list choice anyway.
+    void reopenLists();
     // The idle status line for the current item.
     QString idleStatusText() const;
 
@@ -129,6 +138,8 @@ private:
     std::optional<Candidate> whiteListWinner(int itemRecNo);
     bool currentItemHasPlaces(int itemRecNo);
     void resyncAfterFailedRecord();
+    int scalarOf(const QString& statement);
+    void refreshView(DataSet& view);
 
     Connection& connection_;
     Settings& settings_;

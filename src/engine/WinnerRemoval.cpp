@@ -3,6 +3,8 @@
 #include "platform/Database.h"
 #include "store/Statements.h"
 
+#include <set>
+
 namespace tombolix {
 
 namespace {
@@ -22,11 +24,20 @@ bool DeleteWinner(Connection& connection, const QString& number, const QString& 
     // A recount that failed after the delete would leave the item one place
     // short for good.
     Transaction transaction(connection);
+    // Every item the person leaves must be recounted, or one recorded twice
+    // would leave an item counting a winner it no longer has.
+    std::set<int> items = {item};
+    Query held(connection, sql::selectItemsOfWinner(number, company));
+    for (held.open(); !held.eof(); held.next())
+        items.insert(held.asInteger(QStringLiteral("sTime")));
     Query query(connection);
     const bool deleted = query.execSql(sql::deleteWinner(number, company)) != 0;
     if (deleted) {
-        const int remaining = CountItemWinners(connection, QString::number(item));
-        SetItemDrawnCount(connection, QString::number(item), QString::number(remaining));
+        for (const int recount : items) {
+            const QString recNo = QString::number(recount);
+            SetItemDrawnCount(connection, recNo,
+                              QString::number(CountItemWinners(connection, recNo)));
+        }
     }
     transaction.commit();
     return deleted;

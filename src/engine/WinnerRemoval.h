@@ -11,7 +11,8 @@ class Connection;
 // see the change once they are reopened.
 
 // Deletes every Winner record of the person (number and company) and sets the
-// item's ExcNum to the records of it that remain, both in one transaction.
+// ExcNum of the item, and of every other item that lost a record (a person
+// recorded twice), to the records of it that remain, all in one transaction.
 // True when a record was deleted; nothing is recounted otherwise.
 bool DeleteWinner(Connection& connection, const QString& number, const QString& company,
                   const QString& itemRecNo);

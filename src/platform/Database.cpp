@@ -1,6 +1,7 @@
 #include "platform/Database.h"
 
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <algorithm>
 #include <new>
 #include <sqlite3.h>
@@ -325,7 +326,18 @@ void Transaction::commit() {
 
 DataSet::DataSet(Connection& connection, const QString& sql) : connection_(connection), sql_(sql) {}
 
-DataSet::~DataSet() = default;
+DataSet::~DataSet() {
+    notify([](DataSetObserver& o) { o.dataSetDestroyed(); });
+}
+
+void DataSet::addObserver(DataSetObserver* observer) {
+    if (std::find(observers_.begin(), observers_.end(), observer) == observers_.end())
+        observers_.push_back(observer);
+}
+
+void DataSet::removeObserver(DataSetObserver* observer) {
+    observers_.erase(std::remove(observers_.begin(), observers_.end(), observer), observers_.end());
+}
 
 void DataSet::setSql(const QString& sql) {
     close();
@@ -341,6 +353,7 @@ void DataSet::open() {
     bool more = stmt.step();
     const int count = sqlite3_column_count(stmt.get());
     QStringList columns;
+    std::vector<Origin> origins;
     QHash<QString, int> byName;
     QString table;
     bool oneTable = count > 0;
@@ -356,6 +369,10 @@ void DataSet::open() {
             byName.insert(name, i);
         const char* t = sqlite3_column_table_name(stmt.get(), i);
         const QString tableName = t ? QString::fromUtf8(t) : QString();
+        const char* origin = sqlite3_column_origin_name(stmt.get(), i);
+        const char* declared = sqlite3_column_decltype(stmt.get(), i);
+        origins.push_back({tableName, origin ? QString::fromUtf8(origin) : QString(),
+                           declared ? QString::fromUtf8(declared) : QString()});
         if (tableName.isEmpty() || (!table.isEmpty() && tableName != table))
             oneTable = false;
         table = tableName;
@@ -367,22 +384,31 @@ void DataSet::open() {
             row[size_t(i)] = stmt.column(i);
         rows.push_back(std::move(row));
     }
+    notify([](DataSetObserver& o) { o.dataSetAboutToReset(); });
     columns_ = columns;
+    origins_ = std::move(origins);
+    schemaText_.clear();
     columnByName_ = byName;
     table_ = oneTable ? table : QString();
     rows_ = std::move(rows);
     pos_ = 0;
     state_ = State::Browse;
     resetIndexes();
+    notify([](DataSetObserver& o) { o.dataSetReset(); });
+    notify([](DataSetObserver& o) { o.currentChanged(); });
 }
 
 void DataSet::close() {
+    if (!isOpen())
+        return;
+    notify([](DataSetObserver& o) { o.dataSetAboutToReset(); });
     state_ = State::Inactive;
     rows_.clear();
     rows_.shrink_to_fit();
     buffer_.clear();
     pos_ = 0;
     resetIndexes();
+    notify([](DataSetObserver& o) { o.dataSetReset(); });
 }
 
 void DataSet::resetIndexes() {
@@ -403,12 +429,114 @@ void DataSet::first() {
     recordCount();
     finishPendingChange();
     pos_ = 0;
+    notify([](DataSetObserver& o) { o.currentChanged(); });
 }
 
 void DataSet::next() {
     finishPendingChange();
-    if (!eof())
+    if (!eof()) {
         ++pos_;
+        notify([](DataSetObserver& o) { o.currentChanged(); });
+    }
+}
+
+int DataSet::viewCount() const {
+    if (!isOpen())
+        return 0;
+    return int(rows_.size()) + (state_ == State::Insert ? 1 : 0);
+}
+
+int DataSet::viewPosition() const {
+    return state_ == State::Insert ? insertAt_ : pos_;
+}
+
+const DataSet::Row& DataSet::viewRow(int row) const {
+    if (row < 0 || row >= viewCount())
+        throw DbError(QStringLiteral("Row %1 not found").arg(row));
+    if (state_ == State::Insert) {
+        if (row == insertAt_)
+            return buffer_;
+        if (row > insertAt_)
+            --row;
+    } else if (state_ == State::Edit && row == pos_) {
+        return buffer_;
+    }
+    return rows_[size_t(row)];
+}
+
+QVariant DataSet::viewValue(int row, int field) const {
+    const Row& values = viewRow(row);
+    if (field < 0 || size_t(field) >= values.size())
+        throw DbError(QStringLiteral("Field %1 not found").arg(field));
+    return values[size_t(field)];
+}
+
+QVariant DataSet::viewValue(int row, const QString& name) const {
+    const auto lookup = lookups_.constFind(name.toLower());
+    if (lookup != lookups_.constEnd())
+        return lookupValue(*lookup, viewRow(row)[size_t(requireColumn(lookup->keyField))]);
+    return viewRow(row)[size_t(requireColumn(name))];
+}
+
+void DataSet::moveTo(int row) {
+    recordCount();
+    if (row == viewPosition())
+        return;
+    // An untouched new row is dropped, which moves the rows behind it up.
+    const bool dropsNewRow = state_ == State::Insert && !hasChanges() && row > insertAt_;
+    finishPendingChange();
+    if (dropsNewRow)
+        --row;
+    pos_ = std::clamp(row, 0, int(rows_.size()));
+    notify([](DataSetObserver& o) { o.currentChanged(); });
+}
+
+bool DataSet::hasChanges() const {
+    return std::find(changed_.begin(), changed_.end(), true) != changed_.end();
+}
+
+const DataSet::Lookup* DataSet::lookupField(const QString& name) const {
+    const auto it = lookups_.constFind(name.toLower());
+    return it == lookups_.constEnd() ? nullptr : &*it;
+}
+
+DataSet::FieldInfo DataSet::fieldInfo(const QString& name) const {
+    const int i = columnIndex(name);
+    if (i < 0 || size_t(i) >= origins_.size())
+        return {};
+    const Origin& origin = origins_[size_t(i)];
+    FieldInfo info;
+    const QString type = origin.declaredType.toLower();
+    if (type.contains(QLatin1String("int")))
+        info.kind = FieldKind::Integer;
+    else if (type.contains(QLatin1String("text")) || type.contains(QLatin1String("char")))
+        info.kind = FieldKind::Text;
+    if (origin.table.isEmpty() || origin.column.isEmpty())
+        return info;
+    auto schema = schemaText_.constFind(origin.table);
+    if (schema == schemaText_.constEnd()) {
+        Statement stmt(connection_,
+                       QStringLiteral("select sql from sqlite_master where type = 'table' and "
+                                      "name = ?"));
+        stmt.bind({origin.table});
+        schema =
+            schemaText_.insert(origin.table, stmt.step() ? stmt.column(0).toString() : QString());
+    }
+    // The schema holds sizes and yes/no fields as checks on the column.
+    const QString column = QRegularExpression::escape(origin.column);
+    const QRegularExpression size(
+        QStringLiteral("length\\s*\\(\\s*\\[?%1\\]?\\s*\\)\\s*<=\\s*(\\d+)").arg(column),
+        QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpression yesNo(
+        QStringLiteral("check\\s*\\(\\s*\\[?%1\\]?\\s+in\\s*\\(\\s*0\\s*,\\s*1\\s*\\)\\s*\\)")
+            .arg(column),
+        QRegularExpression::CaseInsensitiveOption);
+    const auto sized = size.match(*schema);
+    if (sized.hasMatch())
+        info.size = sized.captured(1).toInt();
+    if (info.kind == FieldKind::Integer && yesNo.match(*schema).hasMatch())
+        info.kind = FieldKind::Boolean;
+    return info;
 }
 
 // Moving away from a row being edited or inserted posts what was changed in
@@ -416,7 +544,7 @@ void DataSet::next() {
 void DataSet::finishPendingChange() {
     if (state_ != State::Edit && state_ != State::Insert)
         return;
-    if (std::find(changed_.begin(), changed_.end(), true) != changed_.end())
+    if (hasChanges())
         post();
     else
         cancel();
@@ -464,18 +592,20 @@ const DataSet::Row& DataSet::currentRow() const {
 
 QVariant DataSet::value(const QString& name) const {
     const auto lookup = lookups_.constFind(name.toLower());
-    if (lookup != lookups_.constEnd()) {
-        const QVariant key = value(lookup->keyField);
-        if (!lookup->source || !lookup->source->isOpen())
-            return QVariant();
-        const auto& index = lookup->source->indexFor(lookup->sourceKey, false);
-        const auto hit = index.constFind(key.toString() + QChar(0x1f));
-        if (hit == index.constEnd())
-            return QVariant();
-        return lookup->source
-            ->rows_[size_t(*hit)][size_t(lookup->source->requireColumn(lookup->resultField))];
-    }
+    if (lookup != lookups_.constEnd())
+        return lookupValue(*lookup, value(lookup->keyField));
     return currentRow()[size_t(requireColumn(name))];
+}
+
+QVariant DataSet::lookupValue(const Lookup& lookup, const QVariant& key) const {
+    if (!lookup.source || !lookup.source->isOpen())
+        return QVariant();
+    const auto& index = lookup.source->indexFor(lookup.sourceKey, false);
+    const auto hit = index.constFind(key.toString() + QChar(0x1f));
+    if (hit == index.constEnd())
+        return QVariant();
+    return lookup.source
+        ->rows_[size_t(*hit)][size_t(lookup.source->requireColumn(lookup.resultField))];
 }
 
 QVariant DataSet::value(int index) const {
@@ -536,7 +666,14 @@ void DataSet::updateIndexesAfterEdit(const Row& before, int row) {
     }
 }
 
+void DataSet::prepareLocate(const QString& fields, int options) const {
+    recordCount();
+    indexFor(fields, options & CaseInsensitive);
+}
+
 bool DataSet::locate(const QString& fields, const QVariantList& values, int options) {
+    recordCount();
+    finishPendingChange();
     const bool ci = options & CaseInsensitive;
     const auto& index = indexFor(fields, ci);
     QString key;
@@ -547,9 +684,10 @@ bool DataSet::locate(const QString& fields, const QVariantList& values, int opti
     const auto hit = index.constFind(key);
     if (hit == index.constEnd())
         return false;
-    if (state_ == State::Edit || state_ == State::Insert)
-        cancel();
-    pos_ = *hit;
+    if (pos_ != *hit) {
+        pos_ = *hit;
+        notify([](DataSetObserver& o) { o.currentChanged(); });
+    }
     return true;
 }
 
@@ -568,16 +706,14 @@ void DataSet::edit() {
     buffer_ = rows_[size_t(pos_)];
     changed_.assign(buffer_.size(), false);
     state_ = State::Edit;
+    notify([](DataSetObserver& o) { o.currentChanged(); });
 }
 
 void DataSet::append() {
     requireTable();
     if (state_ == State::Edit || state_ == State::Insert)
         post();
-    buffer_.assign(size_t(columns_.size()), QVariant());
-    changed_.assign(buffer_.size(), false);
-    insertAt_ = int(rows_.size());
-    state_ = State::Insert;
+    startNewRow(int(rows_.size()));
     if (newRecordHook_)
         newRecordHook_(*this);
 }
@@ -586,12 +722,19 @@ void DataSet::insert() {
     requireTable();
     if (state_ == State::Edit || state_ == State::Insert)
         post();
-    buffer_.assign(size_t(columns_.size()), QVariant());
-    changed_.assign(buffer_.size(), false);
-    insertAt_ = std::min(pos_, int(rows_.size()));
-    state_ = State::Insert;
+    startNewRow(std::min(pos_, int(rows_.size())));
     if (newRecordHook_)
         newRecordHook_(*this);
+}
+
+void DataSet::startNewRow(int at) {
+    buffer_.assign(size_t(columns_.size()), QVariant());
+    changed_.assign(buffer_.size(), false);
+    insertAt_ = at;
+    notify([at](DataSetObserver& o) { o.rowAboutToBeInserted(at); });
+    state_ = State::Insert;
+    notify([at](DataSetObserver& o) { o.rowInserted(at); });
+    notify([](DataSetObserver& o) { o.currentChanged(); });
 }
 
 void DataSet::setField(const QString& name, const QVariant& v) {
@@ -606,6 +749,8 @@ void DataSet::setField(const QString& name, const QVariant& v) {
         throw DbError(QStringLiteral("Field 'RecNo' cannot be modified"));
     buffer_[size_t(i)] = v;
     changed_[size_t(i)] = true;
+    const int row = viewPosition();
+    notify([row](DataSetObserver& o) { o.rowChanged(row); });
     if (fieldChangeHook_)
         fieldChangeHook_(*this, columns_[i]);
 }
@@ -673,12 +818,25 @@ void DataSet::post() {
     }
     state_ = State::Browse;
     buffer_.clear();
+    const int row = pos_;
+    notify([row](DataSetObserver& o) { o.rowChanged(row); });
+    notify([](DataSetObserver& o) { o.currentChanged(); });
 }
 
 void DataSet::cancel() {
-    if (state_ == State::Edit || state_ == State::Insert) {
+    if (state_ == State::Edit) {
         state_ = State::Browse;
         buffer_.clear();
+        const int row = pos_;
+        notify([row](DataSetObserver& o) { o.rowChanged(row); });
+        notify([](DataSetObserver& o) { o.currentChanged(); });
+    } else if (state_ == State::Insert) {
+        const int row = insertAt_;
+        notify([row](DataSetObserver& o) { o.rowAboutToBeRemoved(row); });
+        state_ = State::Browse;
+        buffer_.clear();
+        notify([row](DataSetObserver& o) { o.rowRemoved(row); });
+        notify([](DataSetObserver& o) { o.currentChanged(); });
     }
 }
 
@@ -694,8 +852,14 @@ void DataSet::remove() {
         rows_[size_t(pos_)][size_t(columnIndex(QStringLiteral("RecNo")))].toLongLong();
     connection_.execute(QStringLiteral("delete from %1 where RecNo = ?").arg(quotedName(table_)),
                         {recNo});
+    const int row = pos_;
+    notify([row](DataSetObserver& o) { o.rowAboutToBeRemoved(row); });
     rows_.erase(rows_.begin() + pos_);
+    if (pos_ > 0 && pos_ >= int(rows_.size()))
+        --pos_;
     resetIndexes();
+    notify([row](DataSetObserver& o) { o.rowRemoved(row); });
+    notify([](DataSetObserver& o) { o.currentChanged(); });
 }
 
 void DataSet::addLookupField(const QString& name, const QString& keyField, DataSet* source,

@@ -88,6 +88,28 @@ private:
     bool done_ = false;
 };
 
+class DataSet;
+
+// Told of every change of a data set's rows and of its cursor, whoever makes
+// it, so a view of the rows follows the data set. Rows are numbered as a view
+// shows them (DataSet::viewCount): a row being inserted counts at its place.
+// The "about to" calls come while the rows are still as before.
+class DataSetObserver {
+public:
+    virtual ~DataSetObserver() = default;
+    virtual void dataSetAboutToReset() {}
+    virtual void dataSetReset() {}
+    virtual void rowAboutToBeInserted(int /*row*/) {}
+    virtual void rowInserted(int /*row*/) {}
+    virtual void rowAboutToBeRemoved(int /*row*/) {}
+    virtual void rowRemoved(int /*row*/) {}
+    virtual void rowChanged(int /*row*/) {}
+    // The current row moved, or it began or ended an edit.
+    virtual void currentChanged() {}
+    // The data set is going away: forget it.
+    virtual void dataSetDestroyed() {}
+};
+
 // The rows of a select, fixed when it opens (a static cursor): changes made by
 // other statements show only after close and open. Rows changed through the
 // data set are written to its table at once and show in it at once. A data
@@ -97,6 +119,20 @@ class DataSet {
 public:
     enum class State { Inactive, Browse, Edit, Insert };
     enum LocateOption { NoOptions = 0, CaseInsensitive = 1 };
+    enum class FieldKind { Other, Text, Integer, Boolean };
+    // What the table's schema says of a field: its kind and, for a text, the
+    // most characters it takes (0 for no limit).
+    struct FieldInfo {
+        FieldKind kind = FieldKind::Other;
+        int size = 0;
+    };
+    // A field looked up in another data set (addLookupField).
+    struct Lookup {
+        QString keyField;
+        DataSet* source;
+        QString sourceKey;
+        QString resultField;
+    };
 
     // Sets defaults for an appended or inserted row.
     using NewRecordHook = std::function<void(DataSet&)>;
@@ -137,8 +173,12 @@ public:
 
     // Moves to the first row, in the data set's order, whose fields (names
     // separated by ';') equal the values; tells whether one was found. Values
-    // are compared as texts.
+    // are compared as texts. A row being edited is posted first, as when
+    // moving to another row; a refused post raises and nothing moves.
     bool locate(const QString& fields, const QVariantList& values, int options = NoOptions);
+    // Builds what locate needs for these fields now, so that the first
+    // locate answers as fast as the next ones.
+    void prepareLocate(const QString& fields, int options = NoOptions) const;
 
     void edit();
     void append();
@@ -146,7 +186,31 @@ public:
     void setField(const QString& name, const QVariant& value);
     void post();
     void cancel();
+    // The row being edited or inserted has a field set.
+    bool hasChanges() const;
+    // Deletes the current row; the cursor goes to the row after it, or to the
+    // new last row when it was the last.
     void remove();
+
+    // The rows as a view shows them: the stored rows, with a row being
+    // inserted at its place, and a row being edited with its values as set
+    // so far. 0 rows while closed.
+    int viewCount() const;
+    // The current row in that numbering (viewCount() when past the end).
+    int viewPosition() const;
+    // The index of a stored field, -1 for none (a lookup field has none).
+    int fieldIndex(const QString& name) const { return columnIndex(name); }
+    QVariant viewValue(int row, int field) const;
+    // Also reads lookup fields.
+    QVariant viewValue(int row, const QString& name) const;
+    // Moves to a row of the view; a row being edited is posted first (or
+    // dropped when untouched), as by next().
+    void moveTo(int row);
+    FieldInfo fieldInfo(const QString& name) const;
+    const Lookup* lookupField(const QString& name) const;
+
+    void addObserver(DataSetObserver* observer);
+    void removeObserver(DataSetObserver* observer);
 
     void setNewRecordHook(NewRecordHook hook) { newRecordHook_ = std::move(hook); }
     void setFieldChangeHook(FieldChangeHook hook) { fieldChangeHook_ = std::move(hook); }
@@ -156,17 +220,19 @@ public:
                         const QString& sourceKey, const QString& resultField);
 
 private:
-    struct Lookup {
-        QString keyField;
-        DataSet* source;
-        QString sourceKey;
-        QString resultField;
-    };
     using Row = std::vector<QVariant>;
 
     int columnIndex(const QString& name) const;
     int requireColumn(const QString& name) const;
     const Row& currentRow() const;
+    const Row& viewRow(int row) const;
+    QVariant lookupValue(const Lookup& lookup, const QVariant& key) const;
+
+    void startNewRow(int at);
+    template <typename F> void notify(F f) {
+        for (DataSetObserver* o : std::vector<DataSetObserver*>(observers_))
+            f(*o);
+    }
     void requireTable() const;
     void requireRow() const;
     struct Index {
@@ -187,6 +253,15 @@ private:
     QString sql_;
     QString table_;
     QStringList columns_;
+    // Per column: the table and column it comes from, and its declared type.
+    struct Origin {
+        QString table;
+        QString column;
+        QString declaredType;
+    };
+    std::vector<Origin> origins_;
+    mutable QHash<QString, QString> schemaText_; // table -> its create statement
+    std::vector<DataSetObserver*> observers_;
     QHash<QString, int> columnByName_; // lower-case and as-spelled name -> index
     std::vector<Row> rows_;
     int pos_ = 0;

@@ -10,6 +10,7 @@ namespace tombolix {
 namespace {
 
 const char kDiskCharset[] = "GB18030";
+const char kStrictCharset[] = "GBK";
 
 class Converter {
 public:
@@ -94,18 +95,30 @@ QString TextCodec::decode(const QByteArray& bytes) {
     return QString::fromUtf8(utf8);
 }
 
-QByteArray TextCodec::encode(const QString& text) {
+namespace {
+// toUtf8() already replaces lone surrogates, so a failure here means a
+// character the table lacks: write '?' for that one character.
+QByteArray encodeAs(const char* charset, const QString& text) {
     if (text.isEmpty())
         return QByteArray();
-    Converter converter(kDiskCharset, "UTF-8");
-    // toUtf8() already replaces lone surrogates, so a failure here means a
-    // character the table lacks: write '?' for that one character.
+    Converter converter(charset, "UTF-8");
     return converter.convert(text.toUtf8(), QByteArrayLiteral("?"), [](const char* p, size_t n) {
         size_t len = 1;
         while (len < n && (static_cast<unsigned char>(p[len]) & 0xC0) == 0x80)
             ++len;
         return len;
     });
+}
+} // namespace
+
+QByteArray TextCodec::encode(const QString& text) {
+    return encodeAs(kDiskCharset, text);
+}
+
+QByteArray TextCodec::encodeGbk(const QString& text) {
+    QString portable = text;
+    portable.replace(QChar(0x20AC), QLatin1Char('?'));
+    return encodeAs(kStrictCharset, portable);
 }
 
 QByteArray TextCodec::leftBytes(const QByteArray& bytes, qsizetype maxBytes) {

@@ -17,6 +17,11 @@ QString decode(const QByteArray& bytes);
 
 QByteArray encode(const QString& text);
 
+// Strict GBK for formats whose readers know only the two-byte code page (the
+// worksheet files): each character GBK lacks becomes one '?'. The euro sign
+// is one of them too: only Windows' own table places it, at 0x80.
+QByteArray encodeGbk(const QString& text);
+
 // The longest start of bytes, at most maxBytes long, that does not end inside
 // a multibyte character.
 QByteArray leftBytes(const QByteArray& bytes, qsizetype maxBytes);

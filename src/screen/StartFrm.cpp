@@ -4,11 +4,14 @@
 #include "layout/ScreenLayout.h"
 #include "platform/ErrorGuard.h"
 #include "platform/MessageBox.h"
+#include "screen/EditPanels.h"
+#include "screen/PasswordBox.h"
 #include "store/DrawDatabase.h"
 #include "widgets/Colors.h"
 #include "widgets/QtMediaPlayer.h"
 #include "widgets/ScreenWidgets.h"
 
+#include <QCloseEvent>
 #include <QGuiApplication>
 #include <QResizeEvent>
 #include <QScreen>
@@ -131,6 +134,8 @@ void TStartFrm::buildComponents() {
     gbButton->setObjectName(QStringLiteral("gbButton"));
     gbPSW->setObjectName(QStringLiteral("gbPSW"));
     gbShow->setObjectName(QStringLiteral("gbShow"));
+    installEditPanels(*this);
+    passwordBox = new PasswordBox(gbPSW, settings, {});
 }
 
 QGroupBox* TStartFrm::addHiddenPanel(const QString& caption, int width, int height) {
@@ -172,12 +177,13 @@ void TStartFrm::buildCommands() {
         addCommand(QStringLiteral("设置当前奖项"), {QKeySequence(Qt::Key_F9)}, nullptr);
     ActSetup = addCommand(QStringLiteral("系统设置"), {QKeySequence(Qt::Key_F10)}, nullptr);
     ActList = addCommand(QStringLiteral("中奖名单"), {QKeySequence(Qt::Key_F11)}, nullptr);
-    ActSetBlank = addCommand(QStringLiteral("黑名单"), {QKeySequence(Qt::Key_F2)}, nullptr);
-    ActBlankOn =
-        addCommand(QStringLiteral("开启白名单"), {QKeySequence(Qt::CTRL | Qt::Key_X)}, nullptr);
-    ActBlankOFF =
-        addCommand(QStringLiteral("关闭白名单"), {QKeySequence(Qt::CTRL | Qt::Key_Z)}, nullptr);
-    ActEditPWS = addCommand(QStringLiteral("修改密码"), {}, nullptr);
+    ActSetBlank = addCommand(QStringLiteral("黑名单"), {QKeySequence(Qt::Key_F2)},
+                             &TStartFrm::ActSetBlankExecute);
+    ActBlankOn = addCommand(QStringLiteral("开启白名单"), {QKeySequence(Qt::CTRL | Qt::Key_X)},
+                            &TStartFrm::ActBlankOnExecute);
+    ActBlankOFF = addCommand(QStringLiteral("关闭白名单"), {QKeySequence(Qt::CTRL | Qt::Key_Z)},
+                             &TStartFrm::ActBlankOFFExecute);
+    ActEditPWS = addCommand(QStringLiteral("修改密码"), {}, &TStartFrm::ActEditPWSExecute);
 }
 
 void TStartFrm::applyFont(QWidget* widget, const QString& name, int color, int size) {
@@ -237,6 +243,22 @@ void TStartFrm::ActCloseExecute() {
 
 void TStartFrm::ActStartExecute() {
     runGuarded([this] { engine_->ActStartExecute(); });
+    if (closeAfterDraw_ && !engine_->isDrawing()) {
+        closeAfterDraw_ = false;
+        close();
+    }
+}
+
+void TStartFrm::closeEvent(QCloseEvent* event) {
+    if (engine_->isDrawing()) {
+        // Closing now would leave the draw running unseen, with the event
+        // file open; the winner under way is still fixed and recorded.
+        closeAfterDraw_ = true;
+        engine_->requestClose();
+        event->ignore();
+        return;
+    }
+    QWidget::closeEvent(event);
 }
 
 void TStartFrm::centreHorizontally(QWidget* widget) {

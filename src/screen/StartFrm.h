@@ -16,6 +16,7 @@ namespace tombolix {
 class ClickLabel;
 class ClickFrame;
 class StretchedBackground;
+class PasswordBox;
 
 // What the draw screen plays sounds on and how it waits; the program gives
 // the real ones, a test its own.
@@ -77,6 +78,7 @@ public:
     QGroupBox* gbButton;
     QGroupBox* gbShow;
     QGroupBox* gbPSW;
+    PasswordBox* passwordBox; // gbPSW's contents
 
     QAction* ActClose;
     QAction* ActStart;
@@ -104,6 +106,9 @@ Q_SIGNALS:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    // A close request from the window system during a draw ends the draw as
+    // the close command does, and closes the window once it has ended.
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     void FormCreate();
@@ -123,6 +128,7 @@ private:
     StartFrmServices services_;
     Connection ADOConnection1;
     std::unique_ptr<DrawEngine> engine_;
+    bool closeAfterDraw_ = false;
 };
 
 } // namespace tombolix

@@ -8,10 +8,14 @@
 #include "widgets/ScreenWidgets.h"
 
 #include <QFileInfo>
+#include <QScopeGuard>
 
 namespace tombolix {
 
 void TStartFrm::RefreshScreen() {
+    DrawEngine& draw = *engine_;
+    ++draw.refreshDepth;
+    const auto refreshed = qScopeGuard([&draw] { --draw.refreshDepth; });
     FormResize();
     ReadSettings(settings);
 
@@ -31,10 +35,10 @@ void TStartFrm::RefreshScreen() {
     services_.music->hide();
     services_.sounds->hide();
 
-    DrawEngine& draw = *engine_;
     draw.reopenViews();
     if (draw.qEmpNoList.isEmpty())
-        MessageBox::show(QStringLiteral("系统提示"), QStringLiteral("员工资料为空，请先导入员工资料!"),
+        MessageBox::show(QStringLiteral("系统提示"),
+                         QStringLiteral("员工资料为空，请先导入员工资料!"),
                          MessageBox::Icon::Information);
     if (draw.qAwardItem.isEmpty())
         MessageBox::show(QStringLiteral("系统提示"), QStringLiteral("奖项已经抽完，或未设置奖项!"),
@@ -65,10 +69,10 @@ void TStartFrm::RefreshScreen() {
     rpbuttom->move(rpbuttom->x(),
                    layout::buttonBarTop(ScreenHeight, settings.buttonTop, rpbuttom->height()));
 
-    for (QWidget* panel : {static_cast<QWidget*>(gbTiltl), static_cast<QWidget*>(gbEmp),
-                           static_cast<QWidget*>(gbNo), static_cast<QWidget*>(gbButton),
-                           static_cast<QWidget*>(gbArad), static_cast<QWidget*>(gbPSW),
-                           static_cast<QWidget*>(gbShow)}) {
+    for (QWidget* panel :
+         {static_cast<QWidget*>(gbTiltl), static_cast<QWidget*>(gbEmp), static_cast<QWidget*>(gbNo),
+          static_cast<QWidget*>(gbButton), static_cast<QWidget*>(gbArad),
+          static_cast<QWidget*>(gbPSW), static_cast<QWidget*>(gbShow)}) {
         panel->move(panel->x(), layout::centred(ScreenHeight, panel->height()));
         panel->move(layout::centred(ScreenWidth, panel->width()), panel->y());
     }

@@ -48,12 +48,13 @@ QString selectItemsBySeq() {
 QString selectItemsWithPlaces() {
     return QStringLiteral("select * from AwardItem where ExcNum <SumNumber order by iSeq");
 }
+// Within a prize item the winners stand in the order they were drawn.
 QString selectWinnersWithItems() {
     return QStringLiteral("SELECT AwardList.sNo, AwardList.sName, AwardItem.ItemName, "
                           "AwardItem.Awards,sCompCode,AwardItem.RecNo\n"
                           "FROM AwardList INNER JOIN AwardItem ON AwardList.sTime = "
                           "AwardItem.RecNo\n"
-                          "order by AwardList.sTime ");
+                          "order by AwardList.sTime, AwardList.RecNo ");
 }
 
 QString selectCurrentItem(int itemRecNo) {
@@ -79,6 +80,11 @@ QString selectWhiteRowsOfPerson(const QString& number, const QString& company) {
            QStringLiteral(" order by RecNo");
 }
 
+QString selectItemsOfWinner(const QString& number, const QString& company) {
+    return QStringLiteral("select distinct [sTime] from AwardList where [sNo]=") + literal(number) +
+           QStringLiteral(" and [sCompCode] =") + literal(company);
+}
+
 QString deleteWinner(const QString& number, const QString& company) {
     return QStringLiteral("Delete from AwardList where [sNo]=") + literal(number) +
            QStringLiteral(" and [sCompCode] =") + literal(company);
@@ -86,6 +92,22 @@ QString deleteWinner(const QString& number, const QString& company) {
 
 QString countItemWinners(int itemRecNo) {
     return QStringLiteral("select Count(*) from AwardList  where [sTime]=%1").arg(itemRecNo);
+}
+
+QString selectItemTotal(int itemRecNo) {
+    return QStringLiteral("select SumNumber from AwardItem where RecNo = %1").arg(itemRecNo);
+}
+
+QString countPersonWins(const QString& number, const QString& company) {
+    return QStringLiteral("select Count(*) from AwardList where sNo = %1 and sCompcode = %2")
+        .arg(literal(number), literal(company));
+}
+
+QString setItemDrawnAndFinished(int count, bool finished, int itemRecNo) {
+    return QStringLiteral("update AwardItem set ExcNum = %1, IsExec = %2 where RecNo = %3")
+        .arg(count)
+        .arg(finished ? 1 : 0)
+        .arg(itemRecNo);
 }
 
 QString setItemDrawnCount(int count, int itemRecNo) {

@@ -32,9 +32,13 @@ QString selectCurrentItem(int itemRecNo);
 QString selectFirstOpenItem();
 QString selectOpenWhiteRowsOfItem(int itemRecNo);
 QString selectWhiteRowsOfPerson(const QString& number, const QString& company);
+QString selectItemsOfWinner(const QString& number, const QString& company);
 QString deleteWinner(const QString& number, const QString& company);
 QString countItemWinners(int itemRecNo);
 QString setItemDrawnCount(int count, int itemRecNo);
+QString selectItemTotal(int itemRecNo);
+QString countPersonWins(const QString& number, const QString& company);
+QString setItemDrawnAndFinished(int count, bool finished, int itemRecNo);
 QString deleteAllWinners();
 QString deleteAllEmployees();
 QString resetItemCounts();     // every item but those kept out of a reset

@@ -11,6 +11,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -26,10 +27,23 @@ std::optional<Choosers::FileChoice> runFileDialog(const Choosers::FileRequest& r
     // Qt's own dialog: the same on every desktop, and reachable over the
     // accessibility bus.
     dialog.setOption(QFileDialog::DontUseNativeDialog);
+    // The program's save choosers replace a file of the chosen name without
+    // a question.
+    dialog.setOption(QFileDialog::DontConfirmOverwrite);
     const QStringList filters = Choosers::qtNameFilters(request.filter);
     dialog.setNameFilters(filters);
-    if (!request.defaultExt.isEmpty())
+    if (!request.defaultExt.isEmpty()) {
         dialog.setDefaultSuffix(request.defaultExt);
+        // A name typed without an extension takes the one of the filter the
+        // operator chose: "名单" under "*.xlsx" becomes "名单.xlsx".
+        QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog,
+                         [&dialog, &request](const QString& filter) {
+                             const QRegularExpressionMatch m =
+                                 QRegularExpression(QStringLiteral("\\*\\.(\\w+)")).match(filter);
+                             dialog.setDefaultSuffix(m.hasMatch() ? m.captured(1)
+                                                                  : request.defaultExt);
+                         });
+    }
     if (!request.initialPath.isEmpty()) {
         const QFileInfo info(request.initialPath);
         if (info.isDir())

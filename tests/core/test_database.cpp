@@ -252,6 +252,85 @@ TEST(DataSet, MovingAwayFromAnEditPostsItToItsOwnRow) {
     EXPECT_EQ(countRows(db.connection(), "EmpNo"), 2);
 }
 
+TEST(DataSet, LocatePostsAPendingEditFirst) {
+    TestDatabase db;
+    db.addEmployee("1", "one", "A");
+    db.addEmployee("2", "two", "A");
+    DataSet pool(db.connection(), QStringLiteral("select * from EmpNo order by RecNo"));
+    pool.open();
+    pool.edit();
+    pool.setField("EmpName", "typed");
+    EXPECT_TRUE(pool.locate("EmpCode", {"2"}));
+    EXPECT_EQ(pool.state(), DataSet::State::Browse);
+    Query stored(db.connection(), QStringLiteral("select EmpName from EmpNo where EmpCode = '1'"));
+    stored.open();
+    EXPECT_EQ(stored.asString("EmpName"), "typed");
+
+    // The edit is posted even when nothing is found; a changed key is found
+    // where it now stands.
+    pool.edit();
+    pool.setField("EmpCode", "3");
+    EXPECT_FALSE(pool.locate("EmpCode", {"none"}));
+    EXPECT_EQ(pool.state(), DataSet::State::Browse);
+    pool.first();
+    EXPECT_TRUE(pool.locate("EmpCode", {"3"}));
+    EXPECT_EQ(pool.asString("EmpName"), "two");
+
+    // A refused post keeps the row in edit, with what was typed, where it is.
+    pool.first();
+    pool.edit();
+    pool.setField("EmpName", QString(51, QLatin1Char('x')));
+    EXPECT_FALSE(dbError([&] { pool.locate("EmpCode", {"3"}); }).isEmpty());
+    EXPECT_EQ(pool.state(), DataSet::State::Edit);
+    EXPECT_EQ(pool.position(), 0);
+    EXPECT_EQ(pool.asString("EmpName"), QString(51, QLatin1Char('x')));
+}
+
+TEST(DataSet, DeletingTheLastRowLeavesTheCursorOnTheNewLastRow) {
+    TestDatabase db;
+    for (const char* code : {"1", "2", "3"})
+        db.addEmployee(code, code, "A");
+    DataSet pool(db.connection(), QStringLiteral("select * from EmpNo order by RecNo"));
+    pool.open();
+    pool.moveTo(2);
+    pool.remove();
+    EXPECT_FALSE(pool.eof());
+    EXPECT_EQ(pool.asString("EmpCode"), "2");
+    pool.first();
+    pool.remove(); // the row after it becomes current
+    EXPECT_EQ(pool.asString("EmpCode"), "2");
+    pool.remove();
+    EXPECT_TRUE(pool.eof());
+    EXPECT_EQ(countRows(db.connection(), "EmpNo"), 0);
+}
+
+TEST(DataSet, FieldKindsAndSizesComeFromTheSchema) {
+    TestDatabase db;
+    DataSet white(db.connection(), QStringLiteral("select * from Award order by RecNo"));
+    white.open();
+    const struct {
+        const char* field;
+        DataSet::FieldKind kind;
+        int size;
+    } cases[] = {{"sNo", DataSet::FieldKind::Text, 50},
+                 {"sCompCode", DataSet::FieldKind::Text, 100},
+                 {"sTime", DataSet::FieldKind::Integer, 0},
+                 {"Checked", DataSet::FieldKind::Boolean, 0},
+                 {"nosuch", DataSet::FieldKind::Other, 0}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(white.fieldInfo(c.field).kind, c.kind) << c.field;
+        EXPECT_EQ(white.fieldInfo(c.field).size, c.size) << c.field;
+    }
+    // Through a join each field keeps its own table's size.
+    DataSet winners(db.connection(),
+                    QStringLiteral("SELECT AwardList.sNo, sCompCode, AwardItem.ItemName FROM "
+                                   "AwardList INNER JOIN AwardItem ON AwardList.sTime = "
+                                   "AwardItem.RecNo"));
+    winners.open();
+    EXPECT_EQ(winners.fieldInfo("sCompCode").size, 100);
+    EXPECT_EQ(winners.fieldInfo("ItemName").size, 50);
+}
+
 TEST(DataSet, OverLongValueIsRefusedWithTheEnginesMessageAndNothingIsWritten) {
     TestDatabase db;
     DataSet pool(db.connection(), QStringLiteral("select * from EmpNo order by RecNo"));

@@ -179,6 +179,8 @@ TEST(DrawItems, ItemFillingUpEndsTheDrawAndTheNextBySeqBecomesCurrent) {
     DrawRig r;
     r.addPeople({"P1", "P2", "P3", "P4", "P5"});
     const int a = r.db.addItem("A", 5, 3, 1, 4);
+    for (const char* earlier : {"E1", "E2", "E3", "E4"})
+        addWinner(r.db, earlier, "Z", a);
     r.db.addItem("B", 4, 2, 3);
     const int c = r.db.addItem("C", 4, 2, 2);
     r.refresh();
@@ -186,7 +188,7 @@ TEST(DrawItems, ItemFillingUpEndsTheDrawAndTheNextBySeqBecomesCurrent) {
 
     r.drawOnce();
 
-    EXPECT_EQ(winnersOf(r.db, a).size(), 1);
+    EXPECT_EQ(winnersOf(r.db, a).size(), 5); // four earlier, one of this draw
     EXPECT_EQ(r.itemField(a, "ExcNum"), 5);
     EXPECT_EQ(r.itemField(a, "IsExec"), 1);
     ASSERT_EQ(r.seams.screen.labels.size(), 1u);
@@ -284,7 +286,9 @@ TEST(DrawScreenTexts, StatusLineTellsWhatIsDrawn) {
     EXPECT_EQ(r.engine.idleStatusText(), "奖项已经抽完，请先设置奖项！");
 
     r.addPeople({"P1", "P2", "P3"});
-    r.db.addItem("一等奖", 5, 1, 1, 2);
+    const int item = r.db.addItem("一等奖", 5, 1, 1, 2);
+    addWinner(r.db, "E1", "Z", item);
+    addWinner(r.db, "E2", "Z", item);
     r.refresh();
     const QString drawing = "现在抽取:一等奖, 奖品:一等奖奖品, 共:5人,正在抽取第3位.";
     EXPECT_EQ(r.engine.idleStatusText(), drawing);

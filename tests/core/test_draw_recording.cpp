@@ -1,6 +1,8 @@
 // A winner is recorded whole or not at all: the raised count, the Winner
 // record and the used white-list entry, in the database and in the views.
+#include "store/DrawDatabase.h"
 #include "support/DrawRig.h"
+#include "support/DrawRows.h"
 
 #include <gtest/gtest.h>
 
@@ -106,3 +108,92 @@ TEST(DrawRecording, DatabaseErrorMidDrawLeavesTheScreenIdleAndUsable) {
 }
 
 } // namespace
+
+// The stored count is the item's records, whatever the views last read: a
+// second copy of the program writes to the same file between the views'
+// reading and the record, or the count was edited by hand. Nobody is recorded
+// twice, nor on an item without a place; a full or vanished item ends the draw.
+TEST(DrawRecording, CountFollowsTheRecordsNotTheViews) {
+    using Meanwhile = std::function<void(Connection&, int item)>;
+    const auto winners = [](int n) {
+        return [n](Connection& other, int item) {
+            for (int i = 0; i < n; ++i)
+                other.execute("insert into AwardList (sNo, sName, sCompcode, sTime) "
+                              "values (?, 'x', 'Z', ?)",
+                              {QString("Z%1").arg(i), item});
+        };
+    };
+    const struct {
+        const char* what;
+        Meanwhile meanwhile;
+        bool recorded;
+        int itemRecords; // Winner records of the item afterwards
+        int stored;      // ExcNum afterwards (-1: the item is gone)
+        bool drawGoesOn; // Rolling afterwards
+    } cases[] = {
+        {"nothing changed", [](Connection&, int) {}, true, 1, 1, true},
+        {"two winners recorded elsewhere", winners(2), true, 3, 3, false},
+        {"the item filled elsewhere", winners(3), false, 3, 3, false},
+        {"this person recorded elsewhere",
+         [](Connection& other, int item) {
+             other.execute("insert into AwardList (sNo, sName, sCompcode, sTime) "
+                           "values ('1001', 'x', 'A', ?)",
+                           {item});
+         },
+         false, 1, 0, true},
+        {"the count edited to the largest integer",
+         [](Connection& other, int) { other.execute("update AwardItem set ExcNum = 2147483647"); },
+         true, 1, 1, true},
+        {"the item deleted", [](Connection& other, int) { other.execute("delete from AwardItem"); },
+         false, 0, -1, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        DrawRig r;
+        r.addPeople({"1001"});
+        const int item = r.db.addItem("main", 3, 1);
+        r.refresh();
+        r.engine.LoadCurrentItem();
+        r.engine.Rolling = true;
+        {
+            Connection other;
+            other.openFile(r.db.file(), drawdb::kPassword, false);
+            c.meanwhile(other, item);
+        }
+
+        EXPECT_EQ(r.engine.RecordWinner("1001", "name 1001", QString::number(item), "A"),
+                  c.recorded);
+
+        EXPECT_EQ(winnersOf(r.db, item).size(), c.itemRecords);
+        EXPECT_LE(scalar(r.db, "select count(*) from AwardList where sNo = '1001'"), 1);
+        if (c.stored >= 0) {
+            EXPECT_EQ(r.itemField(item, "ExcNum"), c.stored);
+            EXPECT_EQ(r.itemField(item, "IsExec"), c.stored >= 3 ? 1 : 0);
+        }
+        EXPECT_EQ(r.engine.Rolling, c.drawGoesOn);
+        if (c.recorded) {
+            EXPECT_EQ(r.engine.CurDrawn, c.itemRecords);
+        }
+        // Whoever is on record is known to the draw from now on.
+        EXPECT_EQ(r.engine.IsExcluded("1001", "A"),
+                  scalar(r.db, "select count(*) from AwardList where sNo = '1001'") == 1);
+    }
+}
+
+// Hand-edited extremes are shown and drawn without wrapping round.
+TEST(DrawRecording, LargestCountsAndSpinsDoNotWrap) {
+    DrawRig r;
+    r.addPeople({"1001"});
+    addBlackListed(r.db, "1001", "A"); // nobody may win, so the spins end
+    r.db.addItem("main", 5, 1);
+    r.db.connection().execute("update AwardItem set ExcNum = 2147483647, IsExec = 0");
+    r.refresh();
+    EXPECT_TRUE(r.engine.idleStatusText().endsWith("正在抽取第2147483648位."));
+
+    r.db.connection().execute("update AwardItem set ExcNum = 0");
+    r.settings.iTime = 2147483647;
+    r.refresh();
+    r.drawOnce();
+    EXPECT_EQ(r.messages(), QStringList{"没有可以中奖的人员了！"});
+    EXPECT_FALSE(r.engine.Rolling || r.engine.isDrawing());
+}

@@ -59,6 +59,26 @@ TEST(WinnerRemoval, RemovalRecountsTheItemFromTheRecordsLeft) {
     }
 }
 
+TEST(WinnerRemoval, APersonRecordedForTwoItemsLeavesBothRecounted) {
+    TestDatabase db;
+    const int focused = db.addItem("focused", 5, 1, 1, 2);
+    const int other = db.addItem("other", 2, 1, 2, 2);
+    const int untouched = db.addItem("untouched", 5, 1, 3, 4);
+    addWinner(db, "7", "A", focused);
+    addWinner(db, "8", "A", focused);
+    addWinner(db, "7", "A", other);
+    addWinner(db, "9", "A", other);
+    addWinner(db, "7", "B", untouched);
+
+    EXPECT_TRUE(DeleteWinner(db.connection(), "7", "A", QString::number(focused)));
+
+    EXPECT_EQ(winnersOf(db), (QStringList{"8@A", "9@A", "7@B"}));
+    EXPECT_EQ(field(db, focused, "ExcNum"), 1);
+    EXPECT_EQ(field(db, other, "ExcNum"), 1);
+    EXPECT_EQ(field(db, other, "IsExec"), 1);
+    EXPECT_EQ(field(db, untouched, "ExcNum"), 4);
+}
+
 TEST(WinnerRemoval, NothingToRemoveRecountsNothing) {
     TestDatabase db;
     const int item = db.addItem("main", 9, 1, 1, 7);

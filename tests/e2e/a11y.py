@@ -14,9 +14,12 @@ dialog closes. Text goes in as real key presses too, since setting it through
 the bus would not tell the program that the operator edited it. Every wait has
 a time-out sized for a loaded two-core machine.
 
-Run with /usr/bin/python3 (Debian's, which has pyatspi).
+Run with /usr/bin/python3 (Debian's, which has pyatspi), one Session per
+process: pyatspi stays bound to the first session's bus.
 """
 
+import ctypes
+import ctypes.util
 import os
 import random
 import re
@@ -390,6 +393,42 @@ class Session:
         self._xdotool("windowactivate", "--sync", wid, check=False)
         self._xdotool("windowfocus", "--sync", wid, check=False)
 
+    def close_window(self, title=MAIN_TITLE):
+        """Asks the window to close as a window manager's close button or
+        Alt+F4 do: a WM_DELETE_WINDOW message to its client."""
+        wid = int(self._wait(lambda: self.window_id(title), 15, f"the window {title!r}"))
+        x11 = ctypes.CDLL(ctypes.util.find_library("X11"))
+        x11.XOpenDisplay.restype = ctypes.c_void_p
+        x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+        x11.XInternAtom.restype = ctypes.c_ulong
+        x11.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+        x11.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long,
+                                   ctypes.c_void_p]
+        x11.XFlush.argtypes = x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+
+        class ClientMessage(ctypes.Structure):
+            _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong),
+                        ("send_event", ctypes.c_int), ("display", ctypes.c_void_p),
+                        ("window", ctypes.c_ulong), ("message_type", ctypes.c_ulong),
+                        ("format", ctypes.c_int), ("l", ctypes.c_long * 5),
+                        ("pad", ctypes.c_long * 24)]  # the size of any X event
+
+        display = x11.XOpenDisplay(self.display.encode())
+        if not display:
+            raise Failure("cannot open the X display")
+        try:
+            event = ClientMessage()
+            event.type = 33  # ClientMessage
+            event.window = wid
+            event.message_type = x11.XInternAtom(display, b"WM_PROTOCOLS", 0)
+            event.format = 32
+            event.l[0] = x11.XInternAtom(display, b"WM_DELETE_WINDOW", 0)
+            event.l[1] = 0  # CurrentTime
+            x11.XSendEvent(display, wid, 0, 0, ctypes.byref(event))
+            x11.XFlush(display)
+        finally:
+            x11.XCloseDisplay(display)
+
     def window_id(self, title):
         pattern = title.pattern if isinstance(title, re.Pattern) else "^" + re.escape(title) + "$"
         r = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", pattern],
@@ -431,6 +470,8 @@ class Session:
     def sql(self, statement):
         """Runs statements on the copy's database with the sqlcipher shell;
         the rows of the last one as lists of texts."""
+        if not statement.rstrip().endswith(";"):
+            statement += ";"
         r = subprocess.run(["sqlcipher", "-batch", "-noheader", "-separator", "\x1f",
                             os.path.join(self.dir, "config.dll")],
                            input=f"PRAGMA key = '{DB_KEY}';\n{statement}\n",

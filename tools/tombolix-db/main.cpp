@@ -1,7 +1,9 @@
-// tombolix-db: makes event databases for Tombolix.
+// tombolix-db: makes event databases for Tombolix and the demo event's settings file.
 //   tombolix-db create PATH              an empty keyed database with the five tables
 //   tombolix-db demo PATH [EMPLOYEES]    the same, filled with a fictional event
+//   tombolix-db screen PATH              a settings file laying out the demo's screen
 #include "platform/Database.h"
+#include "store/DemoScreen.h"
 #include "store/DrawDatabase.h"
 
 #include <QFileInfo>
@@ -13,7 +15,8 @@ using namespace tombolix;
 namespace {
 int usage() {
     std::fprintf(stderr, "usage: tombolix-db create PATH\n"
-                         "       tombolix-db demo PATH [EMPLOYEES]\n");
+                         "       tombolix-db demo PATH [EMPLOYEES]\n"
+                         "       tombolix-db screen PATH\n");
     return 2;
 }
 } // namespace
@@ -22,9 +25,12 @@ int main(int argc, char** argv) {
     if (argc < 3)
         return usage();
     const bool demo = std::strcmp(argv[1], "demo") == 0;
-    if (!demo && std::strcmp(argv[1], "create") != 0)
+    const bool screen = std::strcmp(argv[1], "screen") == 0;
+    if (!demo && !screen && std::strcmp(argv[1], "create") != 0)
         return usage();
     const QString path = QString::fromLocal8Bit(argv[2]);
+    if (screen && argc > 3)
+        return usage();
     int employees = 600;
     if (argc > 3) {
         bool ok = false;
@@ -37,6 +43,10 @@ int main(int argc, char** argv) {
         return 1;
     }
     try {
+        if (screen) {
+            writeDemoScreen(path);
+            return 0;
+        }
         Connection connection;
         connection.openFile(path, drawdb::kPassword, true);
         drawdb::createSchema(connection);

@@ -1,0 +1,151 @@
+#include "admin/BlankLists.h"
+
+#include "store/Statements.h"
+
+namespace tombolix {
+
+namespace {
+const QString kRecNo = QStringLiteral("RecNo");
+const QString kTime = QStringLiteral("sTime");
+
+bool isChanging(const DataSet& set) {
+    return set.state() == DataSet::State::Edit || set.state() == DataSet::State::Insert;
+}
+
+// After the last row is deleted the cursor stands past the end; the row
+// before it becomes the current one, as the grid shows.
+void stayOnARow(DataSet& set) {
+    if (set.isEmpty() || !set.eof())
+        return;
+    const int last = set.recordCount() - 1;
+    for (set.first(); set.position() < last;)
+        set.next();
+}
+} // namespace
+
+BlankLists::BlankLists(Connection& connection)
+    : ADOQuery1(connection, sql::selectWhiteListForEditing()),
+      ADOQuery2(connection, sql::selectBlackListForEditing()),
+      ADOQuery3(connection, sql::selectEmployeesByCode()),
+      ADOQuery4(connection, sql::selectItemsBySeq()) {
+    ADOQuery1.addLookupField(QStringLiteral("sItemName"), kTime, &ADOQuery4, kRecNo,
+                             QStringLiteral("ItemName"));
+    // ADOQuery1NewRecord: a new entry has not been drawn, however it is added.
+    ADOQuery1.setNewRecordHook(
+        [](DataSet& row) { row.setField(QStringLiteral("Checked"), false); });
+}
+
+void BlankLists::FormShow() {
+    ADOQuery1.close();
+    if (!ADOQuery4.isOpen())
+        ADOQuery4.open();
+    ADOQuery1.open();
+    ADOQuery2.close();
+    ADOQuery2.open();
+    followWhiteRow();
+}
+
+int BlankLists::selectedItem() const {
+    if (!ADOQuery4.isOpen() || ADOQuery4.eof())
+        return 0;
+    return ADOQuery4.asInteger(kRecNo);
+}
+
+void BlankLists::followWhiteRow() {
+    if (!ADOQuery4.isOpen() || !ADOQuery1.isOpen())
+        return;
+    if (!isChanging(ADOQuery1) && ADOQuery1.eof())
+        return;
+    const QVariant item = ADOQuery1.value(kTime);
+    if (!item.isNull())
+        ADOQuery4.locate(kRecNo, {item});
+}
+
+void BlankLists::pickItem(int itemRecNo) {
+    if (!ADOQuery4.isOpen() || !ADOQuery4.locate(kRecNo, {itemRecNo}))
+        return;
+    // An empty list has no row to designate; the pick still selects the item.
+    if (!ADOQuery1.isOpen() || (!isChanging(ADOQuery1) && ADOQuery1.isEmpty()))
+        return;
+    ADOQuery1.setField(kTime, itemRecNo);
+}
+
+bool BlankLists::addEmployee(List which) {
+    if (!ADOQuery3.isOpen() || ADOQuery3.eof())
+        return false;
+    DataSet& set = list(which);
+    set.append();
+    copyEmployee(which);
+    set.post();
+    return true;
+}
+
+BlankLists::NumberResult BlankLists::enterNumber(List which, const QString& number) {
+    if (number.isEmpty())
+        return NumberResult::Empty;
+    if (!ADOQuery3.isOpen())
+        ADOQuery3.open();
+    if (!ADOQuery3.locate(QStringLiteral("EmpCode"), {number}))
+        return NumberResult::NotFound;
+    editCurrent(which);
+    copyEmployee(which);
+    list(which).post();
+    return NumberResult::Found;
+}
+
+void BlankLists::typeNumber(List which, const QString& number) {
+    editCurrent(which);
+    list(which).setField(QStringLiteral("sNo"), number);
+}
+
+void BlankLists::editCurrent(List which) {
+    DataSet& set = list(which);
+    if (isChanging(set))
+        return;
+    if (set.isEmpty())
+        set.append();
+    else
+        set.edit();
+}
+
+void BlankLists::copyEmployee(List which) {
+    DataSet& set = list(which);
+    set.setField(QStringLiteral("sNo"), ADOQuery3.value(QStringLiteral("EmpCode")));
+    set.setField(QStringLiteral("sName"), ADOQuery3.value(QStringLiteral("EmpName")));
+    set.setField(QStringLiteral("sCompCode"), ADOQuery3.value(QStringLiteral("CompCode")));
+    set.setField(QStringLiteral("sDartNo"), ADOQuery3.value(QStringLiteral("DartNo")));
+    if (which == List::White)
+        set.setField(kTime, selectedItem());
+}
+
+void BlankLists::deleteCurrent(List which) {
+    DataSet& set = list(which);
+    if (!set.isOpen() || (!isChanging(set) && set.isEmpty()))
+        return;
+    set.remove();
+    stayOnARow(set);
+}
+
+void BlankLists::clear(List which) {
+    DataSet& set = list(which);
+    if (!set.isOpen())
+        return;
+    set.cancel();
+    while (!set.isEmpty()) {
+        set.first();
+        set.remove();
+    }
+}
+
+void BlankLists::save(List which) {
+    DataSet& set = list(which);
+    if (isChanging(set))
+        set.post();
+}
+
+void BlankLists::saveBoth() {
+    save(List::White);
+    save(List::Black);
+}
+
+} // namespace tombolix

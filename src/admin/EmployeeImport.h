@@ -1,0 +1,96 @@
+#pragma once
+
+#include "platform/Database.h"
+#include "platform/Seams.h"
+#include "sheets/SheetReader.h"
+
+#include <QElapsedTimer>
+#include <QString>
+
+namespace tombolix {
+
+// What the settings dialog shows of an import: the progress text (Label1),
+// the progress bar (ProgressBar1, 0 to 100), the OK button (BitBtn1) and the
+// employee grid's data set (ADOQuery1), opened again to show new rows.
+class ImportView {
+public:
+    virtual ~ImportView() = default;
+    virtual void setProgressText(const QString& text) = 0;
+    virtual void setProgressValue(int value) = 0;
+    virtual void setOkEnabled(bool enabled) = 0;
+    virtual void reloadEmployees() = 0;
+};
+
+// Milliseconds from a fixed start; the program's is a steady clock, a
+// test's moves when the test says.
+class ImportClock {
+public:
+    virtual ~ImportClock() = default;
+    virtual qint64 milliseconds() = 0;
+};
+
+class SteadyImportClock : public ImportClock {
+public:
+    SteadyImportClock() { timer_.start(); }
+    qint64 milliseconds() override { return timer_.elapsed(); }
+
+private:
+    QElapsedTimer timer_;
+};
+
+// The employee import of the settings dialog: each row of the first
+// worksheet, from row 1 to the first whose column A reads empty, becomes one
+// Employee (A company, B department, C name, D number), added to those
+// already there. The dialog owns one object and calls run() from its import
+// command and requestStop() from its Cancel button while running() is true.
+//
+// Rows are written in transactions that never stay open while window events
+// run: each is committed before events are let through (every
+// kEventIntervalMs of reading), when the import stops or ends, and before a failure is
+// reported, so every row read before the end stays stored. The progress
+// shown is what the operator would see with one update per row: it is set
+// before each event turn and at the end.
+class EmployeeImport {
+public:
+    enum class Ending { Completed, Stopped, Failed, NotOpened };
+    struct Result {
+        Ending ending = Ending::Completed;
+        int rowsStored = 0;
+        int lastRow = 0; // the row that ended the import
+    };
+
+    // Rows read between event turns; the commit before a turn takes a few
+    // milliseconds more, so the dialog answers well within 30 ms.
+    static constexpr qint64 kEventIntervalMs = 20;
+
+    EmployeeImport(Connection& connection, EventPump& events, ImportView& view, ImportClock& clock);
+
+    // The whole import of the chosen file: opens it (a failure is shown with
+    // the file's message, nothing stored), reads and stores the rows, shows
+    // the completion message or the reason it ended early, closes the file
+    // and makes the dialog idle again.
+    Result run(const QString& path);
+    // The same on a file already open; the reader is left open.
+    Result run(sheets::SheetReader& reader);
+
+    // The Cancel button during an import: asks whether to stop; on OK the
+    // import stores the row in hand and then ends as completed.
+    void requestStop();
+
+    bool running() const { return running_; }
+    bool stopRequested() const { return stopRequested_; }
+
+private:
+    Result readRows(sheets::SheetReader& reader);
+    void begin();
+    void finish();
+
+    Connection& connection_;
+    EventPump& events_;
+    ImportView& view_;
+    ImportClock& clock_;
+    bool running_ = false;
+    bool stopRequested_ = false;
+};
+
+} // namespace tombolix

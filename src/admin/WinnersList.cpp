@@ -1,0 +1,44 @@
+#include "admin/WinnersList.h"
+
+#include "engine/WinnerRemoval.h"
+#include "platform/MessageBox.h"
+#include "sheets/Biff4Writer.h"
+#include "sheets/XlsxWriter.h"
+
+namespace tombolix::winnerslist {
+
+namespace {
+constexpr int kXlsxFilter = 1;
+
+bool hasSuffix(const QString& path, const QString& suffix) {
+    return path.endsWith(suffix, Qt::CaseInsensitive);
+}
+} // namespace
+
+bool askAndRemove(Connection& connection, const ListedWinner& winner) {
+    if (MessageBox::show(
+            QStringLiteral("系统提示"), QStringLiteral("  您确定要删除此获奖者吗？   "),
+            MessageBox::Icon::Question, MessageBox::Buttons::YesNo) != MessageBox::Answer::Yes)
+        return false;
+    DeleteWinner(connection, winner.number, winner.company, winner.itemRecNo);
+    return true;
+}
+
+Choosers::FileRequest exportRequest() {
+    Choosers::FileRequest request;
+    request.filter = QStringLiteral("Excel文件|*.xls|Excel 2007 文件|*.xlsx");
+    request.defaultExt = QStringLiteral("xls");
+    return request;
+}
+
+void exportTo(const Choosers::FileChoice& choice, const SheetTable& table) {
+    const bool xlsx =
+        hasSuffix(choice.path, QStringLiteral(".xlsx")) ||
+        (choice.filterIndex == kXlsxFilter && !hasSuffix(choice.path, QStringLiteral(".xls")));
+    if (xlsx)
+        writeXlsxSheet(choice.path, table);
+    else
+        writeBiff4Sheet(choice.path, table);
+}
+
+} // namespace tombolix::winnerslist

@@ -1,0 +1,12 @@
+#pragma once
+
+namespace tombolix {
+
+class TStartFrm;
+
+// Fills the draw screen's six edit panels (title, rolling name, rolling
+// number, status line, button bar, winner panel) with their controls and
+// opens each on a double-click of its element.
+void installEditPanels(TStartFrm& screen);
+
+} // namespace tombolix

@@ -1,0 +1,112 @@
+#include "sheets/SheetReader.h"
+
+#include "sheets/CellText.h"
+#include "sheets/HtmlSheetReader.h"
+#include "sheets/TextSheetReader.h"
+#include "sheets/XlsSheetReader.h"
+#include "sheets/XlsxSheetReader.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace tombolix::sheets {
+
+namespace {
+
+QString shown(const QString& path) {
+    return QDir::toNativeSeparators(path);
+}
+
+QString columnName(int column) {
+    QString name;
+    for (int c = column; c > 0; c = (c - 1) / 26)
+        name.prepend(QChar(u'A' + (c - 1) % 26));
+    return name;
+}
+
+// Text files are read whole; one this large is no employee list.
+constexpr qint64 kMaxTextFileBytes = 256LL * 1024 * 1024;
+
+} // namespace
+
+namespace failure {
+FileError notFound(const QString& path) {
+    return FileError(QStringLiteral("找不到文件“%1”。").arg(shown(path)));
+}
+FileError unreadable(const QString& path, const QString& detail) {
+    return FileError(QStringLiteral("无法读取文件“%1”：%2").arg(shown(path), detail));
+}
+FileError empty(const QString& path) {
+    return FileError(QStringLiteral("文件“%1”是空的，没有可以导入的内容。").arg(shown(path)));
+}
+FileError notASheet(const QString& path, const QString& detail) {
+    return FileError(
+        QStringLiteral("文件“%1”不是可以导入的表格或文本文件：%2").arg(shown(path), detail));
+}
+FileError damaged(const QString& path, const QString& detail) {
+    return FileError(QStringLiteral("文件“%1”已损坏，无法读取：%2").arg(shown(path), detail));
+}
+FileError passwordProtected(const QString& path) {
+    return FileError(
+        QStringLiteral("文件“%1”设有密码保护，无法读取。请在 Excel 中取消密码并另存后再导入。")
+            .arg(shown(path)));
+}
+FileError tooLarge(const QString& path, const QString& detail) {
+    return FileError(QStringLiteral("文件“%1”太大，无法导入：%2").arg(shown(path), detail));
+}
+} // namespace failure
+
+QString SheetReader::text(int row, int column) {
+    const Cell value = cell(row, column);
+    if (value.kind == Cell::Kind::Error)
+        throw FileError(QStringLiteral("文件“%1”第 %2 行第 %3 列（%4）是错误值 %5，不能读成文字。")
+                            .arg(shown(path_), QString::number(row), QString::number(column),
+                                 columnName(column) + QString::number(row), value.text));
+    return cellText(value);
+}
+
+std::unique_ptr<SheetReader> openSheet(const QString& path) {
+    const QFileInfo info(path);
+    if (!info.exists())
+        throw failure::notFound(path);
+    if (!info.isFile())
+        throw failure::notASheet(path, QStringLiteral("这是一个文件夹。"));
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw failure::unreadable(path, file.errorString());
+    const QByteArray head = file.read(8);
+    if (head.isEmpty())
+        throw failure::empty(path);
+
+    if (head.startsWith(QByteArrayLiteral("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1"))) {
+        file.close();
+        return std::make_unique<XlsSheetReader>(path);
+    }
+    if (head.startsWith(QByteArrayLiteral("PK\x03\x04")) ||
+        head.startsWith(QByteArrayLiteral("PK\x05\x06"))) {
+        file.close();
+        return std::make_unique<XlsxSheetReader>(path);
+    }
+
+    if (file.size() > kMaxTextFileBytes)
+        throw failure::tooLarge(path, QStringLiteral("文本文件超过 256 MB。"));
+    file.seek(0);
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        throw failure::unreadable(path, file.errorString());
+    file.close();
+    const QString suffix = info.suffix().toLower();
+    DecodedText decoded = decodeText(bytes, path);
+    switch (classifyMarkup(decoded.text, suffix)) {
+    case Markup::Table:
+        return std::make_unique<HtmlSheetReader>(path, bytes, std::move(decoded));
+    case Markup::PageWithoutTable:
+        throw failure::notASheet(path, QStringLiteral("网页中没有表格。"));
+    case Markup::None:
+        break;
+    }
+    return std::make_unique<TextSheetReader>(path, std::move(decoded), suffix);
+}
+
+} // namespace tombolix::sheets

@@ -1,0 +1,83 @@
+#pragma once
+
+#include "platform/Error.h"
+
+#include <QDate>
+#include <QString>
+#include <QTime>
+#include <memory>
+
+namespace tombolix::sheets {
+
+// One cell's value as the worksheet holds it.
+struct Cell {
+    enum class Kind { Empty, Text, Number, Date, Currency, Boolean, Error };
+    Kind kind = Kind::Empty;
+    QString text;      // Text; the error's name ("#N/A") for Error
+    double number = 0; // Number, Currency; 1 or 0 for Boolean
+    QDate date;        // Date: invalid for a time of day alone
+    QTime time;        // Date: invalid for a day alone
+
+    static Cell ofText(const QString& value) { return {Kind::Text, value, 0, {}, {}}; }
+    static Cell ofNumber(double value) { return {Kind::Number, {}, value, {}, {}}; }
+    static Cell ofCurrency(double value) { return {Kind::Currency, {}, value, {}, {}}; }
+    static Cell ofBoolean(bool value) { return {Kind::Boolean, {}, value ? 1.0 : 0.0, {}, {}}; }
+    static Cell ofError(const QString& name) { return {Kind::Error, name, 0, {}, {}}; }
+    static Cell ofDate(const QDate& day, const QTime& timeOfDay) {
+        return {Kind::Date, {}, 0, day, timeOfDay};
+    }
+};
+
+// The first worksheet of a spreadsheet or text file. Rows and columns count
+// from 1; a cell outside what the file holds is empty. Reading the rows in
+// order is the fast path; every reader keeps at most one row's cells as
+// separate values.
+class SheetReader {
+public:
+    virtual ~SheetReader() = default;
+    SheetReader(const SheetReader&) = delete;
+    SheetReader& operator=(const SheetReader&) = delete;
+
+    // Raises FileError when the file turns out damaged while reading on.
+    virtual Cell cell(int row, int column) = 0;
+
+    // The cell as text (see CellText.h); raises FileError naming the file and
+    // the cell when it holds an error value.
+    QString text(int row, int column);
+
+    const QString& path() const { return path_; }
+    // The kind of file the content showed: "xls", "xlsx", "html" or "text".
+    virtual QString format() const = 0;
+
+protected:
+    explicit SheetReader(const QString& path) : path_(path) {}
+
+private:
+    QString path_;
+};
+
+// Opens the file and takes its first worksheet. What the content shows
+// decides the reader: a compound document is an Excel 97-2003 workbook, a zip
+// holding xl/workbook.xml an Excel 2007+ workbook, HTML with a table its first
+// table, anything else a text file. The extension only breaks ties.
+// Raises FileError with a Chinese message naming the file and the cause.
+std::unique_ptr<SheetReader> openSheet(const QString& path);
+
+// The messages every reader raises, so the operator reads one wording.
+namespace failure {
+FileError notFound(const QString& path);
+FileError unreadable(const QString& path, const QString& detail);
+FileError empty(const QString& path);
+FileError notASheet(const QString& path, const QString& detail);
+FileError damaged(const QString& path, const QString& detail);
+FileError passwordProtected(const QString& path);
+FileError tooLarge(const QString& path, const QString& detail);
+} // namespace failure
+
+// Limits that keep a hostile file from taking the machine: Excel's own sheet
+// size, and caps on what a file may make us read or hold.
+constexpr int kMaxRows = 1048576;
+constexpr int kMaxColumns = 16384;
+constexpr int kMaxCellChars = 32767;
+
+} // namespace tombolix::sheets

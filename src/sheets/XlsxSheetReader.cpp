@@ -1,0 +1,479 @@
+#include "sheets/XlsxSheetReader.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QHash>
+#include <QIODevice>
+#include <QXmlStreamReader>
+#include <algorithm>
+#include <cmath>
+#include <zip.h>
+
+namespace tombolix::sheets {
+
+namespace {
+
+// What one part may unpack to: a zip can claim or hold far more than it
+// occupies, and every byte read costs time.
+constexpr qint64 kMaxSheetBytes = 1LL << 30;
+constexpr qint64 kMaxStringsBytes = 128LL << 20;
+constexpr qint64 kMaxOtherBytes = 16LL << 20;
+
+const QString kWorkbookPart = QStringLiteral("xl/workbook.xml");
+
+// Excel writes characters XML cannot hold as _xHHHH_.
+QString unescapeOoxml(QString text) {
+    if (!text.contains(QLatin1String("_x")))
+        return text;
+    QString out;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] == u'_' && i + 6 < text.size() && text[i + 1] == u'x' && text[i + 6] == u'_') {
+            bool ok = false;
+            const ushort code = text.mid(i + 2, 4).toUShort(&ok, 16);
+            if (ok) {
+                out += QChar(code);
+                i += 6;
+                continue;
+            }
+        }
+        out += text[i];
+    }
+    return out;
+}
+
+// "AB12" -> 28; 0 when there are no letters or too many.
+int columnOfReference(QStringView ref) {
+    int column = 0;
+    for (const QChar c : ref) {
+        const char16_t u = c.toUpper().unicode();
+        if (u < u'A' || u > u'Z')
+            break;
+        column = column * 26 + (u - u'A' + 1);
+        if (column > kMaxColumns)
+            return kMaxColumns + 1;
+    }
+    return column;
+}
+
+QString resolvePart(const QString& target) {
+    if (target.startsWith(u'/'))
+        return target.mid(1);
+    QString part = QStringLiteral("xl/") + target;
+    // "xl/worksheets/../x" -> "xl/x"
+    while (true) {
+        const qsizetype up = part.indexOf(QLatin1String("/../"));
+        if (up <= 0)
+            break;
+        const qsizetype parent = part.lastIndexOf(u'/', up - 1);
+        part.remove(parent + 1, up + 4 - parent - 1);
+    }
+    return part;
+}
+
+} // namespace
+
+// One part of the zip as a sequential device, cut off (and marked) when it
+// unpacks to more than its cap.
+class ZipPartDevice : public QIODevice {
+public:
+    ZipPartDevice(zip_file_t* file, qint64 cap) : file_(file), cap_(cap) {
+        open(QIODevice::ReadOnly);
+    }
+    ~ZipPartDevice() override { zip_fclose(file_); }
+    bool isSequential() const override { return true; }
+    bool overCap() const { return overCap_; }
+    bool failed() const { return failed_; }
+
+protected:
+    qint64 readData(char* data, qint64 maxSize) override {
+        if (done_)
+            return -1;
+        if (maxSize <= 0)
+            return 0;
+        const zip_int64_t n = zip_fread(file_, data, zip_uint64_t(maxSize));
+        if (n < 0) {
+            failed_ = done_ = true;
+            return -1;
+        }
+        if (n == 0) {
+            done_ = true;
+            return -1;
+        }
+        total_ += n;
+        if (total_ > cap_) {
+            overCap_ = done_ = true;
+            return -1;
+        }
+        return n;
+    }
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+private:
+    zip_file_t* file_;
+    qint64 cap_;
+    qint64 total_ = 0;
+    bool done_ = false;
+    bool overCap_ = false;
+    bool failed_ = false;
+};
+
+XlsxSheetReader::XlsxSheetReader(const QString& path) : SheetReader(path) {
+    int error = 0;
+    archive_ = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &error);
+    if (!archive_) {
+        if (error == ZIP_ER_OPEN || error == ZIP_ER_READ || error == ZIP_ER_NOENT)
+            throw failure::unreadable(path, QStringLiteral("打开文件失败。"));
+        if (error == ZIP_ER_MEMORY)
+            throw failure::tooLarge(path, QStringLiteral("内存不足。"));
+        throw failure::damaged(path, QStringLiteral("压缩包结构错误。"));
+    }
+    try {
+        if (zip_name_locate(archive_, kWorkbookPart.toUtf8().constData(), ZIP_FL_NOCASE) < 0)
+            throw failure::notASheet(path, QStringLiteral("压缩包中没有 Excel 工作簿。"));
+        readWorkbook();
+        restartSheet();
+    } catch (...) {
+        sheetXml_.reset();
+        sheetDevice_.reset();
+        zip_discard(archive_);
+        throw;
+    }
+}
+
+XlsxSheetReader::~XlsxSheetReader() {
+    sheetXml_.reset();
+    sheetDevice_.reset();
+    zip_discard(archive_);
+}
+
+namespace {
+
+// Opens a part for reading; a missing part gives null when optional.
+std::unique_ptr<ZipPartDevice> openPart(zip_t* archive, const QString& path, const QString& part,
+                                        qint64 cap, bool optional) {
+    const zip_int64_t index = zip_name_locate(archive, part.toUtf8().constData(), ZIP_FL_NOCASE);
+    if (index < 0) {
+        if (optional)
+            return nullptr;
+        throw failure::damaged(path, QStringLiteral("缺少 %1。").arg(part));
+    }
+    zip_stat_t stat;
+    zip_stat_init(&stat);
+    if (zip_stat_index(archive, zip_uint64_t(index), 0, &stat) == 0 &&
+        (stat.valid & ZIP_STAT_SIZE) && stat.size > zip_uint64_t(cap))
+        throw failure::tooLarge(path,
+                                QStringLiteral("%1 解压后超过 %2 MB。").arg(part).arg(cap >> 20));
+    if ((stat.valid & ZIP_STAT_ENCRYPTION_METHOD) && stat.encryption_method != ZIP_EM_NONE)
+        throw failure::passwordProtected(path);
+    zip_file_t* file = zip_fopen_index(archive, zip_uint64_t(index), 0);
+    if (!file) {
+        const int code = zip_error_code_zip(zip_get_error(archive));
+        if (code == ZIP_ER_NOPASSWD || code == ZIP_ER_WRONGPASSWD)
+            throw failure::passwordProtected(path);
+        throw failure::damaged(path, QStringLiteral("无法解压 %1。").arg(part));
+    }
+    return std::make_unique<ZipPartDevice>(file, cap);
+}
+
+} // namespace
+
+void XlsxSheetReader::failXml(const QXmlStreamReader& xml, const QString& part) const {
+    const auto* device = dynamic_cast<const ZipPartDevice*>(xml.device());
+    if (device && device->overCap())
+        throw failure::tooLarge(path(), QStringLiteral("%1 解压后太大。").arg(part));
+    if (device && device->failed())
+        throw failure::damaged(path(), QStringLiteral("无法解压 %1。").arg(part));
+    throw failure::damaged(
+        path(),
+        QStringLiteral("%1 第 %2 行：%3").arg(part).arg(xml.lineNumber()).arg(xml.errorString()));
+}
+
+void XlsxSheetReader::readWorkbook() {
+    // The workbook's relationships: id -> (type, part).
+    QHash<QString, std::pair<QString, QString>> relations;
+    QString stringsPart = QStringLiteral("xl/sharedStrings.xml");
+    QString stylesPart = QStringLiteral("xl/styles.xml");
+    const QString relsPart = QStringLiteral("xl/_rels/workbook.xml.rels");
+    if (auto device = openPart(archive_, path(), relsPart, kMaxOtherBytes, true)) {
+        QXmlStreamReader xml(device.get());
+        while (!xml.atEnd()) {
+            xml.readNext();
+            if (!xml.isStartElement() || xml.name() != u"Relationship")
+                continue;
+            const auto attrs = xml.attributes();
+            const QString type = attrs.value(QLatin1String("Type")).toString();
+            const QString part = resolvePart(attrs.value(QLatin1String("Target")).toString());
+            relations.insert(attrs.value(QLatin1String("Id")).toString(), {type, part});
+            if (type.endsWith(QLatin1String("/sharedStrings")))
+                stringsPart = part;
+            else if (type.endsWith(QLatin1String("/styles")))
+                stylesPart = part;
+        }
+        if (xml.hasError())
+            failXml(xml, relsPart);
+    }
+
+    auto device = openPart(archive_, path(), kWorkbookPart, kMaxOtherBytes, false);
+    QXmlStreamReader xml(device.get());
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (!xml.isStartElement())
+            continue;
+        if (xml.name() == u"workbookPr") {
+            const QStringView value = xml.attributes().value(QLatin1String("date1904"));
+            date1904_ = value == u"1" || value == u"true";
+        } else if (xml.name() == u"sheet" && sheetPart_.isEmpty()) {
+            QString id;
+            for (const auto& attr : xml.attributes())
+                if (attr.name() == u"id")
+                    id = attr.value().toString();
+            const auto it = relations.constFind(id);
+            if (it == relations.cend() && relations.isEmpty())
+                sheetPart_ = QStringLiteral("xl/worksheets/sheet1.xml");
+            else if (it != relations.cend() && it->first.endsWith(QLatin1String("/worksheet")))
+                sheetPart_ = it->second;
+        }
+    }
+    if (xml.hasError())
+        failXml(xml, kWorkbookPart);
+    if (sheetPart_.isEmpty())
+        throw failure::damaged(path(), QStringLiteral("工作簿中没有工作表。"));
+    readStyles(stylesPart);
+    readSharedStrings(stringsPart);
+}
+
+void XlsxSheetReader::readStyles(const QString& part) {
+    auto device = openPart(archive_, path(), part, kMaxOtherBytes, true);
+    if (!device)
+        return;
+    QHash<int, NumberStyle> custom;
+    QXmlStreamReader xml(device.get());
+    bool inCellXfs = false;
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (xml.isEndElement() && xml.name() == u"cellXfs")
+            inCellXfs = false;
+        if (!xml.isStartElement())
+            continue;
+        const auto attrs = xml.attributes();
+        if (xml.name() == u"numFmt") {
+            custom.insert(
+                attrs.value(QLatin1String("numFmtId")).toInt(),
+                classifyNumberFormat(attrs.value(QLatin1String("formatCode")).toString()));
+        } else if (xml.name() == u"cellXfs") {
+            inCellXfs = true;
+        } else if (inCellXfs && xml.name() == u"xf") {
+            const int id = attrs.value(QLatin1String("numFmtId")).toInt();
+            const auto it = custom.constFind(id);
+            styles_.push_back(it != custom.cend() ? *it : builtInNumberStyle(id));
+        }
+    }
+    if (xml.hasError())
+        failXml(xml, part);
+}
+
+void XlsxSheetReader::readSharedStrings(const QString& part) {
+    auto device = openPart(archive_, path(), part, kMaxStringsBytes, true);
+    if (!device)
+        return;
+    QXmlStreamReader xml(device.get());
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (!xml.isStartElement() || xml.name() != u"si")
+            continue;
+        // A string item: plain <t>, or runs of <r><t>; <rPh> holds phonetic
+        // guides, which are not part of the text.
+        QString item;
+        while (!xml.atEnd()) {
+            xml.readNext();
+            if (xml.isEndElement() && xml.name() == u"si")
+                break;
+            if (!xml.isStartElement())
+                continue;
+            if (xml.name() == u"rPh")
+                xml.skipCurrentElement();
+            else if (xml.name() == u"t")
+                item += xml.readElementText();
+        }
+        strings_ += unescapeOoxml(item);
+        stringEnds_.push_back(strings_.size());
+    }
+    if (xml.hasError())
+        failXml(xml, part);
+}
+
+QString XlsxSheetReader::sharedString(qsizetype index) const {
+    const qsizetype start = index == 0 ? 0 : stringEnds_[size_t(index - 1)];
+    return strings_.mid(start, stringEnds_[size_t(index)] - start);
+}
+
+void XlsxSheetReader::restartSheet() {
+    sheetXml_.reset();
+    sheetDevice_.reset();
+    sheetDevice_ = openPart(archive_, path(), sheetPart_, kMaxSheetBytes, false);
+    sheetXml_ = std::make_unique<QXmlStreamReader>(sheetDevice_.get());
+    sheetEnded_ = true;
+    cachedRow_ = 0;
+    rowCells_.clear();
+    QXmlStreamReader& xml = *sheetXml_;
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (xml.isStartElement() && xml.name() == u"sheetData") {
+            sheetEnded_ = false;
+            return;
+        }
+    }
+    if (xml.hasError())
+        failXml(xml, sheetPart_);
+}
+
+bool XlsxSheetReader::readNextRow() {
+    if (sheetEnded_)
+        return false;
+    QXmlStreamReader& xml = *sheetXml_;
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (xml.isEndElement() && xml.name() == u"sheetData")
+            break;
+        if (!xml.isStartElement())
+            continue;
+        if (xml.name() != u"row") {
+            xml.skipCurrentElement();
+            continue;
+        }
+        rowCells_.clear();
+        const QStringView r = xml.attributes().value(QLatin1String("r"));
+        bool ok = true;
+        const qint64 number = r.isEmpty() ? qint64(cachedRow_) + 1 : r.toLongLong(&ok);
+        if (!ok || number <= cachedRow_ || number > kMaxRows)
+            throw failure::damaged(
+                path(), QStringLiteral("%1 中的行号 %2 无效。")
+                            .arg(sheetPart_, r.isEmpty() ? QString::number(number) : r.toString()));
+        cachedRow_ = int(number);
+        int column = 0;
+        while (!xml.atEnd()) {
+            xml.readNext();
+            if (xml.isEndElement() && xml.name() == u"row")
+                return true;
+            if (!xml.isStartElement())
+                continue;
+            if (xml.name() != u"c") {
+                xml.skipCurrentElement();
+                continue;
+            }
+            const auto attrs = xml.attributes();
+            const QStringView ref = attrs.value(QLatin1String("r"));
+            const int at = ref.isEmpty() ? column + 1 : columnOfReference(ref);
+            if (at <= column || at > kMaxColumns)
+                throw failure::damaged(path(), QStringLiteral("%1 第 %2 行的单元格位置 %3 无效。")
+                                                   .arg(sheetPart_)
+                                                   .arg(cachedRow_)
+                                                   .arg(ref.toString()));
+            column = at;
+            const QString type = attrs.value(QLatin1String("t")).toString();
+            const QStringView s = attrs.value(QLatin1String("s"));
+            const int style = s.isEmpty() ? -1 : s.toInt();
+            Cell value = readCell(cachedRow_, column, type, style);
+            if (value.kind != Cell::Kind::Empty)
+                rowCells_.push_back({column, std::move(value)});
+        }
+        break;
+    }
+    if (xml.hasError())
+        failXml(xml, sheetPart_);
+    sheetEnded_ = true;
+    return false;
+}
+
+Cell XlsxSheetReader::readCell(int row, int column, const QString& type, int style) {
+    QXmlStreamReader& xml = *sheetXml_;
+    QString value;
+    bool hasValue = false;
+    QString inlineText;
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (xml.isEndElement() && xml.name() == u"c")
+            break;
+        if (!xml.isStartElement())
+            continue;
+        if (xml.name() == u"v") {
+            value = xml.readElementText();
+            hasValue = true;
+        } else if (xml.name() == u"is") {
+            while (!xml.atEnd()) {
+                xml.readNext();
+                if (xml.isEndElement() && xml.name() == u"is")
+                    break;
+                if (xml.isStartElement() && xml.name() == u"rPh")
+                    xml.skipCurrentElement();
+                else if (xml.isStartElement() && xml.name() == u"t")
+                    inlineText += xml.readElementText();
+            }
+            hasValue = true;
+        } else {
+            xml.skipCurrentElement();
+        }
+    }
+    if (xml.hasError())
+        failXml(xml, sheetPart_);
+    const auto bad = [&] {
+        return failure::damaged(path(), QStringLiteral("%1 第 %2 行第 %3 列的值“%4”无效。")
+                                            .arg(sheetPart_)
+                                            .arg(row)
+                                            .arg(column)
+                                            .arg(value.left(40)));
+    };
+    if (!hasValue)
+        return Cell();
+    if (type == u"s") {
+        bool ok = false;
+        const qlonglong index = value.toLongLong(&ok);
+        if (!ok || index < 0 || size_t(index) >= stringEnds_.size())
+            throw bad();
+        const QString text = sharedString(qsizetype(index));
+        return text.isEmpty() ? Cell() : Cell::ofText(text);
+    }
+    if (type == u"inlineStr" || type == u"str") {
+        const QString text = unescapeOoxml(type == u"str" ? value : inlineText);
+        return text.isEmpty() ? Cell() : Cell::ofText(text);
+    }
+    if (type == u"b")
+        return Cell::ofBoolean(value.trimmed() == u"1" || value.trimmed() == u"true");
+    if (type == u"e")
+        return Cell::ofError(value.trimmed());
+    if (type == u"d") {
+        const QDateTime at = QDateTime::fromString(value.trimmed(), Qt::ISODateWithMs);
+        if (at.isValid())
+            return Cell::ofDate(at.date(), at.time() == QTime(0, 0) ? QTime() : at.time());
+        const QDate day = QDate::fromString(value.trimmed(), Qt::ISODate);
+        if (!day.isValid())
+            throw bad();
+        return Cell::ofDate(day, QTime());
+    }
+    if (value.trimmed().isEmpty())
+        return Cell();
+    bool ok = false;
+    const double number = value.trimmed().toDouble(&ok);
+    if (!ok || !std::isfinite(number))
+        throw bad();
+    const NumberStyle kind =
+        style >= 0 && size_t(style) < styles_.size() ? styles_[size_t(style)] : NumberStyle::Plain;
+    return styledNumber(number, kind, date1904_);
+}
+
+Cell XlsxSheetReader::cell(int row, int column) {
+    if (row < 1 || column < 1 || row > kMaxRows || column > kMaxColumns)
+        return Cell();
+    if (row < cachedRow_)
+        restartSheet();
+    while (cachedRow_ < row && readNextRow()) {
+    }
+    if (row != cachedRow_)
+        return Cell();
+    const auto it = std::lower_bound(rowCells_.cbegin(), rowCells_.cend(), column,
+                                     [](const RowCell& c, int col) { return c.column < col; });
+    return it != rowCells_.cend() && it->column == column ? it->value : Cell();
+}
+
+} // namespace tombolix::sheets

@@ -1,0 +1,61 @@
+#pragma once
+
+#include "sheets/NumberFormat.h"
+#include "sheets/SheetReader.h"
+
+#include <QString>
+#include <cstdint>
+#include <memory>
+#include <utility>
+#include <vector>
+
+class QXmlStreamReader;
+struct zip;
+
+namespace tombolix::sheets {
+
+class ZipPartDevice;
+
+// An Excel 2007+ workbook (a zip holding xl/workbook.xml). The first
+// worksheet in workbook order is read as a stream, one row at a time, so a
+// sheet of any length takes the memory of its shared strings and one row;
+// going back to an earlier row reads the sheet again from its start.
+class XlsxSheetReader : public SheetReader {
+public:
+    explicit XlsxSheetReader(const QString& path);
+    ~XlsxSheetReader() override;
+
+    Cell cell(int row, int column) override;
+    QString format() const override { return QStringLiteral("xlsx"); }
+
+private:
+    struct RowCell {
+        int column;
+        Cell value;
+    };
+
+    void readWorkbook();
+    void readSharedStrings(const QString& part);
+    void readStyles(const QString& part);
+    void restartSheet();
+    // Reads the next <row> into the cache; false at the end of the sheet.
+    bool readNextRow();
+    Cell readCell(int row, int column, const QString& type, int style);
+    QString sharedString(qsizetype index) const;
+    [[noreturn]] void failXml(const QXmlStreamReader& xml, const QString& part) const;
+
+    zip* archive_ = nullptr;
+    QString sheetPart_;
+    bool date1904_ = false;
+    QString strings_;                   // every shared string, one after another
+    std::vector<qsizetype> stringEnds_; // string i ends at stringEnds_[i]
+    std::vector<NumberStyle> styles_;   // per cell style index
+
+    std::unique_ptr<ZipPartDevice> sheetDevice_;
+    std::unique_ptr<QXmlStreamReader> sheetXml_;
+    bool sheetEnded_ = false;
+    int cachedRow_ = 0; // number of the last row read, 0 before the first
+    std::vector<RowCell> rowCells_;
+};
+
+} // namespace tombolix::sheets

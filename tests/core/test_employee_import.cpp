@@ -1,0 +1,234 @@
+#include "admin/EmployeeImport.h"
+#include "store/DrawDatabase.h"
+#include "support/RecordingMessageBox.h"
+#include "support/ScriptedSeams.h"
+#include "support/SheetFiles.h"
+#include "support/TestDatabase.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+using namespace tombolix;
+using tombolix::test::RecordingMessageBox;
+using tombolix::test::ScriptedEventPump;
+using tombolix::test::TestDatabase;
+
+namespace {
+
+class RecordingView : public ImportView {
+public:
+    void setProgressText(const QString& text) override { texts.append(text); }
+    void setProgressValue(int value) override { values.push_back(value); }
+    void setOkEnabled(bool enabled) override { okEnabled = enabled; }
+    void reloadEmployees() override { ++reloads; }
+
+    QStringList texts;
+    std::vector<int> values;
+    bool okEnabled = true;
+    int reloads = 0;
+};
+
+// Moves on by `step` each time it is read.
+class SteppingClock : public ImportClock {
+public:
+    explicit SteppingClock(qint64 step) : step_(step) {}
+    qint64 milliseconds() override { return now_ += step_; }
+
+private:
+    qint64 step_;
+    qint64 now_ = 1000;
+};
+
+struct ImportRig {
+    TestDatabase db;
+    QTemporaryDir dir;
+    ScriptedEventPump events;
+    RecordingView view;
+    SteppingClock clock;
+    std::shared_ptr<RecordingMessageBox> boxes = RecordingMessageBox::install();
+    EmployeeImport import{db.connection(), events, view, clock};
+
+    // Each read of the clock passes one event interval unless told otherwise,
+    // so every row lets events run as when nothing is batched.
+    explicit ImportRig(qint64 step = EmployeeImport::kEventIntervalMs) : clock(step) {}
+
+    QString csv(const QString& text) {
+        const QString path = dir.filePath(QStringLiteral("list.csv"));
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(text.toUtf8());
+        return path;
+    }
+    QString numberedRows(int count) {
+        QString text;
+        for (int i = 1; i <= count; ++i)
+            text += QStringLiteral("厂%1,部门,姓名%1,%1\n").arg(i);
+        return csv(text);
+    }
+    QStringList stored() {
+        Query q(
+            db.connection(),
+            QStringLiteral("select CompCode, DartNo, EmpName, EmpCode from EmpNo order by RecNo"));
+        q.open();
+        QStringList rows;
+        for (q.first(); !q.eof(); q.next())
+            rows << QStringList{q.asString(QStringLiteral("CompCode")),
+                                q.asString(QStringLiteral("DartNo")),
+                                q.asString(QStringLiteral("EmpName")),
+                                q.asString(QStringLiteral("EmpCode"))}
+                        .join(u'|');
+        return rows;
+    }
+    bool idle() const { return view.okEnabled && !import.running() && view.reloads > 0; }
+    QStringList captions() const {
+        QStringList list;
+        for (const auto& shown : boxes->shown())
+            list << shown.caption + QLatin1Char(':') + shown.text;
+        return list;
+    }
+};
+
+const QString kDone = QStringLiteral(" 系统提示:导入员工资料完成!");
+
+} // namespace
+
+TEST(EmployeeImport, StoresRowsUpToTheFirstEmptyColumnA) {
+    ImportRig rig;
+    // A title row is a row like any other; a name with a quote is stored as
+    // written; row 4's empty A ends the input whatever follows.
+    const auto result = rig.import.run(
+        rig.csv(QStringLiteral("工厂,部门,姓名,工号\n总厂,研发部,O'Brien,042\n分厂,,,\n,x,y,z\n"
+                               "总厂,a,b,c\n")));
+    EXPECT_EQ(result.ending, EmployeeImport::Ending::Completed);
+    EXPECT_EQ(result.rowsStored, 3);
+    EXPECT_EQ(rig.stored(),
+              (QStringList{QStringLiteral("工厂|部门|姓名|工号"),
+                           QStringLiteral("总厂|研发部|O'Brien|042"), QStringLiteral("分厂|||")}));
+    EXPECT_EQ(rig.captions(), QStringList{kDone});
+    EXPECT_TRUE(
+        rig.view.texts.contains(QStringLiteral("正在导入：第[2]行，员工：[042]姓名:[O'Brien]")));
+    EXPECT_EQ(rig.view.texts.last(), QStringLiteral("导入员工资料完成"));
+    EXPECT_EQ(rig.view.values.back(), 100);
+    EXPECT_TRUE(rig.idle());
+
+    // The same file again adds every row once more.
+    rig.import.run(rig.csv(QStringLiteral("总厂,研发部,张三,1001\n")));
+    rig.import.run(rig.csv(QStringLiteral("总厂,研发部,张三,1001\n")));
+    EXPECT_EQ(rig.stored().count(QStringLiteral("总厂|研发部|张三|1001")), 2);
+}
+
+TEST(EmployeeImport, EmptyFirstCellStoresNothingAndCompletes) {
+    ImportRig rig;
+    const auto result = rig.import.run(rig.csv(QStringLiteral(",研发部,张三,1001\n总厂,a,b,c\n")));
+    EXPECT_EQ(result.rowsStored, 0);
+    EXPECT_TRUE(rig.stored().isEmpty());
+    EXPECT_EQ(rig.captions(), QStringList{kDone});
+    EXPECT_EQ(rig.view.texts, QStringList{QStringLiteral("导入员工资料完成")});
+    EXPECT_TRUE(rig.idle());
+}
+
+TEST(EmployeeImport, StopStoresTheRowInHandAndCompletes) {
+    for (const auto answer : {MessageBox::Answer::Ok, MessageBox::Answer::Cancel}) {
+        ImportRig rig;
+        rig.boxes->answerNext(answer);
+        bool okWhileRunning = true;
+        // The question comes while row 3 is in hand.
+        rig.events.atCall(3, [&] {
+            ASSERT_TRUE(rig.import.running());
+            rig.import.requestStop();
+            okWhileRunning = rig.view.okEnabled;
+        });
+        const auto result = rig.import.run(rig.numberedRows(10));
+        const bool stopped = answer == MessageBox::Answer::Ok;
+        EXPECT_EQ(result.ending,
+                  stopped ? EmployeeImport::Ending::Stopped : EmployeeImport::Ending::Completed);
+        EXPECT_EQ(rig.stored().size(), stopped ? 3 : 10);
+        EXPECT_EQ(okWhileRunning, stopped);
+        EXPECT_EQ(rig.captions(),
+                  (QStringList{QStringLiteral("系统提示:确定要取消本次操作吗?"), kDone}));
+        EXPECT_TRUE(rig.idle());
+        EXPECT_FALSE(rig.import.stopRequested() && !stopped);
+    }
+}
+
+TEST(EmployeeImport, RefusedRowEndsTheImportAndSaysWhy) {
+    ImportRig rig;
+    const QString tooLong(51, QLatin1Char('x'));
+    const auto result = rig.import.run(
+        rig.csv(QStringLiteral("a,b,c,1\na,b,c,2\na,b,%1,3\na,b,c,4\n").arg(tooLong)));
+    EXPECT_EQ(result.ending, EmployeeImport::Ending::Failed);
+    EXPECT_EQ(result.lastRow, 3);
+    EXPECT_EQ(rig.stored(), (QStringList{QStringLiteral("a|b|c|1"), QStringLiteral("a|b|c|2")}));
+    ASSERT_EQ(rig.boxes->shown().size(), 1u);
+    const QString message = rig.boxes->shown()[0].text;
+    EXPECT_TRUE(message.contains(QStringLiteral("第 3 行"))) << message.toStdString();
+    EXPECT_TRUE(message.contains(QStringLiteral("CHECK"), Qt::CaseInsensitive))
+        << message.toStdString();
+    EXPECT_TRUE(message.contains(QStringLiteral("已导入 2 行"))) << message.toStdString();
+    // The failing row's progress stays in view; no completion.
+    EXPECT_EQ(rig.view.texts.last(),
+              QStringLiteral("正在导入：第[3]行，员工：[3]姓名:[%1]").arg(tooLong));
+    EXPECT_TRUE(rig.idle());
+}
+
+TEST(EmployeeImport, UnreadableFileOrCellIsReported) {
+    ImportRig rig;
+    rig.import.run(rig.dir.filePath(QStringLiteral("missing.xlsx")));
+    ASSERT_EQ(rig.boxes->shown().size(), 1u);
+    EXPECT_TRUE(rig.boxes->shown()[0].text.contains(QStringLiteral("missing.xlsx")));
+    EXPECT_TRUE(rig.idle());
+
+    rig.boxes->clear();
+    const QString path = rig.dir.filePath(QStringLiteral("errors.xlsx"));
+    test::writeZip(path, test::xlsxParts("<row><c t=\"inlineStr\"><is><t>a</t></is></c></row>"
+                                         "<row><c t=\"e\"><v>#REF!</v></c></row>"));
+    const auto result = rig.import.run(path);
+    EXPECT_EQ(result.ending, EmployeeImport::Ending::Failed);
+    EXPECT_EQ(rig.stored().size(), 1);
+    ASSERT_EQ(rig.boxes->shown().size(), 1u);
+    EXPECT_TRUE(rig.boxes->shown()[0].text.contains(QStringLiteral("#REF!")));
+    EXPECT_TRUE(rig.boxes->shown()[0].text.contains(QStringLiteral("第 2 行")));
+}
+
+TEST(EmployeeImport, RowsAreCommittedBeforeEveryEventTurnAndAtEveryEnding) {
+    // A clock that moves 1 ms per reading: events run every few dozen rows,
+    // and no transaction is ever open while they do.
+    ImportRig rig(1);
+    int openDuringEvents = 0;
+    std::vector<int> storedAtTurns;
+    for (int call = 1; call <= 20; ++call)
+        rig.events.atCall(call, [&] {
+            openDuringEvents += sqlite3_get_autocommit(rig.db.connection().handle()) == 0;
+            storedAtTurns.push_back(int(rig.stored().size()));
+        });
+    const auto result = rig.import.run(rig.numberedRows(400));
+    EXPECT_EQ(result.rowsStored, 400);
+    EXPECT_EQ(openDuringEvents, 0);
+    EXPECT_GT(rig.events.calls(), 3);
+    EXPECT_LT(rig.events.calls(), 40);
+    ASSERT_GE(storedAtTurns.size(), 2u);
+    EXPECT_EQ(storedAtTurns[0], 0);
+    EXPECT_GT(storedAtTurns[1], 0);
+    EXPECT_NE(sqlite3_get_autocommit(rig.db.connection().handle()), 0);
+
+    // Whatever the ending, what was read is in the file for another
+    // connection to see, and no transaction is left open.
+    const auto countElsewhere = [&] {
+        Connection other;
+        other.openFile(rig.db.file(), drawdb::kPassword, false);
+        Query q(other, QStringLiteral("select count(*) from EmpNo"));
+        q.open();
+        return q.scalarInteger();
+    };
+    EXPECT_EQ(countElsewhere(), 400);
+    rig.events.atCall(rig.events.calls() + 2, [&] { rig.import.requestStop(); });
+    rig.import.run(rig.numberedRows(400));
+    const int afterStop = countElsewhere();
+    EXPECT_GT(afterStop, 400);
+    EXPECT_LT(afterStop, 800);
+    rig.import.run(rig.csv(QStringLiteral("a,b,c,1\na,b,c,%1\n").arg(QString(51, u'9'))));
+    EXPECT_EQ(countElsewhere(), afterStop + 1);
+    EXPECT_NE(sqlite3_get_autocommit(rig.db.connection().handle()), 0);
+}

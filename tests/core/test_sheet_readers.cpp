@@ -1,0 +1,407 @@
+#include "sheets/CellText.h"
+#include "sheets/SheetReader.h"
+#include "sheets/TextSheetReader.h"
+#include "sheets/XlsxSheetReader.h"
+#include "support/SheetFiles.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <random>
+
+using namespace tombolix;
+using namespace tombolix::sheets;
+using tombolix::test::sheetFixture;
+using tombolix::test::writeZip;
+using tombolix::test::xlsxParts;
+
+namespace {
+
+QString textOf(SheetReader& reader, int row, int column) {
+    return cellText(reader.cell(row, column), QStringLiteral("."));
+}
+
+QString writeBytes(const QTemporaryDir& dir, const QString& name, const QByteArray& bytes) {
+    const QString path = dir.filePath(name);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        throw std::runtime_error("cannot write test file");
+    return path;
+}
+
+// The message of the FileError that opening and reading the first rows
+// raises; empty when nothing is raised.
+QString failureOf(const QString& path) {
+    try {
+        auto reader = openSheet(path);
+        for (int row = 1; row <= 10; ++row)
+            for (int column = 1; column <= 4; ++column)
+                reader->text(row, column);
+    } catch (const FileError& e) {
+        return e.text();
+    }
+    return QString();
+}
+
+struct Expect {
+    int row;
+    int column;
+    const char* text;
+};
+
+// The employee rows every fixture holds, as the import reads them.
+const std::vector<Expect> kEmployeeRows = {
+    {1, 1, "总厂"},     {1, 2, "研发部"}, {1, 3, "张三"},   {1, 4, "1001"},    {2, 1, "分厂"},
+    {2, 4, "1002"},     {3, 2, ""},       {3, 4, "12.5"},   {4, 3, "O'Brien"}, {4, 4, "042"},
+    {5, 1, "深圳工厂"}, {6, 1, ""},       {6, 2, "销售部"}, {7, 3, "也不读"},  {8, 1, ""},
+};
+
+} // namespace
+
+TEST(SheetReaders, FixturesFromOtherProgramsReadCellByCell) {
+    // Cells beyond the four employee columns: dates, times, true/false,
+    // money and numbers that need all fifteen digits.
+    const std::vector<Expect> workbookExtras = {{1, 5, "2024-03-05"},
+                                                {2, 5, "2024-03-05 13:45:07"},
+                                                {1, 6, "2024-12-31"},
+                                                {2, 6, "08:30:00"},
+                                                {3, 5, "TRUE"},
+                                                {4, 5, "FALSE"},
+                                                {5, 5, "1234.5"},
+                                                {4, 6, "0.3"},
+                                                {5, 6, "1.23456789012346E+17"}};
+    const struct {
+        const char* file;
+        const char* format;
+        std::vector<Expect> extras;
+    } cases[] = {
+        {"openpyxl.xlsx", "xlsx", workbookExtras},
+        {"libreoffice.xlsx", "xlsx", workbookExtras},
+        {"libreoffice.xls",
+         "xls",
+         {{1, 5, "2024-03-05"}, {2, 5, "2024-03-05 13:45:07"}, {5, 5, "1234.5"}}},
+        {"xlwt.xls",
+         "xls",
+         {{1, 5, "2024-03-05"}, {2, 5, "2024-03-05 13:45:07"}, {5, 5, "1234.5"}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        auto reader = openSheet(sheetFixture(QString::fromUtf8(c.file)));
+        EXPECT_EQ(reader->format(), QLatin1String(c.format));
+        std::vector<Expect> all = kEmployeeRows;
+        all.insert(all.end(), c.extras.begin(), c.extras.end());
+        for (const Expect& e : all)
+            EXPECT_EQ(textOf(*reader, e.row, e.column), QString::fromUtf8(e.text))
+                << "row " << e.row << " column " << e.column;
+        EXPECT_EQ(reader->cell(1, 5).kind, Cell::Kind::Date);
+        EXPECT_EQ(reader->cell(1, 4).kind, Cell::Kind::Text);
+        EXPECT_EQ(reader->cell(2, 4).kind, Cell::Kind::Number);
+    }
+    // Excel's own error values cannot become text: the message names the
+    // file, the cell and the value.
+    auto reader = openSheet(sheetFixture(QStringLiteral("openpyxl.xlsx")));
+    try {
+        reader->text(1, 7);
+        FAIL() << "an error value read as text";
+    } catch (const FileError& e) {
+        EXPECT_TRUE(e.text().contains(QLatin1String("openpyxl.xlsx")));
+        EXPECT_TRUE(e.text().contains(QLatin1String("G1")));
+        EXPECT_TRUE(e.text().contains(QLatin1String("#N/A")));
+    }
+    // A formula's value as last calculated; reading back to an earlier row
+    // after a later one gives the same cells.
+    auto office = openSheet(sheetFixture(QStringLiteral("libreoffice.xlsx")));
+    EXPECT_EQ(textOf(*office, 2, 7), QLatin1String("6"));
+    EXPECT_EQ(textOf(*office, 7, 1), QString::fromUtf8("总厂"));
+    EXPECT_EQ(textOf(*office, 1, 3), QString::fromUtf8("张三"));
+    EXPECT_EQ(textOf(*openSheet(sheetFixture(QStringLiteral("openpyxl-1904.xlsx"))), 1, 1),
+              QLatin1String("2024-03-05"));
+}
+
+TEST(SheetReaders, TextFilesAndWebPagesKeepWhatIsWritten) {
+    const struct {
+        const char* file;
+        TextEncoding encoding;
+        QChar separator;
+        std::vector<Expect> cells;
+    } cases[] = {
+        {"gbk-comma.csv",
+         TextEncoding::Gb18030,
+         u',',
+         {{1, 3, "张三"},
+          {2, 2, "财务部, 二科"},
+          {2, 3, "李\"四\""},
+          {3, 2, "人事\n部"},
+          {3, 4, "042"},
+          {4, 1, ""}}},
+        {"utf8-bom-tab.txt", TextEncoding::Utf8Bom, u'\t', {{1, 1, "总厂"}, {2, 3, "李四,小"}}},
+        {"utf8-tab.txt", TextEncoding::Utf8, u'\t', {{1, 4, "1001"}, {2, 3, "李四,小"}}},
+        {"utf16-tab.txt", TextEncoding::Utf16LE, u'\t', {{2, 3, "李四,小"}, {3, 1, ""}}},
+        {"gbk-semicolon.txt", TextEncoding::Gb18030, u';', {{2, 3, "李四"}, {2, 4, "1002"}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        auto reader = openSheet(sheetFixture(QString::fromUtf8(c.file)));
+        auto* text = dynamic_cast<TextSheetReader*>(reader.get());
+        ASSERT_NE(text, nullptr);
+        EXPECT_EQ(text->encoding(), c.encoding);
+        EXPECT_EQ(text->separator(), c.separator);
+        for (const Expect& e : c.cells)
+            EXPECT_EQ(textOf(*reader, e.row, e.column), QString::fromUtf8(e.text))
+                << "row " << e.row << " column " << e.column;
+    }
+
+    auto page = openSheet(sheetFixture(QStringLiteral("html-table.xls")));
+    EXPECT_EQ(page->format(), QLatin1String("html"));
+    const std::vector<Expect> pageCells = {
+        {1, 1, "工厂"},   {2, 3, "张 三"},  {2, 4, "042"},  {3, 1, "分厂 & 财务部"},
+        {3, 2, ""},       {3, 3, "李\n四"}, {4, 3, "赵六"}, {5, 1, ""},
+        {5, 2, "销售部"}, {5, 3, "钱七"},   {6, 1, ""}};
+    for (const Expect& e : pageCells)
+        EXPECT_EQ(textOf(*page, e.row, e.column), QString::fromUtf8(e.text))
+            << "row " << e.row << " column " << e.column;
+}
+
+TEST(SheetReaders, SeparatorAndQuotesAsExcelSplitsThem) {
+    const struct {
+        QByteArray bytes;
+        const char* suffix;
+        QChar separator;
+        std::vector<QStringList> rows;
+    } cases[] = {
+        // Commas inside names do not make a tab file comma-separated.
+        {"A\tB, x\tC\nD\tE, y\tF\n", "txt", u'\t', {{"A", "B, x", "C"}, {"D", "E, y", "F"}}},
+        {"a;b;c\r\nd;e;f", "csv", u';', {{"a", "b", "c"}, {"d", "e", "f"}}},
+        // Tab and comma split alike: the extension decides.
+        {"a\tb,c\n", "txt", u'\t', {{"a", "b,c"}}},
+        {"a\tb,c\n", "csv", u',', {{"a\tb", "c"}}},
+        // Quotes: doubled inside, text after the closing quote, a quote
+        // inside an unquoted field, CR alone ending a line.
+        {"\"a\"\"b\",\"c\"d,e\"f\rg,,h", "csv", u',', {{"a\"b", "cd", "e\"f"}, {"g", "", "h"}}},
+        // A quote left open runs to the end of the file.
+        {"a,\"b\nc,d", "csv", u',', {{"a", "b\nc,d"}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.bytes.toStdString());
+        const DecodedText decoded = decodeText(c.bytes, QStringLiteral("t"));
+        TextSheetReader reader(QStringLiteral("t"), decoded, QString::fromLatin1(c.suffix));
+        EXPECT_EQ(reader.separator(), c.separator);
+        EXPECT_EQ(reader.rowCount(), int(c.rows.size()));
+        for (size_t r = 0; r < c.rows.size(); ++r)
+            for (int col = 0; col <= int(c.rows[r].size()); ++col)
+                EXPECT_EQ(textOf(reader, int(r) + 1, col + 1), c.rows[r].value(col));
+    }
+    // Encodings without a mark: UTF-8 when valid, else GBK; UTF-16 by its
+    // zero bytes.
+    const QString name = QString::fromUtf8("张三");
+    EXPECT_EQ(decodeText(name.toUtf8(), QString()).text, name);
+    EXPECT_EQ(decodeText(QByteArray("\xd5\xc5\xc8\xfd"), QString()).text, name);
+    const QByteArray utf16(reinterpret_cast<const char*>(u"ab\t\u5f20\n"), 10);
+    const DecodedText wide = decodeText(utf16, QString());
+    EXPECT_EQ(wide.encoding, TextEncoding::Utf16LE);
+    EXPECT_EQ(wide.text, QString::fromUtf8("ab\t张\n"));
+}
+
+TEST(SheetReaders, CellToText) {
+    const QString comma = QStringLiteral(",");
+    const struct {
+        Cell cell;
+        const char* text;
+    } cases[] = {
+        {Cell(), ""},
+        {Cell::ofText(QStringLiteral("  042 ")), "  042 "},
+        {Cell::ofNumber(1001), "1001"},
+        {Cell::ofNumber(12.5), "12,5"},
+        {Cell::ofNumber(-12.5), "-12,5"},
+        {Cell::ofNumber(-0.0), "0"},
+        {Cell::ofNumber(0.1 + 0.2), "0,3"},
+        {Cell::ofNumber(123456789012345), "123456789012345"},
+        {Cell::ofNumber(1e15), "1E+15"},
+        {Cell::ofNumber(0.0001), "0,0001"},
+        {Cell::ofNumber(0.00001), "1E-05"},
+        {Cell::ofNumber(1.5e20), "1,5E+20"},
+        {Cell::ofCurrency(1234.56789), "1234,5679"},
+        {Cell::ofBoolean(true), "TRUE"},
+        {Cell::ofBoolean(false), "FALSE"},
+        {Cell::ofDate(QDate(2024, 3, 5), QTime()), "2024-03-05"},
+        {Cell::ofDate(QDate(2024, 3, 5), QTime(0, 0)), "2024-03-05"},
+        {Cell::ofDate(QDate(2024, 3, 5), QTime(7, 8, 9)), "2024-03-05 07:08:09"},
+        {Cell::ofDate(QDate(), QTime(23, 59, 0)), "23:59:00"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(cellText(c.cell, comma), QString::fromUtf8(c.text)) << c.text;
+    EXPECT_THROW(cellText(Cell::ofError(QStringLiteral("#REF!")), comma), FileError);
+}
+
+TEST(SheetReaders, NumberFormatsTellDatesAndMoney) {
+    const struct {
+        const char* code;
+        NumberStyle style;
+    } cases[] = {
+        {"General", NumberStyle::Plain},
+        {"0.00", NumberStyle::Plain},
+        {"0.00E+00", NumberStyle::Plain},
+        {"#,##0 \"mm\"", NumberStyle::Plain},
+        {"[Red]0.00;[Blue]-0.00", NumberStyle::Plain},
+        {"yyyy/m/d", NumberStyle::Date},
+        {"[$-804]yyyy\"年\"m\"月\"d\"日\"", NumberStyle::Date},
+        {"[h]:mm", NumberStyle::Date},
+        {"h:mm AM/PM", NumberStyle::Date},
+        {"¥#,##0.00", NumberStyle::Currency},
+        {"\"¥\"#,##0", NumberStyle::Currency},
+        {"[$€-407]#,##0.00", NumberStyle::Currency},
+        {"0.00;\"$\"0.00", NumberStyle::Plain},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(classifyNumberFormat(QString::fromUtf8(c.code)), c.style) << c.code;
+    EXPECT_EQ(builtInNumberStyle(0), NumberStyle::Plain);
+    EXPECT_EQ(builtInNumberStyle(14), NumberStyle::Date);
+    EXPECT_EQ(builtInNumberStyle(31), NumberStyle::Date); // yyyy"年"m"月"d"日"
+    EXPECT_EQ(builtInNumberStyle(58), NumberStyle::Date);
+    EXPECT_EQ(builtInNumberStyle(7), NumberStyle::Currency);
+    EXPECT_EQ(builtInNumberStyle(49), NumberStyle::Plain);
+}
+
+TEST(SheetReaders, XlsxCellsOfEveryKind) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("kinds.xlsx"));
+    // Rows and cells without positions follow the one before; shared
+    // strings in runs with phonetic guides; inline strings; escapes;
+    // serial days in both date styles.
+    writeZip(
+        path,
+        xlsxParts("<row><c t=\"s\"><v>0</v></c><c t=\"inlineStr\"><is><t>内</t><t>联</t></is>"
+                  "</c><c r=\"D1\" t=\"str\"><v>a_x000D_b</v></c></row>"
+                  "<row r=\"3\"><c r=\"A3\" s=\"1\"><v>45356.5</v></c>"
+                  "<c s=\"2\"><v>0.25</v></c><c s=\"1\"><v>45356</v></c>"
+                  "<c s=\"3\"><v>-5</v></c><c t=\"d\"><v>2024-03-05T10:00:00</v></c>"
+                  "<c t=\"b\"><v>1</v></c><c><f>X</f></c></row>",
+                  "<si><r><t>张</t></r><r><t xml:space=\"preserve\">三 </t></r>"
+                  "<rPh><t>ZHANG</t></rPh></si>",
+                  "<numFmts><numFmt numFmtId=\"164\" formatCode=\"yyyy-mm-dd hh:mm\"/></numFmts>"
+                  "<cellXfs><xf numFmtId=\"0\"/><xf numFmtId=\"164\"/><xf numFmtId=\"20\"/>"
+                  "<xf numFmtId=\"8\"/></cellXfs>"));
+    auto reader = openSheet(path);
+    const std::vector<std::pair<std::pair<int, int>, const char*>> cells = {
+        {{1, 1}, "张三 "},
+        {{1, 2}, "内联"},
+        {{1, 4}, "a\rb"},
+        {{2, 1}, ""},
+        {{3, 1}, "2024-03-05 12:00:00"},
+        {{3, 2}, "06:00:00"},
+        {{3, 3}, "2024-03-05"},
+        {{3, 4}, "-5"},
+        {{3, 5}, "2024-03-05 10:00:00"},
+        {{3, 6}, "TRUE"},
+        {{3, 7}, ""}};
+    for (const auto& [at, text] : cells)
+        EXPECT_EQ(textOf(*reader, at.first, at.second), QString::fromUtf8(text))
+            << at.first << "," << at.second;
+    EXPECT_EQ(reader->cell(3, 4).kind, Cell::Kind::Currency);
+}
+
+TEST(SheetReaders, FailedOpensNameTheFileAndTheCause) {
+    QTemporaryDir dir;
+    QFile xlsx(sheetFixture(QStringLiteral("openpyxl.xlsx")));
+    QFile xls(sheetFixture(QStringLiteral("xlwt.xls")));
+    ASSERT_TRUE(xlsx.open(QIODevice::ReadOnly) && xls.open(QIODevice::ReadOnly));
+    const QByteArray xlsxBytes = xlsx.readAll();
+    const QByteArray xlsBytes = xls.readAll();
+
+    const QByteArray badGbk = QByteArray("a,b\r\nc,\xd5\xc5\xff\x80\r\n");
+    const QByteArray encrypted = QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) +
+                                 QByteArray(504, '\0') +
+                                 QByteArray("E\0n\0c\0r\0y\0p\0t\0e\0d\0P\0a\0c\0k\0a\0g\0e\0", 32);
+    const std::map<QString, QByteArray> odt = {{QStringLiteral("content.xml"), "<x/>"}};
+    writeZip(dir.filePath(QStringLiteral("other.xlsx")), odt);
+
+    const struct {
+        QString path;
+        const char* cause;
+    } cases[] = {
+        {dir.filePath(QStringLiteral("missing.xls")), "找不到"},
+        {writeBytes(dir, QStringLiteral("empty.csv"), QByteArray()), "是空的"},
+        {writeBytes(dir, QStringLiteral("cut.xlsx"), xlsxBytes.left(xlsxBytes.size() / 2)),
+         "已损坏"},
+        {writeBytes(dir, QStringLiteral("cut.xls"), xlsBytes.left(1500)), "已损坏"},
+        {writeBytes(dir, QStringLiteral("locked.xlsx"), encrypted), "密码"},
+        {dir.filePath(QStringLiteral("other.xlsx")), "没有 Excel 工作簿"},
+        {writeBytes(dir, QStringLiteral("page.xls"), "<html><body><p>x</p></body></html>"),
+         "没有表格"},
+        {writeBytes(dir, QStringLiteral("binary.txt"),
+                    QByteArray("ab\0\x01\x02"
+                               "cd\0\0\x07",
+                               10)),
+         "二进制"},
+        {writeBytes(dir, QStringLiteral("badgbk.csv"), badGbk), "第 2 行"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
+        const QString message = failureOf(c.path);
+        EXPECT_TRUE(message.contains(QFileInfo(c.path).fileName())) << message.toStdString();
+        EXPECT_TRUE(message.contains(QString::fromUtf8(c.cause))) << message.toStdString();
+    }
+}
+
+TEST(SheetReaders, HostileFilesEndInAnErrorOrABoundedRead) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("h.xlsx"));
+    const auto refused = [&](const QByteArray& sheetData, const char* cause) {
+        writeZip(path, xlsxParts(sheetData, "<si><t>x</t></si>"));
+        const QString message = failureOf(path);
+        EXPECT_TRUE(message.contains(QString::fromUtf8(cause))) << message.toStdString();
+    };
+    refused("<row r=\"2000000000\"><c><v>1</v></c></row>", "行号");
+    refused("<row r=\"1\"><c r=\"A1\"><v>1</v></c></row><row r=\"1\"/>", "行号");
+    refused("<row><c r=\"ZZZZ1\"><v>1</v></c></row>", "单元格位置");
+    refused("<row><c t=\"s\"><v>7</v></c></row>", "无效");
+    refused("<row><c><v>1e999</v></c></row>", "无效");
+    refused("<row><c><v>1</v></row>", "已损坏");
+
+    // A million columns in one row: read and refused past Excel's last one.
+    QByteArray wide = "<row>";
+    for (int c = 0; c < 20000; ++c)
+        wide += "<c><v>1</v></c>";
+    refused(wide + "</row>", "单元格位置");
+
+    // Deep nesting inside a row is skipped, in bounded time.
+    const QByteArray deep =
+        QByteArray("<x>").repeated(100000) + QByteArray("</x>").repeated(100000);
+    writeZip(path, xlsxParts("<row><c t=\"inlineStr\"><is><t>a</t></is></c>" + deep +
+                             "</row><row><c><v>2</v></c></row>"));
+    QElapsedTimer timer;
+    timer.start();
+    auto deepReader = openSheet(path);
+    EXPECT_EQ(textOf(*deepReader, 1, 1), QLatin1String("a"));
+    EXPECT_EQ(textOf(*deepReader, 2, 1), QLatin1String("2"));
+    EXPECT_LT(timer.elapsed(), 10000);
+
+    // A part that claims to unpack to gigabytes is refused before reading.
+    writeZip(path, xlsxParts("<row><c><v>1</v></c></row>"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    QByteArray zip = file.readAll();
+    const QByteArray sheetName = "xl/worksheets/sheet1.xml";
+    for (qsizetype at = zip.indexOf("PK\x01\x02"); at >= 0; at = zip.indexOf("PK\x01\x02", at + 4))
+        if (zip.mid(at + 46, sheetName.size()) == sheetName)
+            zip.replace(at + 24, 4, QByteArray("\x00\x00\x00\xF0", 4));
+    file.seek(0);
+    file.write(zip);
+    file.close();
+    EXPECT_TRUE(failureOf(path).contains(QString::fromUtf8("太大")));
+
+    // Random bytes behind each kind of header: an error or empty cells.
+    std::mt19937 random(7);
+    const QByteArray heads[] = {QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8),
+                                QByteArray("PK\x03\x04"), QByteArray("<table><tr><td>"),
+                                QByteArray()};
+    for (const QByteArray& head : heads) {
+        for (int round = 0; round < 20; ++round) {
+            QByteArray bytes = head;
+            for (int i = 0; i < 4096; ++i)
+                bytes += char(random());
+            failureOf(writeBytes(dir, QStringLiteral("r.xls"), bytes));
+        }
+    }
+}

@@ -1,0 +1,121 @@
+// The draw screen interrupted while it lets events run: a close request from
+// the window system during a draw, a start while the pool is rebuilt.
+#include "GuiTest.h"
+
+#include "store/DrawDatabase.h"
+
+#include <QCloseEvent>
+#include <gtest/gtest.h>
+
+using namespace tombolix;
+using namespace tombolix::test;
+
+namespace {
+
+// The rules a database must keep after any draw; each query lists the rows
+// that break one, so all of them come back empty when the rules hold.
+QStringList brokenRules(const QString& file) {
+    Connection c;
+    c.openFile(file, drawdb::kPassword, false);
+    const char* rules[] = {
+        "select RecNo from AwardItem i where ExcNum <> "
+        "(select count(*) from AwardList l where l.sTime = i.RecNo)",
+        "select sNo from AwardList group by sNo, sCompcode having count(*) > 1",
+        "select RecNo from AwardItem where (IsExec = 1) <> (ExcNum >= SumNumber)",
+    };
+    QStringList broken;
+    for (const char* rule : rules) {
+        Query q(c, QString::fromLatin1(rule));
+        q.open();
+        if (!q.isEmpty())
+            broken << QString::fromLatin1(rule);
+    }
+    return broken;
+}
+
+int countOf(const QString& file, const QString& sql) {
+    Connection c;
+    c.openFile(file, drawdb::kPassword, false);
+    Query q(c, sql);
+    q.open();
+    return q.scalarInteger();
+}
+
+// A close request of the window system (its close button, Alt+F4) ends the
+// draw as the close command does, then closes the window: the winner under
+// way is still recorded, and nothing goes on running unseen.
+TEST(DrawInterruptions, WindowClosedDuringADrawEndsTheDrawThenTheWindow) {
+    const struct {
+        const char* when;
+        int pauseMs; // the close comes after this many pauses of this length
+        int pauses;
+        int winners; // recorded by the draw
+    } cases[] = {
+        {"while the names roll", 50, 3, 3},               // the fixing still runs whole
+        {"while the second winner is fixed", 1000, 1, 2}, // the one under way
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.when);
+        ScreenRig rig;
+        for (int i = 1; i <= 6; ++i)
+            rig.db.addEmployee(QString::number(1000 + i), "n", "A");
+        rig.db.addItem("x", 5, 3);
+        TStartFrm& f = rig.open();
+        f.show();
+        bool closedAtOnce = true;
+        if (c.pauseMs == 1000) // the operator stopped the rolling first
+            rig.events.afterSleeps(50, 2, [&f] { f.ActStartExecute(); });
+        rig.events.afterSleeps(c.pauseMs, c.pauses, [&f, &closedAtOnce] {
+            f.close();
+            closedAtOnce = !f.isVisible();
+        });
+
+        f.ActStartExecute();
+
+        EXPECT_FALSE(closedAtOnce);
+        EXPECT_FALSE(f.isVisible());
+        EXPECT_FALSE(f.engine().isDrawing());
+        EXPECT_EQ(countOf(rig.db.file(), "select count(*) from AwardList"), c.winners);
+        EXPECT_EQ(brokenRules(rig.db.file()), QStringList());
+    }
+}
+
+TEST(DrawInterruptions, WindowClosedWhenIdleClosesAtOnce) {
+    ScreenRig rig;
+    rig.db.addEmployee("1001", "n", "A");
+    rig.db.addItem("x", 5, 1);
+    TStartFrm& f = rig.open();
+    f.show();
+    f.close();
+    EXPECT_FALSE(f.isVisible());
+    EXPECT_EQ(countOf(rig.db.file(), "select count(*) from AwardList"), 0);
+}
+
+// A start while the refresh walks the pool is ignored: a draw then would
+// run on half the pool and move the cursor the walk stands on.
+TEST(DrawInterruptions, StartDuringThePoolRebuildDoesNothing) {
+    ScreenRig rig;
+    for (int i = 1; i <= 8; ++i)
+        rig.db.addEmployee(QString::number(1000 + i), "n", "A");
+    rig.db.addItem("x", 5, 1);
+    TStartFrm& f = rig.open();
+    f.show();
+    const std::vector<int> pool = f.engine().PoolKeys;
+    ASSERT_EQ(pool.size(), 8u);
+    const int urlsBefore = int(rig.sounds.urls.size());
+    rig.events.atCall(rig.events.calls() + 4, [&f] { f.ActStartExecute(); });
+
+    f.RefreshScreen();
+
+    EXPECT_EQ(f.engine().PoolKeys, pool);
+    EXPECT_EQ(int(rig.sounds.urls.size()), urlsBefore); // no draw sound
+    EXPECT_FALSE(f.engine().Rolling || f.engine().isDrawing());
+    EXPECT_EQ(countOf(rig.db.file(), "select count(*) from AwardList"), 0);
+
+    // Once the refresh is done, the start works.
+    rig.events.afterSleeps(50, rig.events.sleeps(50) + 2, [&f] { f.ActStartExecute(); });
+    f.ActStartExecute();
+    EXPECT_EQ(countOf(rig.db.file(), "select count(*) from AwardList"), 1);
+}
+
+} // namespace
