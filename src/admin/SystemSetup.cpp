@@ -131,12 +131,6 @@ void SystemSetup::resetDraw() {
     MessageBox::show(kPromptBlank, QStringLiteral("初始化完成!"), MessageBox::Icon::Information);
 }
 
-void SystemSetup::postPendingEdits() {
-    for (DataSet* data : {&ADOQuery1, &ADOQuery2})
-        if (data->isOpen())
-            data->post();
-}
-
 bool SystemSetup::changedDatabase() const {
     return totalChanges(connection_) != changesAtStart_;
 }

@@ -42,8 +42,6 @@ public:
 
     DataSet ADOQuery1; // employees, the left grid
     DataSet ADOQuery2; // prize items, the right grid
-    bool ImportRunning = false;
-    bool ImportStopRequested = false;
 
     // Opens the connection when closed and both data sets afresh.
     void openData();
@@ -61,9 +59,6 @@ public:
     // ResetDraw with the notice, the prize grid showing the result.
     void resetDraw();
 
-    // Stores the rows still being edited in either grid, so nothing typed is
-    // lost when the dialog closes.
-    void postPendingEdits();
     // Whether anything was written to the Draw database on this connection
     // since this object was made.
     bool changedDatabase() const;

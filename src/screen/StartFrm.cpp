@@ -118,6 +118,7 @@ void TStartFrm::buildComponents() {
     // A click on a picture calls the handler itself, so it works while its
     // command is disabled: this is how the mouse stops a running draw.
     connect(buttonPictures[0], &ClickLabel::clicked, this, &TStartFrm::ActStartExecute);
+    connect(buttonPictures[1], &ClickLabel::clicked, this, &TStartFrm::ActSetupExecute);
     connect(buttonPictures[5], &ClickLabel::clicked, this, &TStartFrm::ActCloseExecute);
 
     gbTiltl = addHiddenPanel(QStringLiteral("修改标题"), 625, 153);
@@ -175,7 +176,8 @@ void TStartFrm::buildCommands() {
     ActSetItem = addCommand(QStringLiteral("设置奖项"), {QKeySequence(Qt::Key_F8)}, nullptr);
     ActSetCurrItem =
         addCommand(QStringLiteral("设置当前奖项"), {QKeySequence(Qt::Key_F9)}, nullptr);
-    ActSetup = addCommand(QStringLiteral("系统设置"), {QKeySequence(Qt::Key_F10)}, nullptr);
+    ActSetup = addCommand(QStringLiteral("系统设置"), {QKeySequence(Qt::Key_F10)},
+                          &TStartFrm::ActSetupExecute);
     ActList = addCommand(QStringLiteral("中奖名单"), {QKeySequence(Qt::Key_F11)}, nullptr);
     ActSetBlank = addCommand(QStringLiteral("黑名单"), {QKeySequence(Qt::Key_F2)},
                              &TStartFrm::ActSetBlankExecute);
