@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <random>
+#include <xlsxwriter.h>
 
 using namespace tombolix;
 using namespace tombolix::sheets;
@@ -362,6 +363,40 @@ TEST(SheetReaders, NumberFormatsTellDatesAndMoney) {
     EXPECT_EQ(builtInNumberStyle(58), NumberStyle::Date);
     EXPECT_EQ(builtInNumberStyle(7), NumberStyle::Currency);
     EXPECT_EQ(builtInNumberStyle(49), NumberStyle::Plain);
+}
+
+TEST(SheetReaders, XlsxFromLibxlsxwriter) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("writer.xlsx"));
+    lxw_workbook* workbook = workbook_new(QFile::encodeName(path).constData());
+    // A chart sheet first: the first worksheet is the one after it.
+    lxw_chartsheet* charts = workbook_add_chartsheet(workbook, "图表");
+    lxw_worksheet* sheet = workbook_add_worksheet(workbook, "员工");
+    lxw_chart* chart = workbook_add_chart(workbook, LXW_CHART_COLUMN);
+    chart_add_series(chart, nullptr, "=员工!$B$1:$B$1");
+    chartsheet_set_chart(charts, chart);
+    lxw_format* date = workbook_add_format(workbook);
+    format_set_num_format(date, "yyyy\"年\"m\"月\"d\"日\" hh:mm");
+    lxw_format* money = workbook_add_format(workbook);
+    format_set_num_format(money, "[$¥-804]#,##0.00");
+    lxw_datetime when = {2024, 3, 5, 13, 45, 7};
+    worksheet_write_string(sheet, 0, 0, "总厂", nullptr);
+    worksheet_write_number(sheet, 0, 1, 1001, nullptr);
+    worksheet_write_datetime(sheet, 0, 2, &when, date);
+    worksheet_write_number(sheet, 0, 3, 99.5, money);
+    worksheet_write_boolean(sheet, 0, 4, 0, nullptr);
+    worksheet_write_string(sheet, 2, 0, "第三行", nullptr);
+    ASSERT_EQ(workbook_close(workbook), LXW_NO_ERROR);
+
+    auto reader = openSheet(path);
+    EXPECT_EQ(textOf(*reader, 1, 1), QStringLiteral("总厂"));
+    EXPECT_EQ(textOf(*reader, 1, 2), QStringLiteral("1001"));
+    EXPECT_EQ(textOf(*reader, 1, 3), QStringLiteral("2024-03-05 13:45:07"));
+    EXPECT_EQ(reader->cell(1, 4).kind, Cell::Kind::Currency);
+    EXPECT_EQ(textOf(*reader, 1, 4), QStringLiteral("99.5"));
+    EXPECT_EQ(textOf(*reader, 1, 5), QStringLiteral("FALSE"));
+    EXPECT_EQ(textOf(*reader, 2, 1), QString());
+    EXPECT_EQ(textOf(*reader, 3, 1), QStringLiteral("第三行"));
 }
 
 TEST(SheetReaders, XlsxCellsOfEveryKind) {
