@@ -210,6 +210,12 @@ void TSetupBlankFrm::showEvent(QShowEvent* event) {
 
 void TSetupBlankFrm::FormShow() {
     lists.FormShow();
+    // A number longer than the list keeps could never be stored.
+    for (auto [box, set] :
+         {std::pair{DBEdit1, &lists.ADOQuery1}, std::pair{DBEdit3, &lists.ADOQuery2}}) {
+        const int size = set->fieldInfo(QStringLiteral("sNo")).size;
+        box->setMaxLength(size > 0 ? size : 32767);
+    }
     fillItemBox();
     showCurrentRows();
 }

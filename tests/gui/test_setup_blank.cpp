@@ -129,6 +129,8 @@ TEST(SetupBlank, BuiltWithItsTextsAndColumns) {
     EXPECT_EQ(captions, QStringList({"号码", "姓名", "公司", "部门", "奖项"}));
     EXPECT_EQ(d.dxDBGrid1->shownText(0, d.dxDBGrid1->shownColumns().last()), "二等奖");
     EXPECT_EQ(d.dxDBGrid2->shownColumns().size(), 4);
+    EXPECT_EQ(d.dxDBGrid1->footerText(), "1");
+    EXPECT_EQ(d.dxDBGrid2->footerText(), "0");
     EXPECT_EQ(d.DBEdit1->text(), "1001");
     EXPECT_EQ(d.DBText1->text(), "王伟");
     EXPECT_EQ(d.dxDBLookupEdit1->currentText(), "二等奖");
@@ -201,6 +203,12 @@ TEST(SetupBlank, NumberBoxes) {
     EXPECT_EQ(d.DBText2->text(), "王伟");
     d.Button5->click();
     EXPECT_EQ(stored(rig.db, "AwardBlank"), QStringList{"k9|王伟|A|生产部"});
+
+    // The box takes no more than the list keeps.
+    typeNumber(d.DBEdit3, QString(60, '7'));
+    d.Button5->click();
+    EXPECT_EQ(stored(rig.db, "AwardBlank"), QStringList{QString(50, '7') + "|王伟|A|生产部"});
+    EXPECT_EQ(rig.boxes->shown().size(), 1u);
 }
 
 TEST(SetupBlank, RowStillBeingEditedIsStoredOnClosing) {
