@@ -7,6 +7,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -234,7 +235,9 @@ bool TSetupBlankFrm::eventFilter(QObject* watched, QEvent* event) {
             }
         }
     }
-    if (event->type() == QEvent::FocusOut && watched == dxDBLookupEdit1)
+    // The box's own list taking the focus is not leaving the box.
+    if (event->type() == QEvent::FocusOut && watched == dxDBLookupEdit1 &&
+        static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason)
         runGuarded([this] { dxDBLookupEdit1Exit(); });
     return QDialog::eventFilter(watched, event);
 }
