@@ -122,6 +122,15 @@ QString deleteAllWinners() {
 QString deleteAllEmployees() {
     return QStringLiteral("delete from EmpNo ");
 }
+QString resetItemCounts() {
+    // Items ordered 9999 are kept out of a reset; an item without an order
+    // is reset like any other.
+    return QStringLiteral(
+        "update AwardItem set IsExec = 0, ExcNum = 0 where iSeq is null or iSeq <> 9999");
+}
+QString uncheckAllWhiteRows() {
+    return QStringLiteral("update Award set Checked = 0");
+}
 
 QString insertEmployee(const QString& number, const QString& name, const QString& company,
                        const QString& department) {

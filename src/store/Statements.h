@@ -41,6 +41,8 @@ QString countPersonWins(const QString& number, const QString& company);
 QString setItemDrawnAndFinished(int count, bool finished, int itemRecNo);
 QString deleteAllWinners();
 QString deleteAllEmployees();
+QString resetItemCounts();     // every item but those kept out of a reset
+QString uncheckAllWhiteRows(); // every white-list entry unused again
 QString insertEmployee(const QString& number, const QString& name, const QString& company,
                        const QString& department);
 

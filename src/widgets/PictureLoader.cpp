@@ -7,6 +7,11 @@
 
 namespace tombolix {
 
+QString pictureChooserFilter() {
+    return QStringLiteral("图片文件|*.jpg;*.jpeg;*.bmp;*.png;*.gif;*.ico|JPEG|*.jpg;*.jpeg|"
+                          "位图|*.bmp|PNG|*.png|GIF|*.gif|图标|*.ico");
+}
+
 QImage loadPicture(const QString& path) {
     const QString ext = QFileInfo(path).suffix().toLower();
     QByteArray format;

@@ -10,4 +10,7 @@ namespace tombolix {
 // missing, of another kind, or damaged.
 QImage loadPicture(const QString& path);
 
+// The chooser filter for the pictures loadPicture() reads, all kinds first.
+QString pictureChooserFilter();
+
 } // namespace tombolix

@@ -6,10 +6,12 @@
 #include <QColorDialog>
 #include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QFileIconProvider>
 #include <QFileInfo>
 #include <QFontDialog>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMimeDatabase>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QVBoxLayout>
@@ -18,6 +20,26 @@
 namespace tombolix {
 
 namespace {
+// Tells a file's kind by its name alone. Qt's own provider reads a file
+// whose name says nothing to learn its kind, and closing it drops every lock
+// this process holds on that file: the event database's locks among them,
+// after which another program on the database could take the database's
+// write-ahead log away from under us.
+class NameOnlyIconProvider : public QFileIconProvider {
+public:
+    QIcon icon(const QFileInfo& info) const override {
+        return QFileIconProvider::icon(info.isDir() ? Folder : File);
+    }
+    QString type(const QFileInfo& info) const override {
+        if (info.isDir())
+            return QFileIconProvider::type(info);
+        return mimes_.mimeTypeForFile(info, QMimeDatabase::MatchExtension).comment();
+    }
+
+private:
+    QMimeDatabase mimes_;
+};
+
 std::optional<Choosers::FileChoice> runFileDialog(const Choosers::FileRequest& request,
                                                   QFileDialog::AcceptMode mode) {
     QFileDialog dialog(QApplication::activeWindow(), request.caption);
@@ -30,6 +52,8 @@ std::optional<Choosers::FileChoice> runFileDialog(const Choosers::FileRequest& r
     // The program's save choosers replace a file of the chosen name without
     // a question.
     dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    NameOnlyIconProvider icons;
+    dialog.setIconProvider(&icons);
     const QStringList filters = Choosers::qtNameFilters(request.filter);
     dialog.setNameFilters(filters);
     if (!request.defaultExt.isEmpty()) {

@@ -1,0 +1,163 @@
+#include "admin/SystemSetup.h"
+
+#include "platform/MessageBox.h"
+#include "store/Settings.h"
+#include "store/Statements.h"
+
+#include <algorithm>
+#include <cmath>
+#include <sqlite3.h>
+
+namespace tombolix {
+
+namespace {
+const QString kPrompt = QStringLiteral("系统提示");
+const QString kPromptBlank = QStringLiteral(" 系统提示");
+constexpr int kMinCycles = 5;
+constexpr int kMaxCycles = 50;
+constexpr int kMaxPerDraw = 20;
+
+int totalChanges(const Connection& connection) {
+    return connection.isOpen() ? sqlite3_total_changes(connection.handle()) : 0;
+}
+} // namespace
+
+PerDrawVerdict checkWinnersPerDraw(const QVariant& perDraw, const QVariant& total) {
+    const int value = perDraw.toInt();
+    const int sum = total.toInt();
+    if (value >= 1 && value <= kMaxPerDraw && value <= sum)
+        return {true, value};
+    // An item without winners still draws at least one at a time: any
+    // smaller value would fail the rule again.
+    return {false, std::clamp(sum, 1, kMaxPerDraw)};
+}
+
+int shownCycleCount(int iTime) {
+    return std::clamp(iTime, kMinCycles, kMaxCycles);
+}
+
+int cycleCountFromText(const QString& text) {
+    bool ok = false;
+    const double typed = text.trimmed().toDouble(&ok);
+    if (!ok || !std::isfinite(typed))
+        return kMinCycles;
+    return int(std::lround(std::clamp(typed, double(kMinCycles), double(kMaxCycles))));
+}
+
+void ResetDraw(Connection& connection) {
+    // A reset cut short must not leave the winners gone while the counts
+    // still say drawn, or the reverse.
+    Transaction transaction(connection);
+    connection.execute(sql::resetItemCounts());
+    connection.execute(sql::deleteAllWinners());
+    connection.execute(sql::uncheckAllWhiteRows());
+    transaction.commit();
+}
+
+void DeleteAllEmployees(Connection& connection) {
+    Query query(connection);
+    query.execSql(sql::deleteAllEmployees());
+}
+
+SystemSetup::SystemSetup(Connection& connection, Settings& settings)
+    : ADOQuery1(connection, sql::selectEmployees()), ADOQuery2(connection, sql::selectAllItems()),
+      connection_(connection), settings_(settings), changesAtStart_(totalChanges(connection)) {
+    ADOQuery2.setNewRecordHook([this](DataSet& items) { ADOQuery2NewRecord(items); });
+    ADOQuery2.setFieldChangeHook([this](DataSet& items, const QString& field) {
+        if (field.compare(QLatin1String("iNumber"), Qt::CaseInsensitive) == 0)
+            ADOQuery2iNumberChange(items);
+    });
+}
+
+void SystemSetup::openData() {
+    if (!connection_.isOpen()) {
+        connection_.open();
+        changesAtStart_ = totalChanges(connection_);
+    }
+    for (DataSet* data : {&ADOQuery1, &ADOQuery2}) {
+        data->close();
+        data->open();
+    }
+}
+
+bool SystemSetup::ActClearExecute() {
+    if (MessageBox::show(kPrompt, QStringLiteral("确定要清除所有员工资料吗?"),
+                         MessageBox::Icon::Information,
+                         MessageBox::Buttons::OkCancel) != MessageBox::Answer::Ok)
+        return false;
+    ADOQuery1.cancel();
+    DeleteAllEmployees(connection_);
+    MessageBox::show(QStringLiteral("系统信息"), QStringLiteral("清除员工资料成功！"),
+                     MessageBox::Icon::Warning);
+    ADOQuery1.close();
+    ADOQuery1.open();
+    return true;
+}
+
+void SystemSetup::ActDelExecute() {
+    if (ADOQuery2.isOpen() && !ADOQuery2.isEmpty())
+        ADOQuery2.remove();
+}
+
+bool SystemSetup::ActIniExecute() {
+    if (settings_.IsBlank)
+        return true;
+    resetDraw();
+    return false;
+}
+
+bool SystemSetup::confirmPassword(const QString& typed) {
+    if (typed != settings_.PassWord) {
+        MessageBox::show(kPrompt, QStringLiteral("密码不正确，请重新输入!"),
+                         MessageBox::Icon::Information);
+        return false;
+    }
+    resetDraw();
+    return true;
+}
+
+void SystemSetup::resetDraw() {
+    // A prize row being typed is stored first, so the reset covers it.
+    if (ADOQuery2.isOpen())
+        ADOQuery2.post();
+    ResetDraw(connection_);
+    if (ADOQuery2.isOpen()) {
+        const int at = ADOQuery2.position();
+        ADOQuery2.close();
+        ADOQuery2.open();
+        for (int i = 0; i < at && !ADOQuery2.eof(); ++i)
+            ADOQuery2.next();
+    }
+    MessageBox::show(kPromptBlank, QStringLiteral("初始化完成!"), MessageBox::Icon::Information);
+}
+
+bool SystemSetup::changedDatabase() const {
+    return totalChanges(connection_) != changesAtStart_;
+}
+
+void SystemSetup::ADOQuery2NewRecord(DataSet& items) {
+    items.setField(QStringLiteral("iSeq"), items.recordCount() + 1);
+}
+
+void SystemSetup::ADOQuery2iNumberChange(DataSet& items) {
+    // The correction sets the field again; that second pass must neither
+    // check nor tell again.
+    if (checkingPerDraw_)
+        return;
+    const PerDrawVerdict verdict = checkWinnersPerDraw(items.value(QStringLiteral("iNumber")),
+                                                       items.value(QStringLiteral("SumNumber")));
+    if (verdict.passes)
+        return;
+    checkingPerDraw_ = true;
+    struct Reset {
+        bool& flag;
+        ~Reset() { flag = false; }
+    } reset{checkingPerDraw_};
+    MessageBox::show(kPromptBlank,
+                     QStringLiteral("每次抽奖人数不能大于20，也不能小于1,"
+                                    "也不能大于此奖项的中奖总人数"),
+                     MessageBox::Icon::Information);
+    items.setField(QStringLiteral("iNumber"), verdict.corrected);
+}
+
+} // namespace tombolix

@@ -1,0 +1,67 @@
+// The employee import as the settings dialog drives it: the file chooser,
+// the progress, stopping, and closing once it has ended.
+#include "dialogs/Setup.h"
+
+#include "platform/Choosers.h"
+#include "widgets/DataGrid.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+
+namespace tombolix {
+
+namespace {
+// The workbook and text kinds first, as the operator has always had them,
+// then the newer workbook and comma-separated files.
+const QString kImportFilter =
+    QStringLiteral("Execl文件|*.xls|TXT文件|*.txt|Excel 2007文件|*.xlsx|CSV文件|*.csv");
+} // namespace
+
+void TSetupFrm::ActImportExecute() {
+    // One import at a time: a second one would run inside the first one's
+    // event turns on the same rows and flags.
+    if (importing_)
+        return;
+    const auto chosen = Choosers::openFile(
+        {QStringLiteral("导入员工列表"), kImportFilter, QStringLiteral("xls"), QString()});
+    if (!chosen)
+        return;
+    importing_ = true;
+    ActImport->setEnabled(false);
+    struct Ended {
+        TSetupFrm& dialog;
+        ~Ended() {
+            dialog.importing_ = false;
+            dialog.ActImport->setEnabled(true);
+        }
+    };
+    {
+        Ended ended{*this};
+        import_.run(chosen->path);
+    }
+    if (closeAfterImport_)
+        done(closeResult_);
+}
+
+void TSetupFrm::setProgressText(const QString& text) {
+    Label1->setText(text);
+    Label1->setAccessibleName(text);
+}
+
+void TSetupFrm::setProgressValue(int value) {
+    ProgressBar1->setValue(value);
+}
+
+void TSetupFrm::setOkEnabled(bool enabled) {
+    BitBtn1->setEnabled(enabled);
+}
+
+void TSetupFrm::reloadEmployees() {
+    dxDBGrid1->postPending();
+    setup_.ADOQuery1.close();
+    setup_.ADOQuery1.open();
+}
+
+} // namespace tombolix

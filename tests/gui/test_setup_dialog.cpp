@@ -1,0 +1,394 @@
+// The system settings dialog on the offscreen platform, opened by F10 from
+// the real draw screen; message boxes and choosers answered by the test.
+#include "GuiTest.h"
+
+#include "dialogs/Setup.h"
+#include "store/DrawDatabase.h"
+#include "store/Settings.h"
+#include "support/ScriptedChoosers.h"
+#include "support/ScriptedSeams.h"
+#include "widgets/DataGrid.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QFrame>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QSpinBox>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+#include <functional>
+#include <gtest/gtest.h>
+
+using namespace tombolix;
+using namespace tombolix::test;
+
+namespace {
+
+int count(Connection& c, const QString& sql) {
+    Query q(c, sql);
+    q.open();
+    return q.scalarInteger();
+}
+
+// Runs `act` on the settings dialog once it is shown modally by F10, then
+// ends it with OK or Cancel unless `act` ended it itself.
+void pressF10(TStartFrm& f, const std::function<void(TSetupFrm&)>& act, bool ok) {
+    // Without a window manager nobody gives the screen its focus back when a
+    // dialog closes.
+    f.show();
+    f.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+    bool reached = false;
+    QTimer timer;
+    timer.setSingleShot(true);
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        auto* dialog = qobject_cast<TSetupFrm*>(QApplication::activeModalWidget());
+        if (!dialog) {
+            ADD_FAILURE() << "no settings dialog";
+            return;
+        }
+        reached = true;
+        act(*dialog);
+        if (dialog->isVisible())
+            (ok ? dialog->BitBtn1 : dialog->BitBtn2)->click();
+    });
+    timer.start(0);
+    QTest::keyClick(&f, Qt::Key_F10);
+    EXPECT_TRUE(reached);
+}
+
+QStringList texts(const RecordingMessageBox& boxes) {
+    QStringList out;
+    for (const auto& shown : boxes.shown())
+        out << shown.text;
+    return out;
+}
+
+// Ten people, an item of five places with all five drawn and one item ordered
+// 9999 with a winner of its own.
+struct DrawnRig : ScreenRig {
+    DrawnRig() {
+        for (int i = 1; i <= 10; ++i)
+            db.addEmployee(QString::number(1000 + i), "员工" + QString::number(i), "A");
+        item = db.addItem("一等奖", 10, 1, 1, 5);
+        for (int i = 1; i <= 5; ++i)
+            db.connection().execute("insert into AwardList (sNo, sName, sTime, sCompcode) "
+                                    "values (?, ?, ?, 'A')",
+                                    {QString::number(1000 + i), "员工" + QString::number(i), item});
+        writeSettings("IsBlank=0\r\niTime=5\r\n");
+    }
+    void drawOnce(TStartFrm& f) {
+        events.afterSleeps(50, events.sleeps(50) + 2, [&f] { f.ActStartExecute(); });
+        f.ActStartExecute();
+    }
+    int item = 0;
+};
+
+TEST(SetupDialog, FaceAndSettingsShown) {
+    ScreenRig rig;
+    QFile(rig.db.dir() + "a.mp3").open(QIODevice::WriteOnly);
+    rig.writeSettings("iTime=3\r\nIsBlank=1\r\nbackSound=" + rig.db.dir() + "a.mp3\r\n");
+    TStartFrm& f = rig.open();
+    pressF10(
+        f,
+        [&](TSetupFrm& d) {
+            EXPECT_EQ(d.windowTitle(), "系统设置");
+            EXPECT_EQ(d.size(), QSize(628, 396));
+            EXPECT_EQ(d.RzSpinEdit1->value(), 5);
+            EXPECT_EQ(d.RzSpinEdit1->singleStep(), 5);
+            EXPECT_EQ(d.RzSpinEdit1->maximum(), 50);
+            EXPECT_EQ(d.RzButtonEdit2->text(), rig.db.dir() + "a.mp3");
+            EXPECT_EQ(d.Button5->text(), "关掉音乐");
+            EXPECT_EQ(d.Shape1->palette().color(QPalette::Window), QColor(255, 0, 0));
+            EXPECT_EQ(d.Label1->text(), "准备就绪");
+            EXPECT_FALSE(d.gbPSW->isVisible());
+            EXPECT_TRUE(d.BitBtn1->isDefault());
+            EXPECT_EQ(d.Button1->toolTip(), "清除已经中奖名单，可以重新抽奖！");
+            EXPECT_EQ(d.ActIni->text(), "初始化软件");
+            for (QWidget* w : d.findChildren<QWidget*>()) {
+                if (w->isVisibleTo(&d) && w->parentWidget() == &d) {
+                    EXPECT_FALSE(w->accessibleName().isEmpty()) << w->objectName().toStdString();
+                }
+            }
+        },
+        true);
+    // The stored 3 is shown as 5 and taken as 5.
+    EXPECT_EQ(f.settings.iTime, 5);
+}
+
+TEST(SetupDialog, BrowseButtonsAndMusicSwitch) {
+    ScreenRig rig;
+    rig.writeSettings("backSound=/music/a.mp3\r\n");
+    auto choosers = ScriptedChoosers::install();
+    TStartFrm& f = rig.open();
+    const QString oldImage = f.settings.backImage;
+    pressF10(
+        f,
+        [&](TSetupFrm& d) {
+            choosers->cancelNextFile();
+            d.RzButtonEdit2Button->click();
+            EXPECT_EQ(d.RzButtonEdit2->text(), f.settings.backSound);
+            choosers->answerFile("/music/b.wma");
+            d.RzButtonEdit2Button->click();
+            EXPECT_EQ(f.settings.backSound, "/music/b.wma");
+            choosers->answerFile("/pictures/c.png");
+            d.RzButtonEdit1Button->click();
+            EXPECT_EQ(d.RzButtonEdit1->text(), "/pictures/c.png");
+            EXPECT_EQ(f.settings.backImage, "/pictures/c.png");
+
+            rig.music.urls.clear();
+            d.Button5->click();
+            EXPECT_EQ(d.Button5->text(), "开启音乐");
+            EXPECT_TRUE(f.settings.MusicOff);
+            d.Button5->click();
+            EXPECT_EQ(d.Button5->text(), "关掉音乐");
+            EXPECT_EQ(rig.music.urls, QStringList({"", "/music/b.wma"}));
+        },
+        false);
+    ASSERT_EQ(choosers->asked().size(), 3u);
+    EXPECT_EQ(choosers->asked()[0].request.filter, "MP3|*.mp3|WMA|*.wma|AVI|*.avi");
+    EXPECT_EQ(choosers->asked()[2].kind, ScriptedChoosers::Kind::OpenPicture);
+    for (const char* kind : {"*.jpg", "*.jpeg", "*.bmp", "*.png", "*.gif", "*.ico"})
+        EXPECT_TRUE(choosers->asked()[2].request.filter.contains(kind)) << kind;
+    // Cancel: the screen keeps its picture until a refresh reads the file.
+    EXPECT_NE(f.settings.backImage, oldImage);
+    f.RefreshScreen();
+    EXPECT_EQ(f.settings.backImage, oldImage);
+}
+
+TEST(SetupDialog, OkTakesTypedMusicAndRollingLengthAndWritesSettings) {
+    DrawnRig rig;
+    TStartFrm& f = rig.open();
+    pressF10(
+        f,
+        [](TSetupFrm& d) {
+            d.RzButtonEdit2->setText("/typed/music.mp3");
+            d.RzSpinEdit1->setValue(35);
+        },
+        true);
+    EXPECT_EQ(f.settings.iTime, 35);
+    Settings stored;
+    ReadSettings(stored);
+    EXPECT_EQ(stored.iTime, 35);
+    EXPECT_EQ(stored.backSound, "/typed/music.mp3");
+
+    // Cancel writes nothing and takes nothing.
+    pressF10(
+        f, [](TSetupFrm& d) { d.RzSpinEdit1->setValue(10); }, false);
+    EXPECT_EQ(f.settings.iTime, 35);
+    ReadSettings(stored);
+    EXPECT_EQ(stored.iTime, 35);
+}
+
+TEST(SetupDialog, InitialiseBehindThePasswordBox) {
+    DrawnRig rig;
+    rig.writeSettings("IsBlank=1\r\nPassWord=Ab3\r\n");
+    TStartFrm& f = rig.open();
+    pressF10(
+        f,
+        [&](TSetupFrm& d) {
+            d.Button1->click();
+            ASSERT_TRUE(d.gbPSW->isVisible());
+            EXPECT_EQ(d.gbPSW->title(), "请输入密码：");
+            EXPECT_EQ(d.Edit1->echoMode(), QLineEdit::Password);
+            QTest::keyClicks(d.Edit1, "ab3");
+            d.BitBtn15->click();
+            EXPECT_TRUE(d.gbPSW->isVisible());
+            EXPECT_EQ(d.Edit1->text(), "ab3");
+            EXPECT_EQ(texts(*rig.boxes).last(), "密码不正确，请重新输入!");
+            EXPECT_EQ(count(f.connection(), "select count(*) from AwardList"), 5);
+            d.BitBtn16->click();
+            EXPECT_FALSE(d.gbPSW->isVisible());
+            EXPECT_EQ(count(f.connection(), "select count(*) from AwardList"), 5);
+
+            d.Button1->click();
+            EXPECT_TRUE(d.Edit1->text().isEmpty());
+            QTest::keyClicks(d.Edit1, "Ab3");
+            d.BitBtn15->click();
+            EXPECT_FALSE(d.gbPSW->isVisible());
+            EXPECT_EQ(texts(*rig.boxes).last(), "初始化完成!");
+        },
+        true);
+    EXPECT_EQ(count(f.connection(), "select count(*) from AwardList"), 0);
+    EXPECT_EQ(count(f.connection(), "select ExcNum from AwardItem"), 0);
+}
+
+// What the dialog stored stays stored when it ends with Cancel, and the draw
+// screen works from it: no deleted person rolls, no count runs on.
+TEST(SetupDialog, CancelAfterResetOrClearingLeavesTheDrawRight) {
+    {
+        DrawnRig rig;
+        TStartFrm& f = rig.open();
+        pressF10(
+            f, [](TSetupFrm& d) { d.Button1->click(); }, false);
+        EXPECT_EQ(f.engine().CurDrawn, 0);
+        rig.drawOnce(f);
+        EXPECT_EQ(count(f.connection(), "select count(*) from AwardList"), 1);
+        EXPECT_EQ(count(f.connection(), "select ExcNum from AwardItem"), 1);
+    }
+    {
+        DrawnRig rig;
+        TStartFrm& f = rig.open();
+        rig.boxes->answerNext(MessageBox::Answer::Cancel);
+        pressF10(
+            f, [](TSetupFrm& d) { d.Button2->click(); }, false);
+        EXPECT_EQ(count(f.connection(), "select count(*) from EmpNo"), 10);
+        EXPECT_EQ(f.engine().PoolKeys.size(), 10u);
+        pressF10(
+            f,
+            [&](TSetupFrm& d) {
+                d.Button2->click();
+                EXPECT_EQ(texts(*rig.boxes).last(), "清除员工资料成功！");
+                EXPECT_EQ(d.setup().ADOQuery1.recordCount(), 0);
+            },
+            false);
+        EXPECT_EQ(count(f.connection(), "select count(*) from EmpNo"), 0);
+        EXPECT_TRUE(f.engine().PoolKeys.empty());
+        rig.drawOnce(f);
+        EXPECT_EQ(count(f.connection(), "select count(*) from AwardList"), 5);
+        EXPECT_EQ(count(f.connection(), "select ExcNum from AwardItem"), 5);
+    }
+}
+
+// Employees "company,dept,name,number" in GBK, as an older spreadsheet
+// program saves a text file.
+QString writeEmployees(const QString& dir, int rows) {
+    QString text;
+    for (int i = 1; i <= rows; ++i)
+        text += QString("总厂,研发部,员工%1,%2\r\n").arg(i).arg(2000 + i);
+    const QString path = dir + "employees.csv";
+    QFile file(path);
+    file.open(QIODevice::WriteOnly);
+    file.write(TextCodec::encode(text));
+    return path;
+}
+
+// Every reading of the clock moves it on by one event interval, so each row
+// has an event turn of its own.
+class SteppingClock : public ImportClock {
+public:
+    qint64 milliseconds() override { return now_ += EmployeeImport::kEventIntervalMs; }
+
+private:
+    qint64 now_ = 0;
+};
+
+TEST(SetupImport, StopDuringImportKeepsTheRowInHandAndTheDialogOpen) {
+    for (bool stop : {true, false}) {
+        TestDatabase db;
+        db.addEmployee("1", "已有", "A");
+        auto boxes = RecordingMessageBox::install();
+        auto choosers = ScriptedChoosers::install();
+        Settings settings = defaultSettings();
+        RecordingMediaPlayer music;
+        ScriptedEventPump events;
+        SteppingClock clock;
+        TSetupFrm dialog(db.connection(), settings, music, events, nullptr, &clock);
+        dialog.show();
+        choosers->answerFile(writeEmployees(db.dir(), 40));
+        events.atCall(3, [&] {
+            EXPECT_TRUE(dialog.ImportRunning());
+            EXPECT_FALSE(dialog.BitBtn1->isEnabled());
+            EXPECT_EQ(dialog.Label1->text(), "正在导入：第[2]行，员工：[2002]姓名:[员工2]");
+            EXPECT_EQ(dialog.ProgressBar1->value(), 2);
+            if (!stop)
+                boxes->answerNext(MessageBox::Answer::Cancel);
+            dialog.BitBtn2->click();
+            EXPECT_EQ(boxes->shown().back().text, "确定要取消本次操作吗?");
+            EXPECT_EQ(dialog.ImportStopRequested(), stop);
+            EXPECT_EQ(dialog.BitBtn1->isEnabled(), stop);
+        });
+        dialog.Button3->click();
+
+        ASSERT_EQ(choosers->asked().size(), 1u);
+        EXPECT_EQ(choosers->asked()[0].request.defaultExt, "xls");
+        EXPECT_TRUE(
+            choosers->asked()[0].request.filter.startsWith("Execl文件|*.xls|TXT文件|*.txt|"));
+        // Row 3 was in hand when the stop came: it is stored, no row after it.
+        EXPECT_EQ(count(db.connection(), "select count(*) from EmpNo"), stop ? 4 : 41);
+        EXPECT_EQ(dialog.setup().ADOQuery1.recordCount(), stop ? 4 : 41);
+        EXPECT_EQ(dialog.dxDBGrid1->footerText(), stop ? "4" : "41");
+        EXPECT_EQ(boxes->shown().back().text, "导入员工资料完成!");
+        EXPECT_EQ(dialog.Label1->text(), "导入员工资料完成");
+        EXPECT_EQ(dialog.ProgressBar1->value(), 100);
+        EXPECT_TRUE(dialog.BitBtn1->isEnabled());
+        EXPECT_FALSE(dialog.ImportRunning());
+        EXPECT_TRUE(dialog.isVisible());
+    }
+}
+
+TEST(SetupImport, ClosingDuringImportWaitsForItsEnd) {
+    TestDatabase db;
+    auto boxes = RecordingMessageBox::install();
+    auto choosers = ScriptedChoosers::install();
+    Settings settings = defaultSettings();
+    RecordingMediaPlayer music;
+    ScriptedEventPump events;
+    SteppingClock clock;
+    TSetupFrm dialog(db.connection(), settings, music, events, nullptr, &clock);
+    dialog.show();
+    choosers->answerFile(writeEmployees(db.dir(), 10));
+    events.atCall(2, [&] {
+        dialog.close();
+        EXPECT_TRUE(dialog.isVisible());
+    });
+    dialog.Button3->click();
+    EXPECT_EQ(count(db.connection(), "select count(*) from EmpNo"), 10);
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_EQ(dialog.result(), QDialog::Rejected);
+}
+
+// Importing the same file twice lists everybody twice; after OK the draw
+// pool holds them all, after Cancel too.
+TEST(SetupImport, ImportingTwiceDoublesAndTheDrawPoolFollows) {
+    for (bool ok : {true, false}) {
+        ScreenRig rig;
+        auto choosers = ScriptedChoosers::install();
+        TStartFrm& f = rig.open();
+        const QString file = writeEmployees(rig.db.dir(), 3);
+        pressF10(
+            f,
+            [&](TSetupFrm& d) {
+                for (int i = 0; i < 2; ++i) {
+                    choosers->answerFile(file);
+                    d.Button3->click();
+                }
+            },
+            ok);
+        EXPECT_EQ(count(f.connection(), "select count(*) from EmpNo"), 6);
+        EXPECT_EQ(count(f.connection(), "select count(*) from EmpNo where EmpName = '员工2' "
+                                        "and CompCode = '总厂' and EmpCode = '2002'"),
+                  2);
+        EXPECT_EQ(f.engine().PoolKeys.size(), 6u) << ok;
+        pressF10(
+            f,
+            [&](TSetupFrm& d) {
+                d.Button2->click();
+                choosers->answerFile(file);
+                d.Button3->click();
+            },
+            ok);
+        // Stored for good: another connection sees it.
+        Connection other;
+        other.openFile(rig.db.file(), drawdb::kPassword, false);
+        EXPECT_EQ(count(other, "select count(*) from EmpNo"), 3);
+    }
+}
+
+TEST(SetupDialog, ChangePasswordEndsTheDialogAndOpensTheScreensBox) {
+    ScreenRig rig;
+    TStartFrm& f = rig.open();
+    QSignalSpy edit(f.ActEditPWS, &QAction::triggered);
+    pressF10(
+        f, [](TSetupFrm& d) { d.BitBtn3->click(); }, true);
+    EXPECT_EQ(edit.count(), 1);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
+
+} // namespace
