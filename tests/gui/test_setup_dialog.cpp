@@ -19,6 +19,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QSpinBox>
+#include <QTableView>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -246,6 +247,7 @@ TEST(SetupDialog, CancelAfterResetOrClearingLeavesTheDrawRight) {
                 d.Button2->click();
                 EXPECT_EQ(texts(*rig.boxes).last(), "清除员工资料成功！");
                 EXPECT_EQ(d.setup().ADOQuery1.recordCount(), 0);
+                EXPECT_EQ(d.dxDBGrid1->footerText(), "0");
             },
             false);
         EXPECT_EQ(count(f.connection(), "select count(*) from EmpNo"), 0);
@@ -378,6 +380,32 @@ TEST(SetupImport, ImportingTwiceDoublesAndTheDrawPoolFollows) {
         Connection other;
         other.openFile(rig.db.file(), drawdb::kPassword, false);
         EXPECT_EQ(count(other, "select count(*) from EmpNo"), 3);
+    }
+}
+
+// A cell still open in a grid when the dialog ends is stored, whichever way
+// it ends.
+TEST(SetupDialog, RowBeingEditedIsStoredWhenTheDialogEnds) {
+    for (bool ok : {true, false}) {
+        DrawnRig rig;
+        TStartFrm& f = rig.open();
+        pressF10(
+            f,
+            [](TSetupFrm& d) {
+                QTableView* view = d.dxDBGrid1->view();
+                const QModelIndex name = view->model()->index(1, 3);
+                view->setCurrentIndex(name);
+                view->edit(name);
+                auto* editor = view->viewport()->findChild<QLineEdit*>();
+                ASSERT_NE(editor, nullptr);
+                editor->selectAll();
+                QTest::keyClicks(editor, "Lin Na");
+            },
+            ok);
+        EXPECT_EQ(count(f.connection(), "select count(*) from EmpNo where EmpName = 'Lin Na' "
+                                        "and EmpCode = '1002'"),
+                  1)
+            << ok;
     }
 }
 
