@@ -409,6 +409,30 @@ TEST(SetupDialog, RowBeingEditedIsStoredWhenTheDialogEnds) {
     }
 }
 
+TEST(SetupDialog, WinnersPerDrawTypedInTheGridIsCorrectedOnce) {
+    DrawnRig rig;
+    TStartFrm& f = rig.open();
+    rig.boxes->clear();
+    pressF10(
+        f,
+        [&](TSetupFrm& d) {
+            QTableView* view = d.dxDBGrid2->view();
+            const QModelIndex perDraw = view->model()->index(0, 4);
+            view->setCurrentIndex(perDraw);
+            view->edit(perDraw);
+            auto* editor = view->viewport()->findChild<QWidget*>();
+            ASSERT_NE(editor, nullptr);
+            QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(editor, "0");
+            QTest::keyClick(editor, Qt::Key_Return);
+            EXPECT_EQ(view->model()->data(perDraw).toString(), "10");
+        },
+        true);
+    EXPECT_EQ(texts(*rig.boxes),
+              QStringList({"每次抽奖人数不能大于20，也不能小于1,也不能大于此奖项的中奖总人数"}));
+    EXPECT_EQ(count(f.connection(), "select iNumber from AwardItem"), 10);
+}
+
 TEST(SetupDialog, ChangePasswordEndsTheDialogAndOpensTheScreensBox) {
     ScreenRig rig;
     TStartFrm& f = rig.open();
