@@ -8,6 +8,7 @@
 #include "support/ScriptedChoosers.h"
 #include "support/ScriptedSeams.h"
 #include "widgets/DataGrid.h"
+#include "widgets/ScreenWidgets.h"
 
 #include <QAction>
 #include <QApplication>
@@ -37,9 +38,11 @@ int count(Connection& c, const QString& sql) {
     return q.scalarInteger();
 }
 
-// Runs `act` on the settings dialog once it is shown modally by F10, then
-// ends it with OK or Cancel unless `act` ended it itself.
-void pressF10(TStartFrm& f, const std::function<void(TSetupFrm&)>& act, bool ok) {
+// Runs `act` on the settings dialog once it is shown modally by F10 (or a
+// click on the second picture), then ends it with OK or Cancel unless `act`
+// ended it itself.
+void pressF10(TStartFrm& f, const std::function<void(TSetupFrm&)>& act, bool ok,
+              bool byPicture = false) {
     // Without a window manager nobody gives the screen its focus back when a
     // dialog closes.
     f.show();
@@ -60,7 +63,10 @@ void pressF10(TStartFrm& f, const std::function<void(TSetupFrm&)>& act, bool ok)
             (ok ? dialog->BitBtn1 : dialog->BitBtn2)->click();
     });
     timer.start(0);
-    QTest::keyClick(&f, Qt::Key_F10);
+    if (byPicture)
+        QTest::mouseClick(f.buttonPictures[1], Qt::LeftButton);
+    else
+        QTest::keyClick(&f, Qt::Key_F10);
     EXPECT_TRUE(reached);
 }
 
