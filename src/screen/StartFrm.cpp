@@ -119,6 +119,9 @@ void TStartFrm::buildComponents() {
     // command is disabled: this is how the mouse stops a running draw.
     connect(buttonPictures[0], &ClickLabel::clicked, this, &TStartFrm::ActStartExecute);
     connect(buttonPictures[1], &ClickLabel::clicked, this, &TStartFrm::ActSetupExecute);
+    connect(buttonPictures[2], &ClickLabel::clicked, this, &TStartFrm::ActSetItemExecute);
+    connect(buttonPictures[3], &ClickLabel::clicked, this, &TStartFrm::ActSetCurrItemExecute);
+    connect(buttonPictures[4], &ClickLabel::clicked, this, &TStartFrm::ActListExecute);
     connect(buttonPictures[5], &ClickLabel::clicked, this, &TStartFrm::ActCloseExecute);
 
     gbTiltl = addHiddenPanel(QStringLiteral("修改标题"), 625, 153);
@@ -171,14 +174,14 @@ void TStartFrm::buildCommands() {
         QString(),
         {QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter), QKeySequence(Qt::Key_Space)},
         &TStartFrm::ActStartExecute);
-    // The dialogs these open are not part of the draw screen itself; their
-    // keys are reserved here so a draw can close them.
-    ActSetItem = addCommand(QStringLiteral("设置奖项"), {QKeySequence(Qt::Key_F8)}, nullptr);
-    ActSetCurrItem =
-        addCommand(QStringLiteral("设置当前奖项"), {QKeySequence(Qt::Key_F9)}, nullptr);
+    ActSetItem = addCommand(QStringLiteral("设置奖项"), {QKeySequence(Qt::Key_F8)},
+                            &TStartFrm::ActSetItemExecute);
+    ActSetCurrItem = addCommand(QStringLiteral("设置当前奖项"), {QKeySequence(Qt::Key_F9)},
+                                &TStartFrm::ActSetCurrItemExecute);
     ActSetup = addCommand(QStringLiteral("系统设置"), {QKeySequence(Qt::Key_F10)},
                           &TStartFrm::ActSetupExecute);
-    ActList = addCommand(QStringLiteral("中奖名单"), {QKeySequence(Qt::Key_F11)}, nullptr);
+    ActList = addCommand(QStringLiteral("中奖名单"), {QKeySequence(Qt::Key_F11)},
+                         &TStartFrm::ActListExecute);
     ActSetBlank = addCommand(QStringLiteral("黑名单"), {QKeySequence(Qt::Key_F2)},
                              &TStartFrm::ActSetBlankExecute);
     ActBlankOn = addCommand(QStringLiteral("开启白名单"), {QKeySequence(Qt::CTRL | Qt::Key_X)},

@@ -5,6 +5,7 @@
 #include "sheets/TextSheetReader.h"
 #include "sheets/XlsSheetReader.h"
 #include "sheets/XlsxSheetReader.h"
+#include "sheets/XmlSpreadsheetReader.h"
 
 #include <QDir>
 #include <QFile>
@@ -98,6 +99,8 @@ std::unique_ptr<SheetReader> openSheet(const QString& path) {
     file.close();
     const QString suffix = info.suffix().toLower();
     DecodedText decoded = decodeText(bytes, path);
+    if (isXmlSpreadsheet(decoded.text))
+        return std::make_unique<XmlSpreadsheetReader>(path, decoded.text);
     switch (classifyMarkup(decoded.text, suffix)) {
     case Markup::Table:
         return std::make_unique<HtmlSheetReader>(path, bytes, std::move(decoded));

@@ -46,7 +46,8 @@ public:
     QString text(int row, int column);
 
     const QString& path() const { return path_; }
-    // The kind of file the content showed: "xls", "xlsx", "html" or "text".
+    // The kind of file the content showed: "xls", "xlsx", "xml", "html" or
+    // "text".
     virtual QString format() const = 0;
 
 protected:
@@ -58,8 +59,9 @@ private:
 
 // Opens the file and takes its first worksheet. What the content shows
 // decides the reader: a compound document is an Excel 97-2003 workbook, a zip
-// holding xl/workbook.xml an Excel 2007+ workbook, HTML with a table its first
-// table, anything else a text file. The extension only breaks ties.
+// holding xl/workbook.xml an Excel 2007+ workbook, an Excel 2003 XML workbook
+// its first worksheet, HTML with a table its first table, anything else a
+// text file. The extension only breaks ties.
 // Raises FileError with a Chinese message naming the file and the cause.
 std::unique_ptr<SheetReader> openSheet(const QString& path);
 

@@ -168,6 +168,8 @@ DecodedText decodeText(const QByteArray& bytes, const QString& path) {
         result.encoding = TextEncoding::Utf8;
     } else {
         result.encoding = TextEncoding::Gb18030;
+        // Binary content is invalid in both encodings: call it binary, seen
+        // in the lossy UTF-8 text, before blaming a line's encoding.
         refuseBinary(result.text, path);
         result.text = TextCodec::decode(bytes);
         refuseInvalid(result.text);

@@ -1,25 +1,52 @@
 #pragma once
 
+#include "sheets/NumberFormat.h"
 #include "sheets/SheetReader.h"
+
+#include <QByteArray>
+#include <QString>
+#include <cstdint>
+#include <vector>
 
 namespace tombolix::sheets {
 
-// An Excel 97-2003 workbook (BIFF5 or BIFF8 in a compound document), read
-// through FreeXL, which holds the first worksheet's cells in memory.
-// Numbers, texts and cells whose format shows a date or time come back as
-// such; FreeXL gives true/false as the numbers 1 and 0.
+// An Excel 97-2003 workbook (BIFF5 or BIFF8 in a compound document). Every
+// read is checked against the bounds of the file, so a damaged or hostile
+// file ends in a FileError. Cells come back as texts, numbers (dates and
+// money by their cell style), true/false and error values; a formula cell
+// gives the value it had when last calculated. The first worksheet's cells
+// are held in one compact array.
 class XlsSheetReader : public SheetReader {
 public:
     explicit XlsSheetReader(const QString& path);
-    ~XlsSheetReader() override;
 
     Cell cell(int row, int column) override;
     QString format() const override { return QStringLiteral("xls"); }
 
 private:
-    const void* handle_ = nullptr;
-    unsigned int rows_ = 0;
-    unsigned short columns_ = 0;
+    struct Stored {
+        std::uint32_t row;    // from 0
+        std::uint16_t column; // from 0
+        std::uint8_t kind;    // a Cell::Kind
+        std::uint32_t text;   // index into the texts, for Text and Error
+        double number;        // Number, Currency, Boolean; serial day for Date
+    };
+
+    void readWorkbook(const QByteArray& stream);
+    void readSheet(const QByteArray& stream, std::uint32_t offset);
+    std::uint32_t addText(const QString& text);
+    QString textAt(std::uint32_t index) const;
+    void addNumber(std::uint32_t row, std::uint16_t column, std::uint16_t xf, double value);
+    [[noreturn]] void fail(const QString& detail) const;
+
+    bool biff8_ = true;
+    bool date1904_ = false;
+    int codePage_ = 1252;
+    std::vector<NumberStyle> xfStyles_;
+    std::vector<std::uint32_t> sharedStrings_; // SST index -> text index
+    QString texts_;
+    std::vector<qsizetype> textEnds_;
+    std::vector<Stored> cells_; // sorted by row, then column
 };
 
 } // namespace tombolix::sheets

@@ -27,6 +27,9 @@ constexpr int kIndicatorWidth = 22;
 class GridView : public QTableView {
 public:
     explicit GridView(DataGrid* grid) : QTableView(grid), grid_(grid) {}
+    // The grid is going away: what the view does while it is taken down
+    // reaches it no more.
+    void detach() { grid_ = nullptr; }
 
     // Closes a cell editor that is open, storing its text in the row first
     // when `keep`.
@@ -50,25 +53,29 @@ protected:
             event->accept();
             return;
         }
-        if (!grid_->handleKey(event))
+        if (!grid_ || !grid_->handleKey(event))
             QTableView::keyPressEvent(event);
     }
     void mouseDoubleClickEvent(QMouseEvent* event) override {
         QTableView::mouseDoubleClickEvent(event);
-        Q_EMIT grid_->doubleClicked();
+        if (grid_)
+            Q_EMIT grid_->doubleClicked();
     }
     void resizeEvent(QResizeEvent* event) override {
         QTableView::resizeEvent(event);
-        grid_->fitColumns();
-        grid_->placeFooter();
+        if (grid_) {
+            grid_->fitColumns();
+            grid_->placeFooter();
+        }
     }
     void updateGeometries() override {
         QTableView::updateGeometries();
-        grid_->placeFooter();
+        if (grid_)
+            grid_->placeFooter();
     }
     void scrollContentsBy(int dx, int dy) override {
         QTableView::scrollContentsBy(dx, dy);
-        if (dx != 0)
+        if (dx != 0 && grid_)
             grid_->placeFooter();
     }
 
@@ -81,11 +88,13 @@ private:
 // refused the current row stays, and so does its highlight.
 class RowGuard : public QItemSelectionModel {
 public:
-    RowGuard(QAbstractItemModel* model, DataGrid* grid) : QItemSelectionModel(model), grid_(grid) {}
+    RowGuard(QAbstractItemModel* model, DataGrid* grid, QObject* parent)
+        : QItemSelectionModel(model, parent), grid_(grid) {}
+    void detach() { grid_ = nullptr; }
 
     void setCurrentIndex(const QModelIndex& index, SelectionFlags command) override {
         holding_ = false;
-        if (grid_->syncing_ || grid_->model_->changing() || !index.isValid() ||
+        if (!grid_ || grid_->syncing_ || grid_->model_->changing() || !index.isValid() ||
             index.row() == currentIndex().row()) {
             QItemSelectionModel::setCurrentIndex(index, command);
             return;
@@ -125,7 +134,8 @@ DataGrid::DataGrid(const QString& name, QWidget* parent)
     view_->horizontalHeader()->setAccessibleName(name + QStringLiteral("列标题"));
     view_->verticalHeader()->setAccessibleName(name + QStringLiteral("行指示"));
     view_->setModel(model_);
-    view_->setSelectionModel(new RowGuard(model_, this));
+    guard_ = new RowGuard(model_, this, view_);
+    view_->setSelectionModel(guard_);
     view_->setItemDelegate(new GridDelegate(view_));
     view_->setWordWrap(false);
     view_->horizontalHeader()->setHighlightSections(false);
@@ -150,7 +160,12 @@ DataGrid::DataGrid(const QString& name, QWidget* parent)
     setOptions(GridOptions{});
 }
 
-DataGrid::~DataGrid() = default;
+DataGrid::~DataGrid() {
+    view_->detach();
+    guard_->detach();
+    disconnect(model_, nullptr, this, nullptr);
+    disconnect(view_->horizontalHeader(), nullptr, this, nullptr);
+}
 
 QTableView* DataGrid::view() const {
     return view_;
@@ -263,6 +278,10 @@ void DataGrid::followDataSet(int row) {
     }
     if (target == view_->currentIndex())
         return;
+    // Code moved the data set off the row a cell editor was open on: what
+    // it holds belongs to a row no longer current, and must not pull the
+    // data set back there.
+    view_->closeOpenEditor(false);
     syncing_ = true;
     view_->selectionModel()->setCurrentIndex(
         target, target.isValid() ? QItemSelectionModel::ClearAndSelect |

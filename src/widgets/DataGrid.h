@@ -14,6 +14,7 @@ class QTableView;
 namespace tombolix {
 
 class GridView;
+class RowGuard;
 
 // How a data grid looks and what the operator may do in it.
 struct GridOptions {
@@ -105,6 +106,7 @@ private:
     int footerColumn() const;
 
     GridView* view_;
+    RowGuard* guard_;
     DataSetModel* model_;
     QFrame* footerBar_;
     QLabel* footer_;

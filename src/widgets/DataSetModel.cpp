@@ -32,7 +32,7 @@ void DataSetModel::setColumns(const QList<GridColumn>& columns) {
 
 void DataSetModel::setReadOnly(bool readOnly) {
     readOnly_ = readOnly;
-    if (rowCount() > 0)
+    if (rowCount() > 0 && columnCount() > 0)
         Q_EMIT dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
 }
 

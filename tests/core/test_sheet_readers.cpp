@@ -1,3 +1,4 @@
+#include "platform/TextCodec.h"
 #include "sheets/CellText.h"
 #include "sheets/SheetReader.h"
 #include "sheets/TextSheetReader.h"
@@ -9,6 +10,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <random>
+#include <xlsxwriter.h>
 
 using namespace tombolix;
 using namespace tombolix::sheets;
@@ -78,12 +80,10 @@ TEST(SheetReaders, FixturesFromOtherProgramsReadCellByCell) {
     } cases[] = {
         {"openpyxl.xlsx", "xlsx", workbookExtras},
         {"libreoffice.xlsx", "xlsx", workbookExtras},
-        {"libreoffice.xls",
-         "xls",
-         {{1, 5, "2024-03-05"}, {2, 5, "2024-03-05 13:45:07"}, {5, 5, "1234.5"}}},
+        {"libreoffice.xls", "xls", workbookExtras},
         {"xlwt.xls",
          "xls",
-         {{1, 5, "2024-03-05"}, {2, 5, "2024-03-05 13:45:07"}, {5, 5, "1234.5"}}},
+         {{1, 5, "2024-03-05"}, {2, 5, "2024-03-05 13:45:07"}, {3, 5, "TRUE"}, {5, 5, "1234.5"}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
@@ -100,23 +100,89 @@ TEST(SheetReaders, FixturesFromOtherProgramsReadCellByCell) {
     }
     // Excel's own error values cannot become text: the message names the
     // file, the cell and the value.
-    auto reader = openSheet(sheetFixture(QStringLiteral("openpyxl.xlsx")));
-    try {
-        reader->text(1, 7);
-        FAIL() << "an error value read as text";
-    } catch (const FileError& e) {
-        EXPECT_TRUE(e.text().contains(QLatin1String("openpyxl.xlsx")));
-        EXPECT_TRUE(e.text().contains(QLatin1String("G1")));
-        EXPECT_TRUE(e.text().contains(QLatin1String("#N/A")));
+    for (const char* file : {"openpyxl.xlsx", "libreoffice.xls"}) {
+        auto reader = openSheet(sheetFixture(QString::fromUtf8(file)));
+        try {
+            reader->text(1, 7);
+            ADD_FAILURE() << "an error value read as text in " << file;
+        } catch (const FileError& e) {
+            EXPECT_TRUE(e.text().contains(QString::fromUtf8(file)));
+            EXPECT_TRUE(e.text().contains(QLatin1String("G1")));
+            EXPECT_TRUE(e.text().contains(QLatin1String("#N/A")));
+        }
     }
     // A formula's value as last calculated; reading back to an earlier row
     // after a later one gives the same cells.
-    auto office = openSheet(sheetFixture(QStringLiteral("libreoffice.xlsx")));
-    EXPECT_EQ(textOf(*office, 2, 7), QLatin1String("6"));
-    EXPECT_EQ(textOf(*office, 7, 1), QString::fromUtf8("总厂"));
-    EXPECT_EQ(textOf(*office, 1, 3), QString::fromUtf8("张三"));
+    for (const char* file : {"libreoffice.xlsx", "libreoffice.xls"}) {
+        auto office = openSheet(sheetFixture(QString::fromUtf8(file)));
+        EXPECT_EQ(textOf(*office, 2, 7), QLatin1String("6")) << file;
+        EXPECT_EQ(office->cell(3, 6).text, QLatin1String("#DIV/0!")) << file;
+        EXPECT_EQ(textOf(*office, 7, 1), QString::fromUtf8("总厂")) << file;
+        EXPECT_EQ(textOf(*office, 1, 3), QString::fromUtf8("张三")) << file;
+    }
     EXPECT_EQ(textOf(*openSheet(sheetFixture(QStringLiteral("openpyxl-1904.xlsx"))), 1, 1),
               QLatin1String("2024-03-05"));
+}
+
+TEST(SheetReaders, Excel95WorkbookInTheChineseCodePage) {
+    using test::biffRecord;
+    const auto u16 = [](quint16 v) { return QByteArray(1, char(v & 0xFF)) + char(v >> 8); };
+    const auto u32 = [&](quint32 v) { return u16(quint16(v)) + u16(quint16(v >> 16)); };
+    const auto label = [&](quint16 row, quint16 column, const QString& text) {
+        const QByteArray gbk = TextCodec::encode(text);
+        return biffRecord(0x0204, u16(row) + u16(column) + u16(0) + u16(quint16(gbk.size())) + gbk);
+    };
+    const auto cell = [&](quint16 row, quint16 column, quint16 xf) {
+        return u16(row) + u16(column) + u16(xf);
+    };
+    double serial = 45356; // 2024-03-05
+    QByteArray number(reinterpret_cast<const char*>(&serial), 8);
+    QByteArray sheet = biffRecord(0x0809, u16(0x0500) + u16(0x0010) + QByteArray(4, '\0')) +
+                       label(0, 0, QStringLiteral("总厂")) + label(0, 2, QStringLiteral("张三")) +
+                       biffRecord(0x027E, cell(0, 3, 0) + u32((1001u << 2) | 2)) +
+                       biffRecord(0x0203, cell(0, 4, 1) + number) +
+                       biffRecord(0x027E, cell(1, 0, 0) + u32((1250u << 2) | 3)) +
+                       biffRecord(0x000A, QByteArray());
+    QByteArray globals = biffRecord(0x0809, u16(0x0500) + u16(0x0005) + QByteArray(4, '\0')) +
+                         biffRecord(0x0042, u16(936)) + biffRecord(0x00E0, u16(0) + u16(0)) +
+                         biffRecord(0x00E0, u16(0) + u16(14));
+    const QByteArray name = TextCodec::encode(QStringLiteral("员工"));
+    const qsizetype boundSheetSize = 4 + 6 + 1 + name.size();
+    const qsizetype eofSize = 4;
+    globals += biffRecord(0x0085, u32(quint32(globals.size() + boundSheetSize + eofSize)) + u16(0) +
+                                      char(name.size()) + name) +
+               biffRecord(0x000A, QByteArray());
+    QTemporaryDir dir;
+    auto reader = openSheet(
+        writeBytes(dir, QStringLiteral("old.xls"), test::compoundFile("Book", globals + sheet)));
+    EXPECT_EQ(reader->format(), QLatin1String("xls"));
+    EXPECT_EQ(textOf(*reader, 1, 1), QStringLiteral("总厂"));
+    EXPECT_EQ(textOf(*reader, 1, 3), QStringLiteral("张三"));
+    EXPECT_EQ(textOf(*reader, 1, 4), QStringLiteral("1001"));
+    EXPECT_EQ(textOf(*reader, 1, 5), QStringLiteral("2024-03-05"));
+    EXPECT_EQ(textOf(*reader, 2, 1), QStringLiteral("12.5"));
+    EXPECT_EQ(textOf(*reader, 3, 1), QString());
+
+    // The same workbook marked as protected by a password is refused.
+    const QByteArray locked =
+        globals.left(4 + 8) + biffRecord(0x002F, QByteArray(4, '\0')) + globals.mid(12);
+    EXPECT_TRUE(failureOf(writeBytes(dir, QStringLiteral("locked.xls"),
+                                     test::compoundFile("Book", locked + sheet)))
+                    .contains(QStringLiteral("密码")));
+}
+
+TEST(SheetReaders, SharedStringsRunningOnInContinuationRecords) {
+    for (const char* file : {"many-strings.xls", "many-strings-lo.xls"}) {
+        SCOPED_TRACE(file);
+        auto reader = openSheet(sheetFixture(QString::fromUtf8(file)));
+        for (int i = 0; i < 800; ++i) {
+            ASSERT_EQ(textOf(*reader, i + 1, 1), QStringLiteral("第%1分厂").arg(i));
+            ASSERT_EQ(textOf(*reader, i + 1, 3), i % 2 ? QStringLiteral("员工%1号").arg(i)
+                                                       : QStringLiteral("Employee %1").arg(i));
+            ASSERT_EQ(textOf(*reader, i + 1, 4), QString::number(100000 + i));
+        }
+        EXPECT_EQ(textOf(*reader, 801, 1), QString());
+    }
 }
 
 TEST(SheetReaders, TextFilesAndWebPagesKeepWhatIsWritten) {
@@ -161,6 +227,42 @@ TEST(SheetReaders, TextFilesAndWebPagesKeepWhatIsWritten) {
     for (const Expect& e : pageCells)
         EXPECT_EQ(textOf(*page, e.row, e.column), QString::fromUtf8(e.text))
             << "row " << e.row << " column " << e.column;
+}
+
+TEST(SheetReaders, Excel2003XmlSavedAsXls) {
+    QTemporaryDir dir;
+    const QByteArray xml =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<?mso-application progid=\"Excel.Sheet\"?>\n"
+        "<Workbook xmlns=\"urn:schemas-microsoft-com:office:spreadsheet\"\n"
+        " xmlns:ss=\"urn:schemas-microsoft-com:office:spreadsheet\">\n"
+        "<Styles><Style ss:ID=\"d\"><NumberFormat ss:Format=\"Short Date\"/></Style></Styles>\n"
+        "<Worksheet ss:Name=\"员工\"><Table>\n"
+        "<Row><Cell><Data ss:Type=\"String\">总厂</Data></Cell><Cell ss:MergeAcross=\"1\">"
+        "<Data ss:Type=\"String\">研发部</Data></Cell><Cell><Data ss:Type=\"Number\">1001</Data>"
+        "</Cell></Row>\n"
+        "<Row><Cell ss:Index=\"2\"><Data ss:Type=\"Number\">12.5</Data></Cell>"
+        "<Cell ss:StyleID=\"d\"><Data ss:Type=\"DateTime\">2024-03-05T00:00:00.000</Data></Cell>"
+        "<Cell><Data ss:Type=\"Boolean\">1</Data></Cell><Cell><Data ss:Type=\"Error\">#N/A</Data>"
+        "</Cell></Row>\n"
+        "<Row ss:Index=\"4\"><Cell><Data ss:Type=\"String\" "
+        "xmlns=\"http://www.w3.org/TR/REC-html40\">"
+        "<B>钱</B>七</Data><Comment><Data>批注</Data></Comment></Cell>"
+        "<Cell><Data ss:Type=\"DateTime\">1899-12-31T08:30:00.000</Data></Cell></Row>\n"
+        "</Table></Worksheet><Worksheet ss:Name=\"其他\"><Table><Row><Cell><Data "
+        "ss:Type=\"String\">不读</Data></Cell></Row></Table></Worksheet></Workbook>\n";
+    auto reader = openSheet(writeBytes(dir, QStringLiteral("export.xls"), xml));
+    EXPECT_EQ(reader->format(), QLatin1String("xml"));
+    const std::vector<Expect> cells = {{1, 1, "总厂"},       {1, 2, "研发部"},   {1, 3, ""},
+                                       {1, 4, "1001"},       {2, 1, ""},         {2, 2, "12.5"},
+                                       {2, 3, "2024-03-05"}, {2, 4, "TRUE"},     {3, 1, ""},
+                                       {4, 1, "钱七"},       {4, 2, "08:30:00"}, {5, 1, ""}};
+    for (const Expect& e : cells)
+        EXPECT_EQ(textOf(*reader, e.row, e.column), QString::fromUtf8(e.text))
+            << "row " << e.row << " column " << e.column;
+    EXPECT_EQ(reader->cell(2, 5).kind, Cell::Kind::Error);
+    EXPECT_TRUE(failureOf(writeBytes(dir, QStringLiteral("bad.xls"),
+                                     QByteArray(xml).replace("ss:Index=\"4\"", "ss:Index=\"1\"")))
+                    .contains(QString::fromUtf8("位置 1 无效")));
 }
 
 TEST(SheetReaders, SeparatorAndQuotesAsExcelSplitsThem) {
@@ -263,6 +365,40 @@ TEST(SheetReaders, NumberFormatsTellDatesAndMoney) {
     EXPECT_EQ(builtInNumberStyle(49), NumberStyle::Plain);
 }
 
+TEST(SheetReaders, XlsxFromLibxlsxwriter) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("writer.xlsx"));
+    lxw_workbook* workbook = workbook_new(QFile::encodeName(path).constData());
+    // A chart sheet first: the first worksheet is the one after it.
+    lxw_chartsheet* charts = workbook_add_chartsheet(workbook, "图表");
+    lxw_worksheet* sheet = workbook_add_worksheet(workbook, "员工");
+    lxw_chart* chart = workbook_add_chart(workbook, LXW_CHART_COLUMN);
+    chart_add_series(chart, nullptr, "=员工!$B$1:$B$1");
+    chartsheet_set_chart(charts, chart);
+    lxw_format* date = workbook_add_format(workbook);
+    format_set_num_format(date, "yyyy\"年\"m\"月\"d\"日\" hh:mm");
+    lxw_format* money = workbook_add_format(workbook);
+    format_set_num_format(money, "[$¥-804]#,##0.00");
+    lxw_datetime when = {2024, 3, 5, 13, 45, 7};
+    worksheet_write_string(sheet, 0, 0, "总厂", nullptr);
+    worksheet_write_number(sheet, 0, 1, 1001, nullptr);
+    worksheet_write_datetime(sheet, 0, 2, &when, date);
+    worksheet_write_number(sheet, 0, 3, 99.5, money);
+    worksheet_write_boolean(sheet, 0, 4, 0, nullptr);
+    worksheet_write_string(sheet, 2, 0, "第三行", nullptr);
+    ASSERT_EQ(workbook_close(workbook), LXW_NO_ERROR);
+
+    auto reader = openSheet(path);
+    EXPECT_EQ(textOf(*reader, 1, 1), QStringLiteral("总厂"));
+    EXPECT_EQ(textOf(*reader, 1, 2), QStringLiteral("1001"));
+    EXPECT_EQ(textOf(*reader, 1, 3), QStringLiteral("2024-03-05 13:45:07"));
+    EXPECT_EQ(reader->cell(1, 4).kind, Cell::Kind::Currency);
+    EXPECT_EQ(textOf(*reader, 1, 4), QStringLiteral("99.5"));
+    EXPECT_EQ(textOf(*reader, 1, 5), QStringLiteral("FALSE"));
+    EXPECT_EQ(textOf(*reader, 2, 1), QString());
+    EXPECT_EQ(textOf(*reader, 3, 1), QStringLiteral("第三行"));
+}
+
 TEST(SheetReaders, XlsxCellsOfEveryKind) {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("kinds.xlsx"));
@@ -325,6 +461,8 @@ TEST(SheetReaders, FailedOpensNameTheFileAndTheCause) {
         {writeBytes(dir, QStringLiteral("cut.xlsx"), xlsxBytes.left(xlsxBytes.size() / 2)),
          "已损坏"},
         {writeBytes(dir, QStringLiteral("cut.xls"), xlsBytes.left(1500)), "已损坏"},
+        // A string longer than its record, found by fuzzing.
+        {sheetFixture(QStringLiteral("overlong-string.xls")), "已损坏"},
         {writeBytes(dir, QStringLiteral("locked.xlsx"), encrypted), "密码"},
         {dir.filePath(QStringLiteral("other.xlsx")), "没有 Excel 工作簿"},
         {writeBytes(dir, QStringLiteral("page.xls"), "<html><body><p>x</p></body></html>"),

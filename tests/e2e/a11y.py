@@ -362,11 +362,23 @@ class Session:
         acc.queryComponent().grabFocus()
         self._wait(lambda: acc.getState().contains(pyatspi.STATE_FOCUSED), 10,
                    f"the focus in {acc.name!r}")
-        if replace:
-            self._xdotool("key", "--clearmodifiers", "ctrl+a", "BackSpace")
-        if text:
-            self._xdotool("type", "--delay", "30", text)
-        self._wait(lambda: text in self.text(acc) or None, 10, f"{text!r} in {acc.name!r}")
+        # xdotool types a character outside the keyboard map by remapping a
+        # spare key for it; under load the server can read the key before the
+        # new map, and the character is lost. A replaced text is typed anew.
+        for attempt in range(3):
+            if replace:
+                self._xdotool("key", "--clearmodifiers", "ctrl+a", "BackSpace")
+            if text:
+                self._xdotool("type", "--delay", "30", text)
+            last = attempt == 2 or not replace
+            try:
+                self._wait(lambda: text in self.text(acc) or None, 10 if last else 4,
+                           f"{text!r} in {acc.name!r}")
+                return
+            except Failure:
+                if last:
+                    raise
+                _log(f"retyping {text!r}: the box holds {self.text(acc)!r}")
 
     def key(self, keys, window=MAIN_TITLE):
         """Real key presses (xdotool names: "F8", "Return", "ctrl+x") into

@@ -210,6 +210,18 @@ TEST(DataGrid, LocateDuringAnEditPostsItAndMovesTheGrid) {
     EXPECT_EQ(g.cell(0, 3), "改名");
     EXPECT_EQ(stored(g.db.connection(), "select EmpName from EmpNo where EmpCode = '1001'"),
               "改名");
+
+    // Moved by code while a cell editor is open, the data set stays where the
+    // code put it.
+    g.at(1, 3);
+    g.type("未完");
+    ASSERT_NE(g.editor(), nullptr);
+    ASSERT_TRUE(g.pool.locate("EmpCode", {"1001"}));
+    EXPECT_EQ(g.editor(), nullptr);
+    EXPECT_EQ(g.view()->currentIndex().row(), 0);
+    EXPECT_EQ(g.pool.position(), 0);
+    EXPECT_EQ(g.pool.state(), DataSet::State::Browse);
+    EXPECT_EQ(g.cell(1, 3), "员工2");
 }
 
 TEST(DataGrid, LookupColumnShowsTheNameAndStoresTheKey) {

@@ -70,4 +70,71 @@ std::map<QString, QByteArray> xlsxParts(const QByteArray& sheetData,
     return parts;
 }
 
+namespace {
+void put16(QByteArray& b, qsizetype at, quint16 v) {
+    b[at] = char(v & 0xFF);
+    b[at + 1] = char(v >> 8);
+}
+void put32(QByteArray& b, qsizetype at, quint32 v) {
+    put16(b, at, quint16(v & 0xFFFF));
+    put16(b, at + 2, quint16(v >> 16));
+}
+} // namespace
+
+QByteArray biffRecord(quint16 id, const QByteArray& data) {
+    QByteArray record(4, '\0');
+    put16(record, 0, id);
+    put16(record, 2, quint16(data.size()));
+    return record + data;
+}
+
+QByteArray compoundFile(const QString& streamName, const QByteArray& stream) {
+    constexpr quint32 kEnd = 0xFFFFFFFE;
+    constexpr quint32 kFree = 0xFFFFFFFF;
+    QByteArray data = stream;
+    if (data.size() < 4096)
+        data.append(4096 - data.size(), '\0');
+    const quint32 dataSectors = quint32((data.size() + 511) / 512);
+    data.append(qsizetype(dataSectors) * 512 - data.size(), '\0');
+
+    QByteArray header(512, '\0');
+    header.replace(0, 8, QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8));
+    put16(header, 0x18, 0x3E);
+    put16(header, 0x1A, 3);
+    put16(header, 0x1C, 0xFFFE);
+    put16(header, 0x1E, 9);
+    put16(header, 0x20, 6);
+    put32(header, 0x2C, 1); // one allocation table sector: sector 0
+    put32(header, 0x30, 1); // directory in sector 1
+    put32(header, 0x38, 4096);
+    put32(header, 0x3C, kEnd);
+    put32(header, 0x44, kEnd);
+    for (int i = 0; i < 109; ++i)
+        put32(header, 0x4C + 4 * i, i == 0 ? 0 : kFree);
+
+    QByteArray fat(512, '\xFF');
+    put32(fat, 0, 0xFFFFFFFD);
+    put32(fat, 4, kEnd);
+    for (quint32 i = 0; i < dataSectors; ++i)
+        put32(fat, 4 * (2 + i), i + 1 == dataSectors ? kEnd : 3 + i);
+
+    QByteArray directory(512, '\0');
+    const auto entry = [&](int index, const QString& name, int type, quint32 start, quint32 size,
+                           quint32 child) {
+        const qsizetype base = index * 128;
+        for (int i = 0; i < name.size(); ++i)
+            put16(directory, base + 2 * i, name[i].unicode());
+        put16(directory, base + 0x40, quint16(2 * name.size() + 2));
+        directory[base + 0x42] = char(type);
+        put32(directory, base + 0x44, kFree);
+        put32(directory, base + 0x48, kFree);
+        put32(directory, base + 0x4C, child);
+        put32(directory, base + 0x74, start);
+        put32(directory, base + 0x78, size);
+    };
+    entry(0, QStringLiteral("Root Entry"), 5, kEnd, 0, 1);
+    entry(1, streamName, 2, 2, quint32(data.size()), kFree);
+    return header + fat + directory + data;
+}
+
 } // namespace tombolix::test

@@ -18,4 +18,11 @@ std::map<QString, QByteArray> xlsxParts(const QByteArray& sheetData,
                                         const QByteArray& sharedStrings = QByteArray(),
                                         const QByteArray& styles = QByteArray());
 
+// One BIFF record: id, length, data.
+QByteArray biffRecord(quint16 id, const QByteArray& data);
+
+// A compound document (512-byte sectors) holding one stream, padded to the
+// size that keeps it out of the small-stream area.
+QByteArray compoundFile(const QString& streamName, const QByteArray& stream);
+
 } // namespace tombolix::test

@@ -3,6 +3,7 @@ the Excel 4.0 format, openpyxl for .xlsx) and prints what they found as JSON:
 the cell texts of the first sheet, and the look of the header and first body
 row."""
 import json
+import os
 import sys
 
 
@@ -38,7 +39,16 @@ def read_xls(path):
 
 def read_xlsx(path):
     import openpyxl
-    book = openpyxl.load_workbook(path)
+    import shutil
+    import tempfile
+    # openpyxl goes by the name: a workbook saved under another one is read
+    # from a copy named as it expects.
+    with tempfile.TemporaryDirectory() as scratch:
+        if not path.lower().endswith(".xlsx"):
+            copy = os.path.join(scratch, "sheet.xlsx")
+            shutil.copyfile(path, copy)
+            path = copy
+        book = openpyxl.load_workbook(path)
     sheet = book.worksheets[0]
     rows = [["" if v is None else str(v) for v in row]
             for row in sheet.iter_rows(values_only=True)]

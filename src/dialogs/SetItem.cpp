@@ -1,0 +1,164 @@
+#include "dialogs/SetItem.h"
+
+#include "platform/ErrorGuard.h"
+#include "platform/MessageBox.h"
+#include "store/Statements.h"
+#include "widgets/DataGrid.h"
+
+#include <QAction>
+#include <QIntValidator>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <limits>
+
+namespace tombolix {
+
+namespace {
+const QString kDesignFont = QStringLiteral("微软雅黑");
+constexpr int kTextFieldSize = 50; // ItemName and Awards
+
+QFont entryFont() {
+    QFont font(kDesignFont);
+    font.setPixelSize(24);
+    font.setBold(true);
+    return font;
+}
+
+void paintRed(QWidget* widget) {
+    QPalette pal = widget->palette();
+    pal.setColor(QPalette::WindowText, Qt::red);
+    pal.setColor(QPalette::Text, Qt::red);
+    widget->setPalette(pal);
+}
+} // namespace
+
+TSetItemFrm::TSetItemFrm(Connection& connection, QWidget* parent)
+    : QDialog(parent), ADOQuery2(connection, sql::selectAllItems()) {
+    setObjectName(QStringLiteral("SetItemFrm"));
+    setWindowTitle(QStringLiteral("设置新奖项"));
+    setFixedSize(790, 534);
+    ADOQuery2.setNewRecordHook([this](DataSet& dataSet) { ADOQuery2NewRecord(dataSet); });
+
+    dxDBGrid1 = new DataGrid(QStringLiteral("奖项"), this);
+    dxDBGrid1->setGeometry(0, 0, 790, 433);
+    GridOptions options;
+    options.largeType = true;
+    options.rowSelect = true;
+    options.rowHeight = 52;
+    options.readOnly = true;
+    dxDBGrid1->setOptions(options);
+    dxDBGrid1->setColumns({
+        {QStringLiteral("ItemName"), QStringLiteral("奖项"), 240, Qt::AlignCenter, true},
+        {QStringLiteral("Awards"), QStringLiteral("奖品"), 240, Qt::AlignCenter, true},
+        {QStringLiteral("SumNumber"), QStringLiteral("中奖人数"), 150,
+         Qt::AlignRight | Qt::AlignVCenter, true},
+        {QStringLiteral("iNumber"), QStringLiteral("每次几个"), 150,
+         Qt::AlignRight | Qt::AlignVCenter, true},
+    });
+    dxDBGrid1->setDataSet(&ADOQuery2);
+    // It only shows what is there; the new item is typed below it.
+    dxDBGrid1->setEnabled(false);
+
+    DBEdit1 = addEditor(QStringLiteral("奖项名称"), QStringLiteral("ItemName"), false, 0);
+    DBEdit2 = addEditor(QStringLiteral("奖品名称"), QStringLiteral("Awards"), false, 1);
+    DBEdit3 = addEditor(QStringLiteral("中奖人数"), QStringLiteral("SumNumber"), true, 2);
+    DBEdit4 = addEditor(QStringLiteral("每次抽中"), QStringLiteral("iNumber"), true, 3);
+
+    BitBtn1 = new QPushButton(QStringLiteral("确认"), this);
+    BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
+    BitBtn1->setGeometry(628, 484, 75, 36);
+    BitBtn1->setDefault(true);
+    BitBtn1->setAutoDefault(true);
+    connect(BitBtn1, &QPushButton::clicked, this,
+            [this] { runGuarded([this] { BitBtn1Click(); }); });
+
+    BitBtn2 = new QPushButton(QStringLiteral("取消"), this);
+    BitBtn2->setObjectName(QStringLiteral("BitBtn2"));
+    BitBtn2->setGeometry(708, 484, 75, 36);
+    BitBtn2->setAutoDefault(false);
+    connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
+
+    Actclose = new QAction(this);
+    Actclose->setShortcut(QKeySequence(Qt::Key_Escape));
+    Actclose->setShortcutContext(Qt::WindowShortcut);
+    addAction(Actclose);
+    connect(Actclose, &QAction::triggered, this, &QDialog::reject);
+}
+
+TSetItemFrm::~TSetItemFrm() = default;
+
+QLineEdit* TSetItemFrm::addEditor(const QString& caption, const QString& field, bool number,
+                                  int column) {
+    const int left = 12 + column * 152;
+    auto* label = new QLabel(caption, this);
+    label->setFont(entryFont());
+    paintRed(label);
+    label->setGeometry(left, 440, 146, 36);
+
+    auto* editor = new QLineEdit(this);
+    editor->setObjectName(QStringLiteral("DBEdit%1").arg(column + 1));
+    editor->setAccessibleName(caption);
+    editor->setFont(entryFont());
+    paintRed(editor);
+    editor->setGeometry(left, 480, 140, 42);
+    label->setBuddy(editor);
+    if (number) {
+        editor->setValidator(new QIntValidator(std::numeric_limits<int>::min(),
+                                               std::numeric_limits<int>::max(), editor));
+    } else {
+        editor->setMaxLength(kTextFieldSize);
+    }
+    // What the operator types goes into the new record at once; an emptied
+    // number box leaves the field without a value.
+    connect(editor, &QLineEdit::textEdited, this, [this, field, number](const QString& text) {
+        runGuarded([this, field, number, text] {
+            if (!number) {
+                ADOQuery2.setField(field, text);
+                return;
+            }
+            bool whole = false;
+            const int value = text.toInt(&whole);
+            ADOQuery2.setField(field, whole ? QVariant(value) : QVariant());
+        });
+    });
+    bindings_.push_back({editor, field, number});
+    return editor;
+}
+
+void TSetItemFrm::ADOQuery2NewRecord(DataSet& dataSet) {
+    dataSet.setField(QStringLiteral("iSeq"), dataSet.recordCount() + 1);
+    dataSet.setField(QStringLiteral("ItemName"), QStringLiteral("特别奖"));
+    dataSet.setField(QStringLiteral("Awards"), QStringLiteral("现金1000元"));
+    dataSet.setField(QStringLiteral("SumNumber"), 1);
+    dataSet.setField(QStringLiteral("iNumber"), 1);
+    dataSet.setField(QStringLiteral("ExcNum"), 0);
+    dataSet.setField(QStringLiteral("IsExec"), false);
+}
+
+void TSetItemFrm::showEvent(QShowEvent* event) {
+    loadEditors();
+    QDialog::showEvent(event);
+}
+
+void TSetItemFrm::loadEditors() {
+    if (!ADOQuery2.isOpen())
+        return;
+    for (const Binding& b : bindings_) {
+        const QVariant value = ADOQuery2.value(b.field);
+        b.editor->setText(value.isNull() ? QString() : value.toString());
+    }
+    DBEdit1->setFocus();
+    DBEdit1->selectAll();
+}
+
+void TSetItemFrm::BitBtn1Click() {
+    if (MessageBox::show(
+            QStringLiteral("系统提示"),
+            QStringLiteral("你确定要增加新的奖项吗！\n确认请点[是(Y)]，返回修改请点[否(N)]"),
+            MessageBox::Icon::Information, MessageBox::Buttons::YesNo) == MessageBox::Answer::Yes)
+        accept();
+}
+
+} // namespace tombolix

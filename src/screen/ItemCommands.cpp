@@ -1,0 +1,37 @@
+// F8 and F9: a new prize item, the choice of the current one.
+#include "dialogs/SetCurrItem.h"
+#include "dialogs/SetItem.h"
+#include "platform/ErrorGuard.h"
+#include "screen/StartFrm.h"
+
+namespace tombolix {
+
+void TStartFrm::ActSetItemExecute() {
+    runGuarded([this] {
+        TSetItemFrm dialog(connection(), this);
+        dialog.ADOQuery2.open();
+        dialog.ADOQuery2.append();
+        if (dialog.exec() != QDialog::Accepted)
+            return; // the appended record goes with the dialog
+        const DataSet::State state = dialog.ADOQuery2.state();
+        if (state == DataSet::State::Edit || state == DataSet::State::Insert)
+            dialog.ADOQuery2.post();
+        engine_->LoadCurrentItem();
+    });
+}
+
+void TStartFrm::ActSetCurrItemExecute() {
+    runGuarded([this] {
+        TSetCurrItemFrm dialog(connection(), this);
+        dialog.ADOQuery2.open();
+        if (dialog.exec() != QDialog::Accepted)
+            return;
+        // Read before the refresh lets events run.
+        const int chosen = dialog.chosenItem();
+        RefreshScreen();
+        engine_->CurrentItemNo = chosen;
+        engine_->LoadCurrentItem();
+    });
+}
+
+} // namespace tombolix

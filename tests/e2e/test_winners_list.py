@@ -1,0 +1,65 @@
+"""The winners list of the real program, through the accessibility bus: after
+two draws F11 lists the winners by prize item; Del and Yes removes the focused
+one and frees its place; F10 saves the list to a file that xlrd reads."""
+import os
+import re
+import time
+
+import a11y
+
+HEADER = ["部门名称", "中奖号码", "姓名", "奖项", "奖品"]
+LISTED = ("select w.sCompCode, w.sNo, w.sName, i.ItemName, i.Awards from AwardList w "
+          "join AwardItem i on w.sTime = i.RecNo order by w.sTime, w.RecNo;")
+
+
+def draw(s, winners):
+    s.key("Return")
+    time.sleep(1.0)
+    s.key("Return")
+    s.wait_for(lambda: int(s.sql("select count(*) from AwardList;")[0][0]) == winners,
+               f"{winners} winners recorded")
+    # The last winner's pause and the end of the draw.
+    time.sleep(2.0)
+
+
+def test(s):
+    # Two short draws: the one place of the first item, then two of the next.
+    s.sql("update AwardItem set SumNumber = 1, iNumber = 1 where iSeq = 1;"
+          "update AwardItem set iNumber = 2 where iSeq = 2;")
+    s.launch()
+    draw(s, 1)
+    draw(s, 3)
+
+    s.key("F11")
+    grid = s.find("table", "获奖名单")
+    headers, rows = s.table(grid)
+    assert headers == HEADER, headers
+    assert rows == s.sql(LISTED), (rows, s.sql(LISTED))
+    first, second = (r[0] for r in s.sql("select ItemName from AwardItem order by iSeq limit 2;"))
+    assert [r[3] for r in rows] == [first, second, second], rows
+
+    # The first row is focused: the winner of the first item, drawn full.
+    s.key("Delete", window="获奖名单")
+    s.answer(s.alert("您确定要删除此获奖者吗"), "是")
+    s.wait_for(lambda: int(s.sql("select count(*) from AwardList;")[0][0]) == 2, "the removal")
+    assert s.sql("select ExcNum, IsExec from AwardItem where iSeq = 1;") == [["0", "1"]]
+    s.wait_for(lambda: s.table(grid)[1] == s.sql(LISTED), "the list read anew")
+
+    path = os.path.join(s.dir, "获奖名单.xls")
+    s.key("F10", window="获奖名单")
+    chooser = s.find("dialog", re.compile(r"^(?!获奖名单$)"))
+    s.type_into(s.find("text", within=chooser), path)
+    s.key("Return", window=chooser)
+    s.wait_for(lambda: os.path.exists(path), "the saved file")
+    import xlrd
+    sheet = xlrd.open_workbook(path).sheet_by_index(0)
+    saved = [[str(sheet.cell_value(r, c)) for c in range(sheet.ncols)] for r in range(sheet.nrows)]
+    assert saved == [HEADER] + s.sql(LISTED), saved
+
+    s.key("Escape", window="获奖名单")
+    s.wait_gone(grid)
+    assert s.running(), "the program ended with the list"
+
+
+if __name__ == "__main__":
+    a11y.main(test)
