@@ -12,6 +12,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QFrame>
 #include <QGroupBox>
 #include <QLabel>
@@ -226,18 +227,29 @@ TEST(SetupDialog, InitialiseBehindThePasswordBox) {
     EXPECT_EQ(count(f.connection(), "select ExcNum from AwardItem"), 0);
 }
 
-// What the dialog stored stays stored when it ends with Cancel, and the draw
-// screen works from it: no deleted person rolls, no count runs on.
+// What the dialog stored stays stored when it ends with Cancel, or with an OK
+// whose settings cannot be written, and the draw screen works from it: no
+// deleted person rolls, no count runs on.
 TEST(SetupDialog, CancelAfterResetOrClearingLeavesTheDrawRight) {
-    {
+    for (bool ok : {false, true}) {
         DrawnRig rig;
         TStartFrm& f = rig.open();
+        if (ok) {
+            // A folder where the settings file should be: it cannot be written.
+            QFile::remove(rig.db.dir() + "config.ini");
+            QDir(rig.db.dir()).mkdir("config.ini");
+        }
+        f.addWinnerLabel("1005", "员工5", 1, 1, QString());
         pressF10(
-            f, [](TSetupFrm& d) { d.Button1->click(); }, false);
-        EXPECT_EQ(f.engine().CurDrawn, 0);
+            f, [](TSetupFrm& d) { d.Button1->click(); }, ok);
+        EXPECT_EQ(f.engine().CurDrawn, 0) << ok;
+        if (ok)
+            EXPECT_FALSE(texts(*rig.boxes).filter("config.ini").isEmpty());
+        // The reset winners leave the panel.
+        EXPECT_TRUE(f.RzPanel1->findChildren<QLabel*>().isEmpty()) << ok;
         rig.drawOnce(f);
-        EXPECT_EQ(count(f.connection(), "select count(*) from AwardList"), 1);
-        EXPECT_EQ(count(f.connection(), "select ExcNum from AwardItem"), 1);
+        EXPECT_EQ(count(f.connection(), "select count(*) from AwardList"), 1) << ok;
+        EXPECT_EQ(count(f.connection(), "select ExcNum from AwardItem"), 1) << ok;
     }
     {
         DrawnRig rig;
