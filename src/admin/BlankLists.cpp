@@ -11,16 +11,6 @@ const QString kTime = QStringLiteral("sTime");
 bool isChanging(const DataSet& set) {
     return set.state() == DataSet::State::Edit || set.state() == DataSet::State::Insert;
 }
-
-// After the last row is deleted the cursor stands past the end; the row
-// before it becomes the current one, as the grid shows.
-void stayOnARow(DataSet& set) {
-    if (set.isEmpty() || !set.eof())
-        return;
-    const int last = set.recordCount() - 1;
-    for (set.first(); set.position() < last;)
-        set.next();
-}
 } // namespace
 
 BlankLists::BlankLists(Connection& connection)
@@ -123,7 +113,6 @@ void BlankLists::deleteCurrent(List which) {
     if (!set.isOpen() || (!isChanging(set) && set.isEmpty()))
         return;
     set.remove();
-    stayOnARow(set);
 }
 
 void BlankLists::clear(List which) {

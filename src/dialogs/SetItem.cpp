@@ -154,6 +154,19 @@ void TSetItemFrm::loadEditors() {
 }
 
 void TSetItemFrm::BitBtn1Click() {
+    // A number beyond the field's range, or a lone sign, would be stored as
+    // no value while the box still shows it.
+    for (const Binding& b : bindings_) {
+        if (!b.number || b.editor->text().isEmpty() || b.editor->hasAcceptableInput())
+            continue;
+        MessageBox::show(QStringLiteral("系统提示"),
+                         b.editor->accessibleName() +
+                             QStringLiteral("请输入-2147483648到2147483647之间的整数！"),
+                         MessageBox::Icon::Information);
+        b.editor->setFocus();
+        b.editor->selectAll();
+        return;
+    }
     if (MessageBox::show(
             QStringLiteral("系统提示"),
             QStringLiteral("你确定要增加新的奖项吗！\n确认请点[是(Y)]，返回修改请点[否(N)]"),

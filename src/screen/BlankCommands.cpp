@@ -1,7 +1,10 @@
 // The white-list switch and the password box that guards the lists.
+#include "dialogs/SetupBlank.h"
 #include "platform/ErrorGuard.h"
 #include "screen/PasswordBox.h"
 #include "screen/StartFrm.h"
+
+#include <QScopeGuard>
 
 namespace tombolix {
 
@@ -29,6 +32,20 @@ void TStartFrm::ActBlankOFFExecute() {
         settings.IsBlank = false;
         WriteSettings(settings);
     });
+}
+
+void TStartFrm::openBlankLists() {
+    // Whatever the dialog ends with, even an error, the next draw must honour
+    // both lists as they are stored now. The pool, the winner panel and the
+    // music stay as they are.
+    const auto afterwards = qScopeGuard([this] {
+        runGuarded([this] { engine_->reopenLists(); });
+        // Without a window manager nothing gives the screen the keys back
+        // when the dialog closes.
+        activateWindow();
+    });
+    TSetupBlankFrm dialog(ADOConnection1, this);
+    dialog.exec();
 }
 
 } // namespace tombolix

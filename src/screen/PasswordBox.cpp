@@ -93,8 +93,7 @@ void PasswordBox::BitBtn15Click() {
         return;
     }
     gbPSW_->hide();
-    if (accepted_)
-        accepted_();
+    accepted_();
 }
 
 void PasswordBox::BitBtn16Click() {

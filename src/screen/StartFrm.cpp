@@ -139,7 +139,7 @@ void TStartFrm::buildComponents() {
     gbPSW->setObjectName(QStringLiteral("gbPSW"));
     gbShow->setObjectName(QStringLiteral("gbShow"));
     installEditPanels(*this);
-    passwordBox = new PasswordBox(gbPSW, settings, {});
+    passwordBox = new PasswordBox(gbPSW, settings, [this] { openBlankLists(); });
 }
 
 QGroupBox* TStartFrm::addHiddenPanel(const QString& caption, int width, int height) {

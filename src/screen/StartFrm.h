@@ -121,6 +121,8 @@ private:
     void centreHorizontally(QWidget* widget);
     // Applies a font setting (name, colour, size) to a bold element.
     void applyFont(QWidget* widget, const QString& name, int color, int size);
+    // After a right password: the white and black lists dialog (BlankCommands.cpp).
+    void openBlankLists();
 
     std::unique_ptr<MediaPlayer> ownSounds_, ownMusic_;
     std::unique_ptr<EventPump> ownEvents_;

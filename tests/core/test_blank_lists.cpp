@@ -7,6 +7,13 @@
 
 #include <gtest/gtest.h>
 
+// Failures show texts as text.
+QT_BEGIN_NAMESPACE
+inline void PrintTo(const QString& text, std::ostream* os) {
+    *os << '"' << text.toStdString() << '"';
+}
+QT_END_NAMESPACE
+
 using namespace tombolix;
 using namespace tombolix::test;
 using List = BlankLists::List;

@@ -120,6 +120,18 @@ TEST(SetItemDialog, LooksAsDesignedAndOffersTheDefaults) {
         d.DBEdit3->clear();
         QTest::keyClicks(d.DBEdit3, "-1x2.5");
         EXPECT_EQ(d.DBEdit3->text(), "-125");
+        for (const char* unfit : {"3000000000", "-"}) {
+            d.DBEdit4->selectAll();
+            QTest::keyClicks(d.DBEdit4, unfit);
+            d.BitBtn1->click(); // told, not asked; the box keeps what was typed
+            EXPECT_EQ(rig.boxes->shown().back().text,
+                      "每次抽中请输入-2147483648到2147483647之间的整数！");
+            EXPECT_EQ(d.DBEdit4->text(), unfit);
+            EXPECT_TRUE(d.isVisible());
+        }
+        d.DBEdit4->selectAll();
+        QTest::keyClicks(d.DBEdit4, "1");
+        rig.boxes->clear();
         checked = true;
         rig.boxes->answerNext(MessageBox::Answer::Yes);
         QTest::keyClick(d.DBEdit1, Qt::Key_Return); // Enter presses 确认

@@ -2,6 +2,7 @@
 // by real key presses on the draw screen.
 #include "GuiTest.h"
 
+#include "dialogs/SetupBlank.h"
 #include "screen/PasswordBox.h"
 #include "store/Settings.h"
 #include "widgets/ScreenWidgets.h"
@@ -10,6 +11,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 using namespace tombolix;
@@ -32,6 +34,18 @@ TStartFrm& openActive(ScreenRig& rig) {
 void press(TStartFrm& f, QKeyCombination key) {
     QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : &f;
     QTest::keyClick(target, key.key(), key.keyboardModifiers());
+}
+
+// Closes the lists dialog once it shows; tells whether it did.
+std::shared_ptr<bool> closeListsWhenShown() {
+    auto shown = std::make_shared<bool>(false);
+    QTimer::singleShot(0, [shown] {
+        if (auto* lists = qobject_cast<TSetupBlankFrm*>(QApplication::activeModalWidget())) {
+            *shown = true;
+            lists->reject();
+        }
+    });
+    return shown;
 }
 
 Settings stored() {
@@ -81,7 +95,9 @@ TEST(PasswordBox, ControlsAndTheDefaultPasswordOnly) {
         rig.boxes->clear();
     }
     box.Edit1->setText("947");
+    const auto listsShown = closeListsWhenShown();
     QTest::mouseClick(box.BitBtn15, Qt::LeftButton);
+    EXPECT_TRUE(*listsShown);
     EXPECT_TRUE(rig.boxes->shown().empty());
     EXPECT_FALSE(f.gbPSW->isVisible());
 }
@@ -130,7 +146,9 @@ TEST(PasswordBox, NewPasswordIsStoredAsTyped) {
         rig.boxes->clear();
         press(f, Qt::Key_F2);
         QTest::keyClicks(f.passwordBox->Edit1, typed);
+        const auto listsShown = closeListsWhenShown();
         press(f, Qt::Key_Return);
+        EXPECT_TRUE(*listsShown);
         EXPECT_TRUE(rig.boxes->shown().empty());
         EXPECT_FALSE(f.gbPSW->isVisible());
     }
@@ -200,12 +218,15 @@ TEST(PasswordBox, CommandKeysTypedIntoTheBoxEditTheText) {
     press(f, QKeyCombination(Qt::ControlModifier, Qt::Key_X));
     EXPECT_TRUE(f.settings.IsBlank);
     edit->setText("a b");
+    const auto listsShown = closeListsWhenShown();
     press(f, Qt::Key_Return); // 确定, not a draw
+    EXPECT_TRUE(*listsShown);
     EXPECT_TRUE(rig.boxes->shown().empty());
     EXPECT_FALSE(f.gbPSW->isVisible());
     EXPECT_TRUE(rig.sounds.urls.isEmpty());
 
-    // With the box closed the same keys are the screen's again.
+    // With the box and the dialog closed the same keys are the screen's again.
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
     // F2 is closed while the draw rolls.
     bool boxDuringDraw = true;
     rig.events.afterSleeps(50, 1, [&] {
