@@ -243,8 +243,9 @@ TEST(SetupDialog, CancelAfterResetOrClearingLeavesTheDrawRight) {
         pressF10(
             f, [](TSetupFrm& d) { d.Button1->click(); }, ok);
         EXPECT_EQ(f.engine().CurDrawn, 0) << ok;
-        if (ok)
+        if (ok) {
             EXPECT_FALSE(texts(*rig.boxes).filter("config.ini").isEmpty());
+        }
         // The reset winners leave the panel.
         EXPECT_TRUE(f.RzPanel1->findChildren<QLabel*>().isEmpty()) << ok;
         rig.drawOnce(f);
