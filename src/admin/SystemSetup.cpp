@@ -121,6 +121,7 @@ void SystemSetup::resetDraw() {
     if (ADOQuery2.isOpen())
         ADOQuery2.post();
     ResetDraw(connection_);
+    drawReset_ = true;
     if (ADOQuery2.isOpen()) {
         const int at = ADOQuery2.position();
         ADOQuery2.close();

@@ -62,6 +62,8 @@ public:
     // Whether anything was written to the Draw database on this connection
     // since this object was made.
     bool changedDatabase() const;
+    // Whether the draw results were reset.
+    bool drawReset() const { return drawReset_; }
 
 private:
     void ADOQuery2NewRecord(DataSet& items);
@@ -70,6 +72,7 @@ private:
     Connection& connection_;
     Settings& settings_;
     bool checkingPerDraw_ = false;
+    bool drawReset_ = false;
     int changesAtStart_ = 0;
 };
 

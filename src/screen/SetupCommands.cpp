@@ -17,19 +17,31 @@ void TStartFrm::ActSetupExecute() {
             TSetupFrm dialog(ADOConnection1, settings, *services_.music, *services_.events, this);
             const bool ok = dialog.exec() == QDialog::Accepted;
             editPassword = dialog.editPasswordRequested();
-            if (ok) {
-                settings.backSound = dialog.RzButtonEdit2->text();
-                settings.iTime = cycleCountFromText(dialog.RzSpinEdit1->cleanText());
-                WriteSettings(settings);
-                clearWinnerPanel();
-                RefreshScreen();
-                engine_->LoadCurrentItem();
-            } else if (dialog.changedDatabase()) {
-                // The dialog stores its changes as it goes, also when it ends
-                // with cancel: the draw must not roll deleted people or count
-                // from reset numbers.
+            // The dialog stores its changes as it goes, also when it ends with
+            // cancel or the steps below fail: the draw must not roll deleted
+            // people or count on from reset numbers.
+            const auto takeOverStoredChanges = [&] {
+                if (!dialog.changedDatabase())
+                    return;
+                if (dialog.setup().drawReset())
+                    clearWinnerPanel();
                 engine_->reopenViews();
                 engine_->rebuildPool();
+                engine_->LoadCurrentItem();
+            };
+            if (!ok) {
+                takeOverStoredChanges();
+            } else {
+                try {
+                    settings.backSound = dialog.RzButtonEdit2->text();
+                    settings.iTime = cycleCountFromText(dialog.RzSpinEdit1->cleanText());
+                    WriteSettings(settings);
+                    clearWinnerPanel();
+                    RefreshScreen();
+                } catch (...) {
+                    runGuarded(takeOverStoredChanges);
+                    throw;
+                }
                 engine_->LoadCurrentItem();
             }
         }

@@ -42,6 +42,8 @@ private:
 
 std::optional<Choosers::FileChoice> runFileDialog(const Choosers::FileRequest& request,
                                                   QFileDialog::AcceptMode mode) {
+    // Outlives the dialog, which uses it until its very end.
+    NameOnlyIconProvider icons;
     QFileDialog dialog(QApplication::activeWindow(), request.caption);
     dialog.setAcceptMode(mode);
     dialog.setFileMode(mode == QFileDialog::AcceptSave ? QFileDialog::AnyFile
@@ -52,7 +54,6 @@ std::optional<Choosers::FileChoice> runFileDialog(const Choosers::FileRequest& r
     // The program's save choosers replace a file of the chosen name without
     // a question.
     dialog.setOption(QFileDialog::DontConfirmOverwrite);
-    NameOnlyIconProvider icons;
     dialog.setIconProvider(&icons);
     const QStringList filters = Choosers::qtNameFilters(request.filter);
     dialog.setNameFilters(filters);

@@ -8,9 +8,11 @@
 #include "support/ScriptedChoosers.h"
 #include "support/ScriptedSeams.h"
 #include "widgets/DataGrid.h"
+#include "widgets/ScreenWidgets.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QFrame>
 #include <QGroupBox>
 #include <QLabel>
@@ -19,6 +21,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QSpinBox>
+#include <QTableView>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -36,9 +39,11 @@ int count(Connection& c, const QString& sql) {
     return q.scalarInteger();
 }
 
-// Runs `act` on the settings dialog once it is shown modally by F10, then
-// ends it with OK or Cancel unless `act` ended it itself.
-void pressF10(TStartFrm& f, const std::function<void(TSetupFrm&)>& act, bool ok) {
+// Runs `act` on the settings dialog once it is shown modally by F10 (or a
+// click on the second picture), then ends it with OK or Cancel unless `act`
+// ended it itself.
+void pressF10(TStartFrm& f, const std::function<void(TSetupFrm&)>& act, bool ok,
+              bool byPicture = false) {
     // Without a window manager nobody gives the screen its focus back when a
     // dialog closes.
     f.show();
@@ -59,7 +64,10 @@ void pressF10(TStartFrm& f, const std::function<void(TSetupFrm&)>& act, bool ok)
             (ok ? dialog->BitBtn1 : dialog->BitBtn2)->click();
     });
     timer.start(0);
-    QTest::keyClick(&f, Qt::Key_F10);
+    if (byPicture)
+        QTest::mouseClick(f.buttonPictures[1], Qt::LeftButton);
+    else
+        QTest::keyClick(&f, Qt::Key_F10);
     EXPECT_TRUE(reached);
 }
 
@@ -219,18 +227,30 @@ TEST(SetupDialog, InitialiseBehindThePasswordBox) {
     EXPECT_EQ(count(f.connection(), "select ExcNum from AwardItem"), 0);
 }
 
-// What the dialog stored stays stored when it ends with Cancel, and the draw
-// screen works from it: no deleted person rolls, no count runs on.
+// What the dialog stored stays stored when it ends with Cancel, or with an OK
+// whose settings cannot be written, and the draw screen works from it: no
+// deleted person rolls, no count runs on.
 TEST(SetupDialog, CancelAfterResetOrClearingLeavesTheDrawRight) {
-    {
+    for (bool ok : {false, true}) {
         DrawnRig rig;
         TStartFrm& f = rig.open();
+        if (ok) {
+            // A folder where the settings file should be: it cannot be written.
+            QFile::remove(rig.db.dir() + "config.ini");
+            QDir(rig.db.dir()).mkdir("config.ini");
+        }
+        f.addWinnerLabel("1005", "员工5", 1, 1, QString());
         pressF10(
-            f, [](TSetupFrm& d) { d.Button1->click(); }, false);
-        EXPECT_EQ(f.engine().CurDrawn, 0);
+            f, [](TSetupFrm& d) { d.Button1->click(); }, ok);
+        EXPECT_EQ(f.engine().CurDrawn, 0) << ok;
+        if (ok) {
+            EXPECT_FALSE(texts(*rig.boxes).filter("config.ini").isEmpty());
+        }
+        // The reset winners leave the panel.
+        EXPECT_TRUE(f.RzPanel1->findChildren<QLabel*>().isEmpty()) << ok;
         rig.drawOnce(f);
-        EXPECT_EQ(count(f.connection(), "select count(*) from AwardList"), 1);
-        EXPECT_EQ(count(f.connection(), "select ExcNum from AwardItem"), 1);
+        EXPECT_EQ(count(f.connection(), "select count(*) from AwardList"), 1) << ok;
+        EXPECT_EQ(count(f.connection(), "select ExcNum from AwardItem"), 1) << ok;
     }
     {
         DrawnRig rig;
@@ -246,6 +266,7 @@ TEST(SetupDialog, CancelAfterResetOrClearingLeavesTheDrawRight) {
                 d.Button2->click();
                 EXPECT_EQ(texts(*rig.boxes).last(), "清除员工资料成功！");
                 EXPECT_EQ(d.setup().ADOQuery1.recordCount(), 0);
+                EXPECT_EQ(d.dxDBGrid1->footerText(), "0");
             },
             false);
         EXPECT_EQ(count(f.connection(), "select count(*) from EmpNo"), 0);
@@ -379,6 +400,56 @@ TEST(SetupImport, ImportingTwiceDoublesAndTheDrawPoolFollows) {
         other.openFile(rig.db.file(), drawdb::kPassword, false);
         EXPECT_EQ(count(other, "select count(*) from EmpNo"), 3);
     }
+}
+
+// A cell still open in a grid when the dialog ends is stored, whichever way
+// it ends.
+TEST(SetupDialog, RowBeingEditedIsStoredWhenTheDialogEnds) {
+    for (bool ok : {true, false}) {
+        DrawnRig rig;
+        TStartFrm& f = rig.open();
+        pressF10(
+            f,
+            [](TSetupFrm& d) {
+                QTableView* view = d.dxDBGrid1->view();
+                const QModelIndex name = view->model()->index(1, 3);
+                view->setCurrentIndex(name);
+                view->edit(name);
+                auto* editor = view->viewport()->findChild<QLineEdit*>();
+                ASSERT_NE(editor, nullptr);
+                editor->selectAll();
+                QTest::keyClicks(editor, "Lin Na");
+            },
+            ok);
+        EXPECT_EQ(count(f.connection(), "select count(*) from EmpNo where EmpName = 'Lin Na' "
+                                        "and EmpCode = '1002'"),
+                  1)
+            << ok;
+    }
+}
+
+TEST(SetupDialog, WinnersPerDrawTypedInTheGridIsCorrectedOnce) {
+    DrawnRig rig;
+    TStartFrm& f = rig.open();
+    rig.boxes->clear();
+    pressF10(
+        f,
+        [&](TSetupFrm& d) {
+            QTableView* view = d.dxDBGrid2->view();
+            const QModelIndex perDraw = view->model()->index(0, 4);
+            view->setCurrentIndex(perDraw);
+            view->edit(perDraw);
+            auto* editor = view->viewport()->findChild<QWidget*>();
+            ASSERT_NE(editor, nullptr);
+            QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(editor, "0");
+            QTest::keyClick(editor, Qt::Key_Return);
+            EXPECT_EQ(view->model()->data(perDraw).toString(), "10");
+        },
+        true);
+    EXPECT_EQ(texts(*rig.boxes),
+              QStringList({"每次抽奖人数不能大于20，也不能小于1,也不能大于此奖项的中奖总人数"}));
+    EXPECT_EQ(count(f.connection(), "select iNumber from AwardItem"), 10);
 }
 
 TEST(SetupDialog, ChangePasswordEndsTheDialogAndOpensTheScreensBox) {
