@@ -233,9 +233,12 @@ void DrawEngine::DrawWinners(int itemRecNo) {
             if (!winner || spin == lastSpin)
                 break;
         }
+        bool fromWhiteList = false;
         if (settings_.IsBlank) {
-            if (auto designated = whiteListWinner(itemRecNo))
+            if (auto designated = whiteListWinner(itemRecNo)) {
                 winner = designated;
+                fromWhiteList = true;
+            }
         }
         if (!winner) {
             showNotice(kNobodyLeftMessage);
@@ -247,6 +250,14 @@ void DrawEngine::DrawWinners(int itemRecNo) {
         const QString shownDepartment = trimmed(winner->department);
         ShowCandidate(shownNumber, trimmed(winner->company), shownDepartment, shownName);
         events_.processEvents();
+        // A dialog opened just now may have taken the winner out of the draw
+        // (black-listed, deleted, put on a white list); this winner is drawn
+        // again from the lists as they stand now.
+        if (!stillMayWin(*winner, fromWhiteList, itemRecNo)) {
+            reopenLists();
+            refreshView(qAwardList);
+            continue;
+        }
         // Recorded before the label goes up, so a failed record never leaves
         // a label for someone who did not win.
         if (RecordWinner(winner->number, winner->name, QString::number(itemRecNo),
@@ -280,6 +291,18 @@ bool DrawEngine::currentItemHasPlaces(int itemRecNo) {
     qAwardItem.setField(QStringLiteral("IsExec"), true);
     qAwardItem.post();
     return false;
+}
+
+// Asked of the database, not of the views: a nested dialog may have changed
+// the lists after the views were read.
+bool DrawEngine::stillMayWin(const Candidate& person, bool fromWhiteList, int itemRecNo) {
+    if (scalarOf(sql::countBlackListRowsOfPerson(person.number, person.company)) > 0)
+        return false;
+    if (fromWhiteList)
+        return scalarOf(sql::countOpenWhiteRowsOfPerson(person.number, person.company, itemRecNo)) >
+               0;
+    return scalarOf(sql::countEmployeesOfPerson(person.number, person.company)) > 0 &&
+           !IsOnWhiteList(person.number, person.company);
 }
 
 std::optional<DrawEngine::Candidate> DrawEngine::Spin() {

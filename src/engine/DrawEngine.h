@@ -137,6 +137,7 @@ private:
     std::optional<Candidate> anyoneWhoMayWin();
     std::optional<Candidate> whiteListWinner(int itemRecNo);
     bool currentItemHasPlaces(int itemRecNo);
+    bool stillMayWin(const Candidate& person, bool fromWhiteList, int itemRecNo);
     void resyncAfterFailedRecord();
     int scalarOf(const QString& statement);
     void refreshView(DataSet& view);

@@ -103,6 +103,22 @@ QString countPersonWins(const QString& number, const QString& company) {
         .arg(literal(number), literal(company));
 }
 
+QString countBlackListRowsOfPerson(const QString& number, const QString& company) {
+    return QStringLiteral("select count(*) from AwardBlank where sNo = ") + literal(number) +
+           QStringLiteral(" and sCompCode = ") + literal(company);
+}
+
+QString countEmployeesOfPerson(const QString& number, const QString& company) {
+    return QStringLiteral("select count(*) from EmpNo where EmpCode = ") + literal(number) +
+           QStringLiteral(" and CompCode = ") + literal(company);
+}
+
+QString countOpenWhiteRowsOfPerson(const QString& number, const QString& company, int itemRecNo) {
+    return QStringLiteral("select count(*) from Award where Checked = 0 and sTime = ") +
+           QString::number(itemRecNo) + QStringLiteral(" and sNo = ") + literal(number) +
+           QStringLiteral(" and sCompCode = ") + literal(company);
+}
+
 QString setItemDrawnAndFinished(int count, bool finished, int itemRecNo) {
     return QStringLiteral("update AwardItem set ExcNum = %1, IsExec = %2 where RecNo = %3")
         .arg(count)

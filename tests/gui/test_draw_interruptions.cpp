@@ -2,9 +2,19 @@
 // the window system during a draw, a start while the pool is rebuilt.
 #include "GuiTest.h"
 
+#include "dialogs/SelectEmpDlg.h"
+#include "dialogs/Setup.h"
+#include "dialogs/SetupBlank.h"
+#include "screen/PasswordBox.h"
 #include "store/DrawDatabase.h"
+#include "widgets/ScreenWidgets.h"
 
 #include <QCloseEvent>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace tombolix;
@@ -31,6 +41,25 @@ QStringList brokenRules(const QString& file) {
             broken << QString::fromLatin1(rule);
     }
     return broken;
+}
+
+QStringList winnersOf(const QString& file) {
+    Connection c;
+    c.openFile(file, drawdb::kPassword, false);
+    Query q(c, QStringLiteral("select sNo, sCompcode from AwardList order by RecNo"));
+    QStringList out;
+    for (q.open(); !q.eof(); q.next())
+        out << q.asString("sNo") + "@" + q.asString("sCompcode");
+    return out;
+}
+
+// Acts on the dialog of that type once it shows modally.
+template <typename Dialog> void onDialog(std::function<void(Dialog&)> act) {
+    QTimer::singleShot(0, [act] {
+        auto* dialog = qobject_cast<Dialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        act(*dialog);
+    });
 }
 
 int countOf(const QString& file, const QString& sql) {
@@ -89,6 +118,61 @@ TEST(DrawInterruptions, WindowClosedWhenIdleClosesAtOnce) {
     f.close();
     EXPECT_FALSE(f.isVisible());
     EXPECT_EQ(countOf(rig.db.file(), "select count(*) from AwardList"), 0);
+}
+
+// The operator opens a dialog from the running draw in the moment between
+// the winner's last check and the record, and takes the winner out of the
+// draw there. The winner is not recorded; the draw fixes someone who may
+// still win, or nobody when nobody may.
+TEST(DrawInterruptions, WinnerTakenOutByANestedDialogIsNotRecorded) {
+    const struct {
+        const char* how;
+        std::function<void(TStartFrm&)> act;
+        QStringList winners;
+    } cases[] = {
+        {"black-listed behind the password box opened before the draw",
+         [](TStartFrm& f) {
+             onDialog<TSetupBlankFrm>([](TSetupBlankFrm& d) {
+                 onDialog<TSelectEmpDlgFrm>([&d](TSelectEmpDlgFrm& picker) {
+                     ASSERT_TRUE(d.lists.ADOQuery3.locate("EmpCode;CompCode", {"1001", "A"}));
+                     picker.accept();
+                 });
+                 d.Button3->click();
+                 d.BitBtn1->click();
+             });
+             f.passwordBox->BitBtn15->click();
+         },
+         {"1002@A"}},
+        {"deleted with every employee in the system settings",
+         [](TStartFrm& f) {
+             onDialog<TSetupFrm>([](TSetupFrm& d) {
+                 d.Button2->click();
+                 d.BitBtn1->click();
+             });
+             QTest::mouseClick(f.buttonPictures[1], Qt::LeftButton);
+         },
+         {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.how);
+        ScreenRig rig;
+        rig.db.addEmployee("1001", "n", "A");
+        rig.db.addEmployee("1002", "n", "A");
+        rig.db.addItem("x", 5, 1);
+        rig.random.alwaysForCount(2, 0); // the pool offers 1001 while it may win
+        TStartFrm& f = rig.open();
+        f.show();
+        f.passwordBox->openForCheck();
+        f.passwordBox->Edit1->setText("947");
+        rig.events.afterSleeps(50, 2, [&f] { f.ActStartExecute(); });
+        // After the last of the six spins 1001 stands as the winner.
+        rig.events.afterSleeps(10, 6, [&f, &c] { c.act(f); });
+
+        f.ActStartExecute();
+
+        EXPECT_EQ(winnersOf(rig.db.file()), c.winners);
+        EXPECT_EQ(brokenRules(rig.db.file()), QStringList());
+    }
 }
 
 // A start while the refresh walks the pool is ignored: a draw then would
