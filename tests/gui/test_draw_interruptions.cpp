@@ -125,25 +125,30 @@ TEST(DrawInterruptions, WindowClosedWhenIdleClosesAtOnce) {
 // draw there. The winner is not recorded; the draw fixes someone who may
 // still win, or nobody when nobody may.
 TEST(DrawInterruptions, WinnerTakenOutByANestedDialogIsNotRecorded) {
+    const auto blackList1001 = [](TStartFrm& f) {
+        onDialog<TSetupBlankFrm>([](TSetupBlankFrm& d) {
+            onDialog<TSelectEmpDlgFrm>([&d](TSelectEmpDlgFrm& picker) {
+                ASSERT_TRUE(d.lists.ADOQuery3.locate("EmpCode;CompCode", {"1001", "A"}));
+                picker.accept();
+            });
+            d.Button3->click();
+            d.BitBtn1->click();
+        });
+        f.passwordBox->BitBtn15->click();
+    };
     const struct {
         const char* how;
+        bool onWhiteList; // 1001 is the item's white-list entry, 1002 rolls
         std::function<void(TStartFrm&)> act;
         QStringList winners;
     } cases[] = {
         {"black-listed behind the password box opened before the draw",
-         [](TStartFrm& f) {
-             onDialog<TSetupBlankFrm>([](TSetupBlankFrm& d) {
-                 onDialog<TSelectEmpDlgFrm>([&d](TSelectEmpDlgFrm& picker) {
-                     ASSERT_TRUE(d.lists.ADOQuery3.locate("EmpCode;CompCode", {"1001", "A"}));
-                     picker.accept();
-                 });
-                 d.Button3->click();
-                 d.BitBtn1->click();
-             });
-             f.passwordBox->BitBtn15->click();
-         },
+         false,
+         blackList1001,
          {"1002@A"}},
+        {"white-list winner black-listed the same way", true, blackList1001, {"1002@A"}},
         {"deleted with every employee in the system settings",
+         false,
          [](TStartFrm& f) {
              onDialog<TSetupFrm>([](TSetupFrm& d) {
                  d.Button2->click();
@@ -158,15 +163,26 @@ TEST(DrawInterruptions, WinnerTakenOutByANestedDialogIsNotRecorded) {
         ScreenRig rig;
         rig.db.addEmployee("1001", "n", "A");
         rig.db.addEmployee("1002", "n", "A");
-        rig.db.addItem("x", 5, 1);
-        rig.random.alwaysForCount(2, 0); // the pool offers 1001 while it may win
+        const int item = rig.db.addItem("x", 5, 1);
+        if (c.onWhiteList)
+            rig.db.connection().execute(
+                QStringLiteral("insert into Award (sNo, sName, sTime, sCompCode) "
+                               "values ('1001', 'n', %1, 'A')")
+                    .arg(item));
+        rig.random.alwaysForCount(2, c.onWhiteList ? 1 : 0);
         TStartFrm& f = rig.open();
         f.show();
         f.passwordBox->openForCheck();
         f.passwordBox->Edit1->setText("947");
         rig.events.afterSleeps(50, 2, [&f] { f.ActStartExecute(); });
-        // After the last of the six spins 1001 stands as the winner.
-        rig.events.afterSleeps(10, 6, [&f, &c] { c.act(f); });
+        // After the last of the six spins the winner stands; the white list
+        // lets events run once more while it is read.
+        rig.events.afterSleeps(10, 6, [&] {
+            if (c.onWhiteList)
+                rig.events.atCall(rig.events.calls() + 1, [&] { c.act(f); });
+            else
+                c.act(f);
+        });
 
         f.ActStartExecute();
 
