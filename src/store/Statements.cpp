@@ -104,19 +104,19 @@ QString countPersonWins(const QString& number, const QString& company) {
 }
 
 QString countBlackListRowsOfPerson(const QString& number, const QString& company) {
-    return QStringLiteral("select count(*) from AwardBlank where sNo = ") + literal(number) +
-           QStringLiteral(" and sCompCode = ") + literal(company);
+    return QStringLiteral("select count(*) from AwardBlank where ifnull(sNo, '') = ") +
+           literal(number) + QStringLiteral(" and ifnull(sCompCode, '') = ") + literal(company);
 }
 
 QString countEmployeesOfPerson(const QString& number, const QString& company) {
-    return QStringLiteral("select count(*) from EmpNo where EmpCode = ") + literal(number) +
-           QStringLiteral(" and CompCode = ") + literal(company);
+    return QStringLiteral("select count(*) from EmpNo where ifnull(EmpCode, '') = ") +
+           literal(number) + QStringLiteral(" and ifnull(CompCode, '') = ") + literal(company);
 }
 
 QString countOpenWhiteRowsOfPerson(const QString& number, const QString& company, int itemRecNo) {
     return QStringLiteral("select count(*) from Award where Checked = 0 and sTime = ") +
-           QString::number(itemRecNo) + QStringLiteral(" and sNo = ") + literal(number) +
-           QStringLiteral(" and sCompCode = ") + literal(company);
+           QString::number(itemRecNo) + QStringLiteral(" and ifnull(sNo, '') = ") +
+           literal(number) + QStringLiteral(" and ifnull(sCompCode, '') = ") + literal(company);
 }
 
 QString setItemDrawnAndFinished(int count, bool finished, int itemRecNo) {
