@@ -218,4 +218,33 @@ TEST(DrawInterruptions, StartDuringThePoolRebuildDoesNothing) {
     EXPECT_EQ(countOf(rig.db.file(), "select count(*) from AwardList"), 1);
 }
 
+// The settings dialog ended with cancel after it changed the database: the
+// pool is rebuilt as after a refresh, and a start meanwhile is ignored the
+// same way.
+TEST(DrawInterruptions, StartWhileThePoolIsRebuiltAfterTheSettingsDoesNothing) {
+    ScreenRig rig;
+    for (int i = 1; i <= 8; ++i)
+        rig.db.addEmployee(QString::number(1000 + i), "n", "A");
+    rig.db.addItem("x", 5, 1, 1);
+    rig.db.addItem("y", 5, 1, 2);
+    TStartFrm& f = rig.open();
+    f.show();
+    const std::vector<int> pool = f.engine().PoolKeys;
+    ASSERT_EQ(pool.size(), 8u);
+    const int urlsBefore = int(rig.sounds.urls.size());
+    onDialog<TSetupFrm>([&rig, &f](TSetupFrm& d) {
+        ASSERT_TRUE(d.setup().ADOQuery2.locate("ItemName", {"y"}));
+        d.Button4->click(); // the item goes at once
+        rig.events.atCall(rig.events.calls() + 4, [&f] { f.ActStartExecute(); });
+        d.BitBtn2->click();
+    });
+
+    QTest::mouseClick(f.buttonPictures[1], Qt::LeftButton);
+
+    EXPECT_EQ(f.engine().PoolKeys, pool);
+    EXPECT_EQ(int(rig.sounds.urls.size()), urlsBefore); // no draw sound
+    EXPECT_FALSE(f.engine().Rolling || f.engine().isDrawing());
+    EXPECT_EQ(countOf(rig.db.file(), "select count(*) from AwardList"), 0);
+}
+
 } // namespace
