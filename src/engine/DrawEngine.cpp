@@ -263,7 +263,10 @@ void DrawEngine::DrawWinners(int itemRecNo) {
         if (RecordWinner(winner->number, winner->name, QString::number(itemRecNo),
                          winner->company)) {
             events_.processEvents();
-            screen_.addWinnerLabel(shownNumber, shownName, PerDraw, winnerIndex, shownDepartment);
+            // A dialog opened just now may have removed the winner again.
+            if (scalarOf(sql::countPersonWins(winner->number, winner->company)) > 0)
+                screen_.addWinnerLabel(shownNumber, shownName, PerDraw, winnerIndex,
+                                       shownDepartment);
         }
         sounds_.close();
         // Nothing is painted during the pause; the audience must see the

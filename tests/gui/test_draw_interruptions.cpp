@@ -2,6 +2,7 @@
 // the window system during a draw, a start while the pool is rebuilt.
 #include "GuiTest.h"
 
+#include "dialogs/Lists.h"
 #include "dialogs/SelectEmpDlg.h"
 #include "dialogs/Setup.h"
 #include "dialogs/SetupBlank.h"
@@ -10,6 +11,7 @@
 #include "widgets/ScreenWidgets.h"
 
 #include <QCloseEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -189,6 +191,36 @@ TEST(DrawInterruptions, WinnerTakenOutByANestedDialogIsNotRecorded) {
         EXPECT_EQ(winnersOf(rig.db.file()), c.winners);
         EXPECT_EQ(brokenRules(rig.db.file()), QStringList());
     }
+}
+
+// The winners list opened from the draw right after a winner was recorded,
+// and that winner removed there: the panel shows no label for the person.
+TEST(DrawInterruptions, WinnerRemovedJustAfterTheRecordGetsNoLabel) {
+    ScreenRig rig;
+    rig.db.addEmployee("1001", "n", "A");
+    rig.db.addEmployee("1002", "n", "A");
+    rig.db.addItem("x", 5, 1);
+    rig.random.alwaysForCount(2, 0);
+    TStartFrm& f = rig.open();
+    f.show();
+    rig.events.afterSleeps(50, 2, [&f] { f.ActStartExecute(); });
+    // The winner is shown, checked and recorded; then events run once more.
+    rig.events.afterSleeps(10, 6, [&rig, &f] {
+        rig.events.atCall(rig.events.calls() + 2, [&f] {
+            onDialog<TListsFrm>([](TListsFrm& d) {
+                ASSERT_EQ(d.AwardList.recordCount(), 1);
+                d.ActDel->trigger();
+                d.reject();
+            });
+            QTest::mouseClick(f.buttonPictures[4], Qt::LeftButton);
+        });
+    });
+
+    f.ActStartExecute();
+
+    EXPECT_EQ(winnersOf(rig.db.file()), QStringList());
+    EXPECT_EQ(f.RzPanel1->findChildren<QLabel*>().size(), 0);
+    EXPECT_EQ(brokenRules(rig.db.file()), QStringList());
 }
 
 // A start while the refresh walks the pool is ignored: a draw then would
