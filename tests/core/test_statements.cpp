@@ -59,6 +59,15 @@ TEST(Statements, HostileTextIsStoredFoundAndRemovedAsPlainText) {
         none.open();
         EXPECT_TRUE(none.isEmpty());
 
+        // The last check before a winner is recorded finds the same person.
+        c.execute("insert into AwardBlank (sNo, sCompCode) values (?, ?)", {text, text});
+        EXPECT_EQ(scalar(c, sql::countBlackListRowsOfPerson(text, text)), 1);
+        EXPECT_EQ(scalar(c, sql::countBlackListRowsOfPerson(text, "other")), 0);
+        EXPECT_EQ(scalar(c, sql::countEmployeesOfPerson(text, text)), 1);
+        EXPECT_EQ(scalar(c, sql::countEmployeesOfPerson(text, "other")), 0);
+        EXPECT_EQ(scalar(c, sql::countOpenWhiteRowsOfPerson(text, text, 1)), 1);
+        EXPECT_EQ(scalar(c, sql::countOpenWhiteRowsOfPerson(text, text, 2)), 0);
+
         // Removal takes exactly that person's winner record.
         c.execute("insert into AwardList (sNo, sCompcode, sTime) values (?, ?, 7)", {text, text});
         c.execute("insert into AwardList (sNo, sCompcode, sTime) values ('other', ?, 7)", {text});
