@@ -24,6 +24,11 @@ void TSetupFrm::ActImportExecute() {
     // event turns on the same rows and flags.
     if (importing_)
         return;
+    // The employee row being typed is stored first: the import ends by
+    // reading the list anew, which would drop it. A refused row has shown
+    // its error and stays as typed; the import waits until it is put right.
+    if (!dxDBGrid1->postPending())
+        return;
     const auto chosen = Choosers::openFile(
         {QStringLiteral("导入员工列表"), kImportFilter, QStringLiteral("xls"), QString()});
     if (!chosen)
@@ -59,7 +64,8 @@ void TSetupFrm::setOkEnabled(bool enabled) {
 }
 
 void TSetupFrm::reloadEmployees() {
-    dxDBGrid1->postPending();
+    if (!dxDBGrid1->postPending())
+        return;
     setup_.ADOQuery1.close();
     setup_.ADOQuery1.open();
 }

@@ -365,6 +365,37 @@ TEST(SetupImport, ClosingDuringImportWaitsForItsEnd) {
     EXPECT_EQ(dialog.result(), QDialog::Rejected);
 }
 
+// An employee row the database refuses stays as typed: the import, which
+// reads the list anew at its end, does not start until it is put right.
+TEST(SetupImport, RefusedRowBeingTypedKeepsItsTextAndHoldsTheImport) {
+    TestDatabase db;
+    db.addEmployee("1001", "员工1", "A");
+    auto boxes = RecordingMessageBox::install();
+    auto choosers = ScriptedChoosers::install();
+    Settings settings = defaultSettings();
+    RecordingMediaPlayer music;
+    ScriptedEventPump events;
+    SteppingClock clock;
+    TSetupFrm dialog(db.connection(), settings, music, events, nullptr, &clock);
+    dialog.show();
+    DataSet& employees = dialog.setup().ADOQuery1;
+    employees.edit();
+    employees.setField("EmpName", QString(51, QLatin1Char('x')));
+    choosers->answerFile(writeEmployees(db.dir(), 3));
+    dialog.Button3->click();
+
+    EXPECT_EQ(count(db.connection(), "select count(*) from EmpNo"), 1);
+    EXPECT_TRUE(choosers->asked().empty());
+    ASSERT_FALSE(boxes->shown().empty());
+    EXPECT_EQ(employees.state(), DataSet::State::Edit);
+    EXPECT_EQ(employees.asString("EmpName"), QString(51, QLatin1Char('x')));
+
+    employees.setField("EmpName", QStringLiteral("林娜"));
+    dialog.Button3->click();
+    EXPECT_EQ(count(db.connection(), "select count(*) from EmpNo"), 4);
+    EXPECT_EQ(count(db.connection(), "select count(*) from EmpNo where EmpName = '林娜'"), 1);
+}
+
 // Importing the same file twice lists everybody twice; after OK the draw
 // pool holds them all, after Cancel too.
 TEST(SetupImport, ImportingTwiceDoublesAndTheDrawPoolFollows) {
