@@ -5,7 +5,9 @@
 #include "platform/MessageBox.h"
 #include "platform/Seams.h"
 #include "store/Settings.h"
+#include "widgets/Colors.h"
 #include "widgets/DataGrid.h"
+#include "widgets/FormParts.h"
 #include "widgets/PictureLoader.h"
 
 #include <QAction>
@@ -22,29 +24,10 @@
 namespace tombolix {
 
 namespace {
-const QColor kSkyBlue(166, 202, 240);
 const QColor kSwitchOn(255, 0, 0);
 const QColor kSwitchOff(0, 128, 0);
 const QString kMusicOn = QStringLiteral("开启音乐");
 const QString kMusicOff = QStringLiteral("关掉音乐");
-
-QLabel* makeLabel(QWidget* parent, const char* name, const QString& text, const QRect& place) {
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(QString::fromLatin1(name));
-    label->setAccessibleName(text);
-    label->setGeometry(place);
-    return label;
-}
-
-QPushButton* makeButton(QWidget* parent, const char* name, const QString& text,
-                        const QRect& place) {
-    auto* button = new QPushButton(text, parent);
-    button->setObjectName(QString::fromLatin1(name));
-    button->setAccessibleName(text);
-    button->setAutoDefault(false);
-    button->setGeometry(place);
-    return button;
-}
 
 // An edit with a browse button at its right end, both named after the label.
 QLineEdit* makeButtonEdit(QWidget* parent, const char* name, QLabel* label, const QRect& place,

@@ -4,6 +4,7 @@
 #include "platform/ErrorGuard.h"
 #include "platform/MessageBox.h"
 #include "widgets/DataGrid.h"
+#include "widgets/FormParts.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -23,24 +24,6 @@ using List = BlankLists::List;
 
 const QString kWhiteTitle = QStringLiteral("设定白名单(内定中奖人):");
 const QString kBlackTitle = QStringLiteral("设定黑名单（不中奖人）:");
-
-QLabel* makeLabel(QWidget* parent, const char* name, const QString& text, const QRect& place) {
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(QString::fromLatin1(name));
-    label->setGeometry(place);
-    return label;
-}
-
-QPushButton* makeButton(QWidget* parent, const char* name, const QString& text,
-                        const QRect& place) {
-    auto* button = new QPushButton(text, parent);
-    button->setObjectName(QString::fromLatin1(name));
-    button->setAccessibleName(text);
-    // Enter belongs to the number boxes and the grids, never to a button.
-    button->setAutoDefault(false);
-    button->setGeometry(place);
-    return button;
-}
 
 QLineEdit* makeNumberBox(QWidget* parent, const char* name, const QRect& place) {
     auto* box = new QLineEdit(parent);

@@ -21,7 +21,6 @@ namespace tombolix {
 namespace {
 const QString kTitle = QStringLiteral("员工抽奖系统");
 const QString kDesignFont = QStringLiteral("微软雅黑");
-const QColor kSkyBlue(166, 202, 240);
 
 struct ButtonPicture {
     const char* resource;

@@ -9,4 +9,7 @@ namespace tombolix {
 QColor colorFromSetting(int value);
 int settingFromColor(const QColor& color);
 
+// The sky blue of the panels, the dialogs and the large-type grids.
+inline const QColor kSkyBlue{166, 202, 240};
+
 } // namespace tombolix

@@ -1,6 +1,7 @@
 #include "widgets/DataGrid.h"
 
 #include "platform/ErrorGuard.h"
+#include "widgets/Colors.h"
 #include "widgets/GridDelegate.h"
 
 #include <QAction>
@@ -17,7 +18,6 @@
 namespace tombolix {
 
 namespace {
-const QColor kSkyBlue(166, 202, 240);
 const QColor kBlue(0, 0, 255);
 constexpr int kIndicatorWidth = 22;
 } // namespace
