@@ -4,6 +4,7 @@
 #include "store/DrawDatabase.h"
 #include "store/Statements.h"
 #include "support/ConnectChecks.h"
+#include "support/DrawRows.h"
 #include "support/RecordingMessageBox.h"
 #include "support/TestDatabase.h"
 
@@ -13,6 +14,7 @@
 using namespace tombolix;
 using tombolix::test::expectConnectionRefused;
 using tombolix::test::RecordingMessageBox;
+using tombolix::test::scalar;
 using tombolix::test::TestDatabase;
 
 namespace {
@@ -23,12 +25,6 @@ const QString kHostile[] = {
     QStringLiteral("\\'\""),        QStringLiteral("[sNo]"),
     QStringLiteral("王'伟"),
 };
-
-int scalar(Connection& c, const QString& sql) {
-    Query q(c, sql);
-    q.open();
-    return q.scalarInteger();
-}
 
 TEST(Statements, LiteralDoublesQuotes) {
     EXPECT_EQ(sql::literal("O'Brien"), "'O''Brien'");

@@ -2,6 +2,7 @@
 // clearing the employees, the prize rows' defaults and checks.
 #include "admin/SystemSetup.h"
 #include "store/Settings.h"
+#include "support/DrawRows.h"
 #include "support/RecordingMessageBox.h"
 #include "support/TestDatabase.h"
 
@@ -11,12 +12,6 @@ using namespace tombolix;
 using namespace tombolix::test;
 
 namespace {
-
-int count(Connection& c, const QString& sql) {
-    Query q(c, sql);
-    q.open();
-    return q.scalarInteger();
-}
 
 // Two drawn items, one of them kept out of resets by its order 9999, their
 // winners, used white-list entries, a black-list entry and two employees.
@@ -37,9 +32,9 @@ struct DrawnEvent {
         c.execute("insert into AwardBlank (sNo, sName, sCompCode) values ('9','黑','B')");
     }
     int itemValue(int recNo, const char* field) {
-        return count(db.connection(), QString("select %1 from AwardItem where RecNo=%2")
-                                          .arg(QLatin1String(field))
-                                          .arg(recNo));
+        return scalar(db.connection(), QString("select %1 from AwardItem where RecNo=%2")
+                                           .arg(QLatin1String(field))
+                                           .arg(recNo));
     }
     TestDatabase db;
     std::shared_ptr<RecordingMessageBox> boxes = RecordingMessageBox::install();
@@ -61,7 +56,7 @@ TEST(SystemSetupReset, InitialiseLeavesItemsUndrawnWinnersGoneWhiteListUnused) {
                 EXPECT_FALSE(setup.confirmPassword(wrong));
                 EXPECT_EQ(e.boxes->shown().back().text, "密码不正确，请重新输入!");
             }
-            EXPECT_EQ(count(e.db.connection(), "select count(*) from AwardList"), 2);
+            EXPECT_EQ(scalar(e.db.connection(), "select count(*) from AwardList"), 2);
             EXPECT_EQ(e.itemValue(e.first, "ExcNum"), 2);
             EXPECT_FALSE(setup.changedDatabase());
             EXPECT_TRUE(setup.confirmPassword("Ab3"));
@@ -75,10 +70,10 @@ TEST(SystemSetupReset, InitialiseLeavesItemsUndrawnWinnersGoneWhiteListUnused) {
         EXPECT_EQ(e.itemValue(e.first, "IsExec"), 0);
         EXPECT_EQ(e.itemValue(e.kept, "ExcNum"), 1);
         Connection& c = e.db.connection();
-        EXPECT_EQ(count(c, "select count(*) from AwardList"), 0);
-        EXPECT_EQ(count(c, "select count(*) from Award where Checked = 0"), 1);
-        EXPECT_EQ(count(c, "select count(*) from EmpNo"), 2);
-        EXPECT_EQ(count(c, "select count(*) from AwardBlank"), 1);
+        EXPECT_EQ(scalar(c, "select count(*) from AwardList"), 0);
+        EXPECT_EQ(scalar(c, "select count(*) from Award where Checked = 0"), 1);
+        EXPECT_EQ(scalar(c, "select count(*) from EmpNo"), 2);
+        EXPECT_EQ(scalar(c, "select count(*) from AwardBlank"), 1);
         // The grid shows the reset counts.
         ASSERT_TRUE(setup.ADOQuery2.locate("RecNo", {e.first}));
         EXPECT_EQ(setup.ADOQuery2.asInteger("ExcNum"), 0);
@@ -94,8 +89,8 @@ TEST(SystemSetupReset, ResetCutShortChangesNothing) {
     EXPECT_THROW(ResetDraw(c), Error);
     EXPECT_EQ(e.itemValue(e.first, "ExcNum"), 2);
     EXPECT_EQ(e.itemValue(e.first, "IsExec"), 1);
-    EXPECT_EQ(count(c, "select count(*) from AwardList"), 2);
-    EXPECT_EQ(count(c, "select count(*) from Award where Checked = 1"), 1);
+    EXPECT_EQ(scalar(c, "select count(*) from AwardList"), 2);
+    EXPECT_EQ(scalar(c, "select count(*) from Award where Checked = 1"), 1);
 }
 
 TEST(SystemSetupEmployees, ClearAsksFirstAndKeepsEverythingElse) {
@@ -116,11 +111,11 @@ TEST(SystemSetupEmployees, ClearAsksFirstAndKeepsEverythingElse) {
     EXPECT_EQ(e.boxes->shown()[2].caption, "系统信息");
     EXPECT_EQ(setup.ADOQuery1.recordCount(), 0);
     Connection& c = e.db.connection();
-    EXPECT_EQ(count(c, "select count(*) from EmpNo"), 0);
-    EXPECT_EQ(count(c, "select count(*) from AwardList"), 2);
-    EXPECT_EQ(count(c, "select count(*) from Award"), 1);
-    EXPECT_EQ(count(c, "select count(*) from AwardBlank"), 1);
-    EXPECT_EQ(count(c, "select count(*) from AwardItem"), 2);
+    EXPECT_EQ(scalar(c, "select count(*) from EmpNo"), 0);
+    EXPECT_EQ(scalar(c, "select count(*) from AwardList"), 2);
+    EXPECT_EQ(scalar(c, "select count(*) from Award"), 1);
+    EXPECT_EQ(scalar(c, "select count(*) from AwardBlank"), 1);
+    EXPECT_EQ(scalar(c, "select count(*) from AwardItem"), 2);
     EXPECT_TRUE(setup.changedDatabase());
 }
 
@@ -141,12 +136,12 @@ TEST(SystemSetupItems, DeleteAndNewRowOrder) {
     setup.ADOQuery2.append();
     setup.ADOQuery2.setField("ItemName", "新奖项");
     setup.ADOQuery2.post();
-    EXPECT_EQ(count(db.connection(), "select iSeq from AwardItem where ItemName = '新奖项'"), 6);
+    EXPECT_EQ(scalar(db.connection(), "select iSeq from AwardItem where ItemName = '新奖项'"), 6);
 
     setup.ADOQuery2.first();
     setup.ActDelExecute();
-    EXPECT_EQ(count(db.connection(), "select count(*) from AwardItem"), 5);
-    EXPECT_EQ(count(db.connection(), "select count(*) from AwardItem where iSeq = 40"), 0);
+    EXPECT_EQ(scalar(db.connection(), "select count(*) from AwardItem"), 5);
+    EXPECT_EQ(scalar(db.connection(), "select count(*) from AwardItem where iSeq = 40"), 0);
     EXPECT_TRUE(boxes->shown().empty());
 }
 
@@ -178,8 +173,8 @@ TEST(SystemSetupItems, WinnersPerDrawCheckTellsOnceAndCorrects) {
             EXPECT_EQ(boxes->shown()[0].text,
                       "每次抽奖人数不能大于20，也不能小于1,也不能大于此奖项的中奖总人数");
         }
-        EXPECT_EQ(count(db.connection(),
-                        "select iNumber from AwardItem where RecNo=" + QString::number(item)),
+        EXPECT_EQ(scalar(db.connection(),
+                         "select iNumber from AwardItem where RecNo=" + QString::number(item)),
                   c.stored)
             << label;
         // Lowering the number of winners below it afterwards is not checked.

@@ -5,6 +5,7 @@
 #include "dialogs/Setup.h"
 #include "store/DrawDatabase.h"
 #include "store/Settings.h"
+#include "support/DrawRows.h"
 #include "support/ScriptedChoosers.h"
 #include "support/ScriptedSeams.h"
 #include "widgets/DataGrid.h"
@@ -32,12 +33,6 @@ using namespace tombolix;
 using namespace tombolix::test;
 
 namespace {
-
-int count(Connection& c, const QString& sql) {
-    Query q(c, sql);
-    q.open();
-    return q.scalarInteger();
-}
 
 // Runs `act` on the settings dialog once it is shown modally by F10 (or a
 // click on the second picture), then ends it with OK or Cancel unless `act`
@@ -210,10 +205,10 @@ TEST(SetupDialog, InitialiseBehindThePasswordBox) {
             EXPECT_TRUE(d.gbPSW->isVisible());
             EXPECT_EQ(d.Edit1->text(), "ab3");
             EXPECT_EQ(texts(*rig.boxes).last(), "密码不正确，请重新输入!");
-            EXPECT_EQ(count(f.connection(), "select count(*) from AwardList"), 5);
+            EXPECT_EQ(scalar(f.connection(), "select count(*) from AwardList"), 5);
             d.BitBtn16->click();
             EXPECT_FALSE(d.gbPSW->isVisible());
-            EXPECT_EQ(count(f.connection(), "select count(*) from AwardList"), 5);
+            EXPECT_EQ(scalar(f.connection(), "select count(*) from AwardList"), 5);
 
             d.Button1->click();
             EXPECT_TRUE(d.Edit1->text().isEmpty());
@@ -223,8 +218,8 @@ TEST(SetupDialog, InitialiseBehindThePasswordBox) {
             EXPECT_EQ(texts(*rig.boxes).last(), "初始化完成!");
         },
         true);
-    EXPECT_EQ(count(f.connection(), "select count(*) from AwardList"), 0);
-    EXPECT_EQ(count(f.connection(), "select ExcNum from AwardItem"), 0);
+    EXPECT_EQ(scalar(f.connection(), "select count(*) from AwardList"), 0);
+    EXPECT_EQ(scalar(f.connection(), "select ExcNum from AwardItem"), 0);
 }
 
 // What the dialog stored stays stored when it ends with Cancel, or with an OK
@@ -249,8 +244,8 @@ TEST(SetupDialog, CancelAfterResetOrClearingLeavesTheDrawRight) {
         // The reset winners leave the panel.
         EXPECT_TRUE(f.RzPanel1->findChildren<QLabel*>().isEmpty()) << ok;
         rig.drawOnce(f);
-        EXPECT_EQ(count(f.connection(), "select count(*) from AwardList"), 1) << ok;
-        EXPECT_EQ(count(f.connection(), "select ExcNum from AwardItem"), 1) << ok;
+        EXPECT_EQ(scalar(f.connection(), "select count(*) from AwardList"), 1) << ok;
+        EXPECT_EQ(scalar(f.connection(), "select ExcNum from AwardItem"), 1) << ok;
     }
     {
         DrawnRig rig;
@@ -258,7 +253,7 @@ TEST(SetupDialog, CancelAfterResetOrClearingLeavesTheDrawRight) {
         rig.boxes->answerNext(MessageBox::Answer::Cancel);
         pressF10(
             f, [](TSetupFrm& d) { d.Button2->click(); }, false);
-        EXPECT_EQ(count(f.connection(), "select count(*) from EmpNo"), 10);
+        EXPECT_EQ(scalar(f.connection(), "select count(*) from EmpNo"), 10);
         EXPECT_EQ(f.engine().PoolKeys.size(), 10u);
         pressF10(
             f,
@@ -269,11 +264,11 @@ TEST(SetupDialog, CancelAfterResetOrClearingLeavesTheDrawRight) {
                 EXPECT_EQ(d.dxDBGrid1->footerText(), "0");
             },
             false);
-        EXPECT_EQ(count(f.connection(), "select count(*) from EmpNo"), 0);
+        EXPECT_EQ(scalar(f.connection(), "select count(*) from EmpNo"), 0);
         EXPECT_TRUE(f.engine().PoolKeys.empty());
         rig.drawOnce(f);
-        EXPECT_EQ(count(f.connection(), "select count(*) from AwardList"), 5);
-        EXPECT_EQ(count(f.connection(), "select ExcNum from AwardItem"), 5);
+        EXPECT_EQ(scalar(f.connection(), "select count(*) from AwardList"), 5);
+        EXPECT_EQ(scalar(f.connection(), "select ExcNum from AwardItem"), 5);
     }
 }
 
@@ -332,7 +327,7 @@ TEST(SetupImport, StopDuringImportKeepsTheRowInHandAndTheDialogOpen) {
         EXPECT_TRUE(
             choosers->asked()[0].request.filter.startsWith("Execl文件|*.xls|TXT文件|*.txt|"));
         // Row 3 was in hand when the stop came: it is stored, no row after it.
-        EXPECT_EQ(count(db.connection(), "select count(*) from EmpNo"), stop ? 4 : 41);
+        EXPECT_EQ(scalar(db.connection(), "select count(*) from EmpNo"), stop ? 4 : 41);
         EXPECT_EQ(dialog.setup().ADOQuery1.recordCount(), stop ? 4 : 41);
         EXPECT_EQ(dialog.dxDBGrid1->footerText(), stop ? "4" : "41");
         EXPECT_EQ(boxes->shown().back().text, "导入员工资料完成!");
@@ -360,7 +355,7 @@ TEST(SetupImport, ClosingDuringImportWaitsForItsEnd) {
         EXPECT_TRUE(dialog.isVisible());
     });
     dialog.Button3->click();
-    EXPECT_EQ(count(db.connection(), "select count(*) from EmpNo"), 10);
+    EXPECT_EQ(scalar(db.connection(), "select count(*) from EmpNo"), 10);
     EXPECT_FALSE(dialog.isVisible());
     EXPECT_EQ(dialog.result(), QDialog::Rejected);
 }
@@ -384,7 +379,7 @@ TEST(SetupImport, RefusedRowBeingTypedKeepsItsTextAndHoldsTheImport) {
     choosers->answerFile(writeEmployees(db.dir(), 3));
     dialog.Button3->click();
 
-    EXPECT_EQ(count(db.connection(), "select count(*) from EmpNo"), 1);
+    EXPECT_EQ(scalar(db.connection(), "select count(*) from EmpNo"), 1);
     EXPECT_TRUE(choosers->asked().empty());
     ASSERT_FALSE(boxes->shown().empty());
     EXPECT_EQ(employees.state(), DataSet::State::Edit);
@@ -392,8 +387,8 @@ TEST(SetupImport, RefusedRowBeingTypedKeepsItsTextAndHoldsTheImport) {
 
     employees.setField("EmpName", QStringLiteral("林娜"));
     dialog.Button3->click();
-    EXPECT_EQ(count(db.connection(), "select count(*) from EmpNo"), 4);
-    EXPECT_EQ(count(db.connection(), "select count(*) from EmpNo where EmpName = '林娜'"), 1);
+    EXPECT_EQ(scalar(db.connection(), "select count(*) from EmpNo"), 4);
+    EXPECT_EQ(scalar(db.connection(), "select count(*) from EmpNo where EmpName = '林娜'"), 1);
 }
 
 // Importing the same file twice lists everybody twice; after OK the draw
@@ -413,9 +408,9 @@ TEST(SetupImport, ImportingTwiceDoublesAndTheDrawPoolFollows) {
                 }
             },
             ok);
-        EXPECT_EQ(count(f.connection(), "select count(*) from EmpNo"), 6);
-        EXPECT_EQ(count(f.connection(), "select count(*) from EmpNo where EmpName = '员工2' "
-                                        "and CompCode = '总厂' and EmpCode = '2002'"),
+        EXPECT_EQ(scalar(f.connection(), "select count(*) from EmpNo"), 6);
+        EXPECT_EQ(scalar(f.connection(), "select count(*) from EmpNo where EmpName = '员工2' "
+                                         "and CompCode = '总厂' and EmpCode = '2002'"),
                   2);
         EXPECT_EQ(f.engine().PoolKeys.size(), 6u) << ok;
         pressF10(
@@ -429,7 +424,7 @@ TEST(SetupImport, ImportingTwiceDoublesAndTheDrawPoolFollows) {
         // Stored for good: another connection sees it.
         Connection other;
         other.openFile(rig.db.file(), drawdb::kPassword, false);
-        EXPECT_EQ(count(other, "select count(*) from EmpNo"), 3);
+        EXPECT_EQ(scalar(other, "select count(*) from EmpNo"), 3);
     }
 }
 
@@ -452,8 +447,8 @@ TEST(SetupDialog, RowBeingEditedIsStoredWhenTheDialogEnds) {
                 QTest::keyClicks(editor, "Lin Na");
             },
             ok);
-        EXPECT_EQ(count(f.connection(), "select count(*) from EmpNo where EmpName = 'Lin Na' "
-                                        "and EmpCode = '1002'"),
+        EXPECT_EQ(scalar(f.connection(), "select count(*) from EmpNo where EmpName = 'Lin Na' "
+                                         "and EmpCode = '1002'"),
                   1)
             << ok;
     }
@@ -480,7 +475,7 @@ TEST(SetupDialog, WinnersPerDrawTypedInTheGridIsCorrectedOnce) {
         true);
     EXPECT_EQ(texts(*rig.boxes),
               QStringList({"每次抽奖人数不能大于20，也不能小于1,也不能大于此奖项的中奖总人数"}));
-    EXPECT_EQ(count(f.connection(), "select iNumber from AwardItem"), 10);
+    EXPECT_EQ(scalar(f.connection(), "select iNumber from AwardItem"), 10);
 }
 
 TEST(SetupDialog, ChangePasswordEndsTheDialogAndOpensTheScreensBox) {

@@ -47,10 +47,14 @@ QStringList winnersOf(TestDatabase& db, int item) {
                           .arg(item));
 }
 
-int scalar(TestDatabase& db, const QString& sql) {
-    Query query(db.connection(), sql);
+int scalar(Connection& c, const QString& sql) {
+    Query query(c, sql);
     query.open();
     return query.scalarInteger();
+}
+
+int scalar(TestDatabase& db, const QString& sql) {
+    return scalar(db.connection(), sql);
 }
 
 QString resultsSnapshot(TestDatabase& db) {

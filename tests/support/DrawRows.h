@@ -20,6 +20,8 @@ void addWinner(TestDatabase& db, const QString& number, const QString& company, 
 QStringList winnersOf(TestDatabase& db);
 // "number@company" of the Winner records of one item.
 QStringList winnersOf(TestDatabase& db, int item);
+// Field 0 of the first row of a one-value query.
+int scalar(Connection& c, const QString& sql);
 int scalar(TestDatabase& db, const QString& sql);
 // Every row of the prize items, the winners and the white list as text, to
 // compare a database before and after.
