@@ -3,10 +3,10 @@
 // inserting the same rows in one transaction, and the longest time the
 // window went without an event turn.
 //   bench_setup_import [ROWS]   (default 100000)
+#include "SheetBenchFiles.h"
 #include "dialogs/Setup.h"
 #include "platform/Choosers.h"
 #include "platform/MessageBox.h"
-#include "platform/TextCodec.h"
 #include "store/DrawDatabase.h"
 #include "store/Settings.h"
 #include "store/Statements.h"
@@ -18,53 +18,10 @@
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
-#include <xlsxwriter.h>
 
 using namespace tombolix;
 
 namespace {
-
-struct Row {
-    QString company, department, name, number;
-};
-
-std::vector<Row> makeRows(int count) {
-    const QString companies[] = {QStringLiteral("总厂"), QStringLiteral("深圳工厂"),
-                                 QStringLiteral("苏州分厂")};
-    const QString departments[] = {QStringLiteral("研发部"), QStringLiteral("财务部"),
-                                   QStringLiteral("生产一部"), QStringLiteral("质检部")};
-    std::vector<Row> rows;
-    rows.reserve(size_t(count));
-    for (int i = 1; i <= count; ++i)
-        rows.push_back({companies[i % 3], departments[i % 4], QStringLiteral("员工%1").arg(i),
-                        QString::number(100000 + i)});
-    return rows;
-}
-
-void writeCsv(const QString& path, const std::vector<Row>& rows) {
-    QString text;
-    for (const Row& r : rows)
-        text += r.company + ',' + r.department + ',' + r.name + ',' + r.number + "\r\n";
-    QFile file(path);
-    file.open(QIODevice::WriteOnly);
-    file.write(TextCodec::encode(text));
-}
-
-void writeXlsx(const QString& path, const std::vector<Row>& rows) {
-    lxw_workbook_options options = {};
-    options.constant_memory = LXW_TRUE;
-    lxw_workbook* book = workbook_new_opt(path.toLocal8Bit().constData(), &options);
-    lxw_worksheet* sheet = workbook_add_worksheet(book, nullptr);
-    for (size_t i = 0; i < rows.size(); ++i) {
-        const Row& r = rows[i];
-        const lxw_row_t at = lxw_row_t(i);
-        worksheet_write_string(sheet, at, 0, r.company.toUtf8().constData(), nullptr);
-        worksheet_write_string(sheet, at, 1, r.department.toUtf8().constData(), nullptr);
-        worksheet_write_string(sheet, at, 2, r.name.toUtf8().constData(), nullptr);
-        worksheet_write_number(sheet, at, 3, r.number.toDouble(), nullptr);
-    }
-    workbook_close(book);
-}
 
 // Lets the window's events run, and keeps the longest time between turns.
 class MeasuringPump : public EventPump {
@@ -161,7 +118,6 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     const int count = argc > 1 ? std::max(1, std::atoi(argv[1])) : 100000;
     QTemporaryDir dir(QDir::currentPath() + QStringLiteral("/import-XXXXXX"));
-    const std::vector<Row> rows = makeRows(count);
     auto answers = std::make_shared<Answers>();
     Choosers::setPresenter(answers);
     MessageBox::setPresenter(answers);
@@ -171,9 +127,9 @@ int main(int argc, char** argv) {
     for (const char* kind : {"csv", "xlsx"}) {
         const QString file = dir.filePath(QStringLiteral("employees.") + QLatin1String(kind));
         if (QLatin1String(kind) == QLatin1String("csv"))
-            writeCsv(file, rows);
+            bench::writeCsv(file, count);
         else
-            writeXlsx(file, rows);
+            bench::writeXlsx(file, count);
 
         Connection c;
         newDatabase(c, dir.filePath(QStringLiteral("import.dll")));
@@ -202,8 +158,9 @@ int main(int argc, char** argv) {
         timer.start();
         {
             Transaction transaction(direct);
-            for (const Row& r : rows)
-                direct.execute(sql::insertEmployee(r.number, r.name, r.company, r.department));
+            for (int i = 0; i < count; ++i)
+                direct.execute(sql::insertEmployee(QString::number(100000 + i), bench::person(i),
+                                                   bench::company(i), bench::department(i)));
             transaction.commit();
         }
         const double directSeconds = double(timer.nsecsElapsed()) / 1e9;
