@@ -1,0 +1,580 @@
+// The static-cursor data set: its rows, locate, and editing through it.
+#include "platform/Database.h"
+
+#include "platform/SqliteStatement.h"
+
+#include <QRegularExpression>
+#include <algorithm>
+#include <sqlite3.h>
+#include <utility>
+
+namespace tombolix {
+
+using sqlite::engineText;
+using sqlite::Statement;
+
+namespace {
+
+QString quotedName(const QString& name) {
+    QString n = name;
+    n.replace(QLatin1Char(']'), QStringLiteral("]]"));
+    return QLatin1Char('[') + n + QLatin1Char(']');
+}
+
+QString keyText(const std::vector<QVariant>& row, const std::vector<int>& cols, bool ci) {
+    QString key;
+    for (int c : cols) {
+        key += ci ? row[size_t(c)].toString().toLower() : row[size_t(c)].toString();
+        key += QChar(0x1f);
+    }
+    return key;
+}
+
+} // namespace
+
+// ---- DataSet ---------------------------------------------------------------
+
+DataSet::DataSet(Connection& connection, const QString& sql) : connection_(connection), sql_(sql) {}
+
+DataSet::~DataSet() {
+    notify([](DataSetObserver& o) { o.dataSetDestroyed(); });
+}
+
+void DataSet::addObserver(DataSetObserver* observer) {
+    if (std::find(observers_.begin(), observers_.end(), observer) == observers_.end())
+        observers_.push_back(observer);
+}
+
+void DataSet::removeObserver(DataSetObserver* observer) {
+    observers_.erase(std::remove(observers_.begin(), observers_.end(), observer), observers_.end());
+}
+
+void DataSet::setSql(const QString& sql) {
+    close();
+    sql_ = sql;
+}
+
+void DataSet::open() {
+    if (isOpen())
+        return;
+    Statement stmt(connection_, sql_);
+    // A kept statement is prepared again for a changed schema only by its
+    // first step, so the columns are read after it.
+    bool more = stmt.step();
+    const int count = sqlite3_column_count(stmt.get());
+    QStringList columns;
+    std::vector<Origin> origins;
+    QHash<QString, int> byName;
+    QString table;
+    bool oneTable = count > 0;
+    for (int i = 0; i < count; ++i) {
+        const QString name = QString::fromUtf8(sqlite3_column_name(stmt.get(), i));
+        columns << name;
+        const QString lower = name.toLower();
+        if (!byName.contains(lower))
+            byName.insert(lower, i);
+        // The name as spelled, too, so the usual lookup needs no lowering; only
+        // where it leads to the same column the case-blind lookup does.
+        if (byName.value(lower) == i && !byName.contains(name))
+            byName.insert(name, i);
+        const char* t = sqlite3_column_table_name(stmt.get(), i);
+        const QString tableName = t ? QString::fromUtf8(t) : QString();
+        const char* origin = sqlite3_column_origin_name(stmt.get(), i);
+        const char* declared = sqlite3_column_decltype(stmt.get(), i);
+        origins.push_back({tableName, origin ? QString::fromUtf8(origin) : QString(),
+                           declared ? QString::fromUtf8(declared) : QString()});
+        if (tableName.isEmpty() || (!table.isEmpty() && tableName != table))
+            oneTable = false;
+        table = tableName;
+    }
+    std::vector<Row> rows;
+    for (; more; more = stmt.step()) {
+        Row row(static_cast<size_t>(count));
+        for (int i = 0; i < count; ++i)
+            row[size_t(i)] = stmt.column(i);
+        rows.push_back(std::move(row));
+    }
+    notify([](DataSetObserver& o) { o.dataSetAboutToReset(); });
+    columns_ = columns;
+    origins_ = std::move(origins);
+    schemaText_.clear();
+    columnByName_ = byName;
+    table_ = oneTable ? table : QString();
+    rows_ = std::move(rows);
+    pos_ = 0;
+    state_ = State::Browse;
+    resetIndexes();
+    notify([](DataSetObserver& o) { o.dataSetReset(); });
+    notify([](DataSetObserver& o) { o.currentChanged(); });
+}
+
+void DataSet::close() {
+    if (!isOpen())
+        return;
+    notify([](DataSetObserver& o) { o.dataSetAboutToReset(); });
+    state_ = State::Inactive;
+    rows_.clear();
+    rows_.shrink_to_fit();
+    buffer_.clear();
+    pos_ = 0;
+    resetIndexes();
+    notify([](DataSetObserver& o) { o.dataSetReset(); });
+}
+
+void DataSet::resetIndexes() {
+    indexes_.clear();
+}
+
+bool DataSet::isEmpty() const {
+    return recordCount() == 0;
+}
+
+int DataSet::recordCount() const {
+    if (!isOpen())
+        throw DbError(QStringLiteral("Cannot perform this operation on a closed dataset"));
+    return int(rows_.size());
+}
+
+void DataSet::first() {
+    recordCount();
+    finishPendingChange();
+    pos_ = 0;
+    notify([](DataSetObserver& o) { o.currentChanged(); });
+}
+
+void DataSet::next() {
+    finishPendingChange();
+    if (!eof()) {
+        ++pos_;
+        notify([](DataSetObserver& o) { o.currentChanged(); });
+    }
+}
+
+int DataSet::viewCount() const {
+    if (!isOpen())
+        return 0;
+    return int(rows_.size()) + (state_ == State::Insert ? 1 : 0);
+}
+
+int DataSet::viewPosition() const {
+    return state_ == State::Insert ? insertAt_ : pos_;
+}
+
+const DataSet::Row& DataSet::viewRow(int row) const {
+    if (row < 0 || row >= viewCount())
+        throw DbError(QStringLiteral("Row %1 not found").arg(row));
+    if (state_ == State::Insert) {
+        if (row == insertAt_)
+            return buffer_;
+        if (row > insertAt_)
+            --row;
+    } else if (state_ == State::Edit && row == pos_) {
+        return buffer_;
+    }
+    return rows_[size_t(row)];
+}
+
+QVariant DataSet::viewValue(int row, int field) const {
+    const Row& values = viewRow(row);
+    if (field < 0 || size_t(field) >= values.size())
+        throw DbError(QStringLiteral("Field %1 not found").arg(field));
+    return values[size_t(field)];
+}
+
+QVariant DataSet::viewValue(int row, const QString& name) const {
+    const auto lookup = lookups_.constFind(name.toLower());
+    if (lookup != lookups_.constEnd())
+        return lookupValue(*lookup, viewRow(row)[size_t(requireColumn(lookup->keyField))]);
+    return viewRow(row)[size_t(requireColumn(name))];
+}
+
+void DataSet::moveTo(int row) {
+    recordCount();
+    if (row == viewPosition())
+        return;
+    // An untouched new row is dropped, which moves the rows behind it up.
+    const bool dropsNewRow = state_ == State::Insert && !hasChanges() && row > insertAt_;
+    finishPendingChange();
+    if (dropsNewRow)
+        --row;
+    pos_ = std::clamp(row, 0, int(rows_.size()));
+    notify([](DataSetObserver& o) { o.currentChanged(); });
+}
+
+bool DataSet::hasChanges() const {
+    return std::find(changed_.begin(), changed_.end(), true) != changed_.end();
+}
+
+const DataSet::Lookup* DataSet::lookupField(const QString& name) const {
+    const auto it = lookups_.constFind(name.toLower());
+    return it == lookups_.constEnd() ? nullptr : &*it;
+}
+
+DataSet::FieldInfo DataSet::fieldInfo(const QString& name) const {
+    const int i = columnIndex(name);
+    if (i < 0 || size_t(i) >= origins_.size())
+        return {};
+    const Origin& origin = origins_[size_t(i)];
+    FieldInfo info;
+    const QString type = origin.declaredType.toLower();
+    if (type.contains(QLatin1String("int")))
+        info.kind = FieldKind::Integer;
+    else if (type.contains(QLatin1String("text")) || type.contains(QLatin1String("char")))
+        info.kind = FieldKind::Text;
+    if (origin.table.isEmpty() || origin.column.isEmpty())
+        return info;
+    auto schema = schemaText_.constFind(origin.table);
+    if (schema == schemaText_.constEnd()) {
+        Statement stmt(connection_,
+                       QStringLiteral("select sql from sqlite_master where type = 'table' and "
+                                      "name = ?"));
+        stmt.bind({origin.table});
+        schema =
+            schemaText_.insert(origin.table, stmt.step() ? stmt.column(0).toString() : QString());
+    }
+    // The schema holds sizes and yes/no fields as checks on the column.
+    const QString column = QRegularExpression::escape(origin.column);
+    const QRegularExpression size(
+        QStringLiteral("length\\s*\\(\\s*\\[?%1\\]?\\s*\\)\\s*<=\\s*(\\d+)").arg(column),
+        QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpression yesNo(
+        QStringLiteral("check\\s*\\(\\s*\\[?%1\\]?\\s+in\\s*\\(\\s*0\\s*,\\s*1\\s*\\)\\s*\\)")
+            .arg(column),
+        QRegularExpression::CaseInsensitiveOption);
+    const auto sized = size.match(*schema);
+    if (sized.hasMatch())
+        info.size = sized.captured(1).toInt();
+    if (info.kind == FieldKind::Integer && yesNo.match(*schema).hasMatch())
+        info.kind = FieldKind::Boolean;
+    return info;
+}
+
+// Moving away from a row being edited or inserted posts what was changed in
+// it (and drops an untouched one), so the row read back lands where it was.
+void DataSet::finishPendingChange() {
+    if (state_ != State::Edit && state_ != State::Insert)
+        return;
+    if (hasChanges())
+        post();
+    else
+        cancel();
+}
+
+bool DataSet::eof() const {
+    return pos_ >= recordCount();
+}
+
+QStringList DataSet::fieldNames() const {
+    QStringList names = columns_;
+    for (auto it = lookups_.cbegin(); it != lookups_.cend(); ++it)
+        names << it.key();
+    return names;
+}
+
+bool DataSet::hasField(const QString& name) const {
+    return columnIndex(name) >= 0 || lookups_.contains(name.toLower());
+}
+
+int DataSet::columnIndex(const QString& name) const {
+    const auto exact = columnByName_.constFind(name);
+    return exact != columnByName_.constEnd() ? *exact : columnByName_.value(name.toLower(), -1);
+}
+
+int DataSet::requireColumn(const QString& name) const {
+    const int i = columnIndex(name);
+    if (i < 0)
+        throw DbError(QStringLiteral("Field '%1' not found").arg(name));
+    return i;
+}
+
+void DataSet::requireRow() const {
+    if (eof())
+        throw DbError(QStringLiteral("Either BOF or EOF is True, or the current record has "
+                                     "been deleted."));
+}
+
+const DataSet::Row& DataSet::currentRow() const {
+    if (state_ == State::Edit || state_ == State::Insert)
+        return buffer_;
+    requireRow();
+    return rows_[size_t(pos_)];
+}
+
+QVariant DataSet::value(const QString& name) const {
+    const auto lookup = lookups_.constFind(name.toLower());
+    if (lookup != lookups_.constEnd())
+        return lookupValue(*lookup, value(lookup->keyField));
+    return currentRow()[size_t(requireColumn(name))];
+}
+
+QVariant DataSet::lookupValue(const Lookup& lookup, const QVariant& key) const {
+    if (!lookup.source || !lookup.source->isOpen())
+        return QVariant();
+    const auto& index = lookup.source->indexFor(lookup.sourceKey, false);
+    const auto hit = index.constFind(key.toString() + QChar(0x1f));
+    if (hit == index.constEnd())
+        return QVariant();
+    return lookup.source
+        ->rows_[size_t(*hit)][size_t(lookup.source->requireColumn(lookup.resultField))];
+}
+
+QVariant DataSet::value(int index) const {
+    const Row& row = currentRow();
+    if (index < 0 || size_t(index) >= row.size())
+        throw DbError(QStringLiteral("Field %1 not found").arg(index));
+    return row[size_t(index)];
+}
+
+QString DataSet::asString(const QString& name) const {
+    return value(name).toString();
+}
+
+int DataSet::asInteger(const QString& name) const {
+    return value(name).toInt();
+}
+
+bool DataSet::asBoolean(const QString& name) const {
+    return value(name).toLongLong() != 0;
+}
+
+int DataSet::scalarInteger() const {
+    if (recordCount() == 0)
+        return 0;
+    return rows_.front().empty() ? 0 : rows_.front().front().toInt();
+}
+
+const QHash<QString, int>& DataSet::indexFor(const QString& fields, bool ci) const {
+    const QString id = fields.toLower() + (ci ? QStringLiteral("|i") : QStringLiteral("|c"));
+    auto it = indexes_.find(id);
+    if (it != indexes_.end())
+        return it->firstRow;
+    Index index{{}, ci, {}};
+    for (const QString& f : fields.split(QLatin1Char(';'), Qt::SkipEmptyParts))
+        index.columns.push_back(requireColumn(f.trimmed()));
+    index.firstRow.reserve(int(rows_.size()));
+    for (int r = int(rows_.size()) - 1; r >= 0; --r)
+        index.firstRow.insert(keyText(rows_[size_t(r)], index.columns, ci), r);
+    return indexes_.insert(id, std::move(index))->firstRow;
+}
+
+void DataSet::updateIndexesAfterAppend(int row) {
+    // A row behind all others is the first of its key only when the key is new.
+    for (Index& index : indexes_) {
+        const QString key = keyText(rows_[size_t(row)], index.columns, index.ignoreCase);
+        if (!index.firstRow.contains(key))
+            index.firstRow.insert(key, row);
+    }
+}
+
+void DataSet::updateIndexesAfterEdit(const Row& before, int row) {
+    for (auto it = indexes_.begin(); it != indexes_.end();) {
+        if (keyText(before, it->columns, it->ignoreCase) ==
+            keyText(rows_[size_t(row)], it->columns, it->ignoreCase))
+            ++it;
+        else
+            it = indexes_.erase(it);
+    }
+}
+
+void DataSet::prepareLocate(const QString& fields, int options) const {
+    recordCount();
+    indexFor(fields, options & CaseInsensitive);
+}
+
+bool DataSet::locate(const QString& fields, const QVariantList& values, int options) {
+    recordCount();
+    finishPendingChange();
+    const bool ci = options & CaseInsensitive;
+    const auto& index = indexFor(fields, ci);
+    QString key;
+    for (const QVariant& v : values) {
+        key += ci ? v.toString().toLower() : v.toString();
+        key += QChar(0x1f);
+    }
+    const auto hit = index.constFind(key);
+    if (hit == index.constEnd())
+        return false;
+    if (pos_ != *hit) {
+        pos_ = *hit;
+        notify([](DataSetObserver& o) { o.currentChanged(); });
+    }
+    return true;
+}
+
+void DataSet::requireTable() const {
+    if (!isOpen())
+        throw DbError(QStringLiteral("Cannot perform this operation on a closed dataset"));
+    if (table_.isEmpty() || columnIndex(QStringLiteral("RecNo")) < 0)
+        throw DbError(QStringLiteral("The data set cannot be changed: %1").arg(sql_));
+}
+
+void DataSet::edit() {
+    requireTable();
+    if (state_ == State::Edit || state_ == State::Insert)
+        return;
+    requireRow();
+    buffer_ = rows_[size_t(pos_)];
+    changed_.assign(buffer_.size(), false);
+    state_ = State::Edit;
+    notify([](DataSetObserver& o) { o.currentChanged(); });
+}
+
+void DataSet::append() {
+    requireTable();
+    if (state_ == State::Edit || state_ == State::Insert)
+        post();
+    startNewRow(int(rows_.size()));
+    if (newRecordHook_)
+        newRecordHook_(*this);
+}
+
+void DataSet::insert() {
+    requireTable();
+    if (state_ == State::Edit || state_ == State::Insert)
+        post();
+    startNewRow(std::min(pos_, int(rows_.size())));
+    if (newRecordHook_)
+        newRecordHook_(*this);
+}
+
+void DataSet::startNewRow(int at) {
+    buffer_.assign(size_t(columns_.size()), QVariant());
+    changed_.assign(buffer_.size(), false);
+    insertAt_ = at;
+    notify([at](DataSetObserver& o) { o.rowAboutToBeInserted(at); });
+    state_ = State::Insert;
+    notify([at](DataSetObserver& o) { o.rowInserted(at); });
+    notify([](DataSetObserver& o) { o.currentChanged(); });
+}
+
+void DataSet::setField(const QString& name, const QVariant& v) {
+    if (lookups_.contains(name.toLower()))
+        throw DbError(QStringLiteral("Field '%1' cannot be modified").arg(name));
+    if (state_ == State::Browse)
+        edit();
+    if (state_ != State::Edit && state_ != State::Insert)
+        throw DbError(QStringLiteral("Dataset not in edit or insert mode"));
+    const int i = requireColumn(name);
+    if (i == columnIndex(QStringLiteral("RecNo")))
+        throw DbError(QStringLiteral("Field 'RecNo' cannot be modified"));
+    buffer_[size_t(i)] = v;
+    changed_[size_t(i)] = true;
+    const int row = viewPosition();
+    notify([row](DataSetObserver& o) { o.rowChanged(row); });
+    if (fieldChangeHook_)
+        fieldChangeHook_(*this, columns_[i]);
+}
+
+DataSet::Row DataSet::readBack(qint64 recNo) const {
+    Statement stmt(connection_,
+                   QStringLiteral("select * from %1 where RecNo = ?").arg(quotedName(table_)));
+    stmt.bind({recNo});
+    Row row(size_t(columns_.size()));
+    if (!stmt.step())
+        return row;
+    const int count = sqlite3_column_count(stmt.get());
+    for (int c = 0; c < count; ++c) {
+        const int i = columnIndex(QString::fromUtf8(sqlite3_column_name(stmt.get(), c)));
+        if (i >= 0)
+            row[size_t(i)] = stmt.column(c);
+    }
+    return row;
+}
+
+void DataSet::post() {
+    if (state_ != State::Edit && state_ != State::Insert)
+        return;
+    QStringList names;
+    QVariantList values;
+    for (int i = 0; i < columns_.size(); ++i) {
+        if (changed_[size_t(i)]) {
+            names << quotedName(columns_[i]);
+            values << buffer_[size_t(i)];
+        }
+    }
+    const int recNoCol = columnIndex(QStringLiteral("RecNo"));
+    if (state_ == State::Edit) {
+        const qint64 recNo = buffer_[size_t(recNoCol)].toLongLong();
+        if (!names.isEmpty()) {
+            values << recNo;
+            connection_.execute(QStringLiteral("update %1 set %2 = ? where RecNo = ?")
+                                    .arg(quotedName(table_), names.join(QStringLiteral(" = ?, "))),
+                                values);
+        }
+        // Read back first: when that fails the cursor keeps the row it had.
+        Row fresh = readBack(recNo);
+        const Row before = std::exchange(rows_[size_t(pos_)], std::move(fresh));
+        updateIndexesAfterEdit(before, pos_);
+    } else {
+        QString sql;
+        if (names.isEmpty()) {
+            sql = QStringLiteral("insert into %1 default values").arg(quotedName(table_));
+        } else {
+            QStringList marks;
+            for (int i = 0; i < names.size(); ++i)
+                marks << QStringLiteral("?");
+            sql = QStringLiteral("insert into %1 (%2) values (%3)")
+                      .arg(quotedName(table_), names.join(QLatin1Char(',')),
+                           marks.join(QLatin1Char(',')));
+        }
+        connection_.execute(sql, values);
+        rows_.insert(rows_.begin() + insertAt_, readBack(connection_.lastInsertId()));
+        pos_ = insertAt_;
+        // A row put in between moves the rows behind it.
+        if (pos_ == int(rows_.size()) - 1)
+            updateIndexesAfterAppend(pos_);
+        else
+            resetIndexes();
+    }
+    state_ = State::Browse;
+    buffer_.clear();
+    const int row = pos_;
+    notify([row](DataSetObserver& o) { o.rowChanged(row); });
+    notify([](DataSetObserver& o) { o.currentChanged(); });
+}
+
+void DataSet::cancel() {
+    if (state_ == State::Edit) {
+        state_ = State::Browse;
+        buffer_.clear();
+        const int row = pos_;
+        notify([row](DataSetObserver& o) { o.rowChanged(row); });
+        notify([](DataSetObserver& o) { o.currentChanged(); });
+    } else if (state_ == State::Insert) {
+        const int row = insertAt_;
+        notify([row](DataSetObserver& o) { o.rowAboutToBeRemoved(row); });
+        state_ = State::Browse;
+        buffer_.clear();
+        notify([row](DataSetObserver& o) { o.rowRemoved(row); });
+        notify([](DataSetObserver& o) { o.currentChanged(); });
+    }
+}
+
+void DataSet::remove() {
+    if (state_ == State::Insert) {
+        cancel();
+        return;
+    }
+    requireTable();
+    cancel();
+    requireRow();
+    const qint64 recNo =
+        rows_[size_t(pos_)][size_t(columnIndex(QStringLiteral("RecNo")))].toLongLong();
+    connection_.execute(QStringLiteral("delete from %1 where RecNo = ?").arg(quotedName(table_)),
+                        {recNo});
+    const int row = pos_;
+    notify([row](DataSetObserver& o) { o.rowAboutToBeRemoved(row); });
+    rows_.erase(rows_.begin() + pos_);
+    if (pos_ > 0 && pos_ >= int(rows_.size()))
+        --pos_;
+    resetIndexes();
+    notify([row](DataSetObserver& o) { o.rowRemoved(row); });
+    notify([](DataSetObserver& o) { o.currentChanged(); });
+}
+
+void DataSet::addLookupField(const QString& name, const QString& keyField, DataSet* source,
+                             const QString& sourceKey, const QString& resultField) {
+    lookups_.insert(name.toLower(), Lookup{keyField, source, sourceKey, resultField});
+}
+
+} // namespace tombolix
