@@ -1,17 +1,15 @@
 #include "platform/ProfileFile.h"
 
+#include "platform/AtomicFile.h"
 #include "platform/Error.h"
 #include "platform/TextCodec.h"
 
 #include <QByteArrayView>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
-#include <fcntl.h>
 #include <limits>
 #include <optional>
-#include <unistd.h>
 
 namespace tombolix {
 
@@ -221,14 +219,6 @@ std::optional<qint32> parseInteger(const QString& text) {
     return static_cast<qint32>(bits);
 }
 
-void syncDirectory(const QString& dir) {
-    const int fd = ::open(QFile::encodeName(dir).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
-}
-
 } // namespace
 
 ProfileFile::ProfileFile(const QString& path) : path_(QFileInfo(path).absoluteFilePath()) {}
@@ -255,21 +245,16 @@ void ProfileFile::load() {
 }
 
 void ProfileFile::save() {
-    const auto fail = [this] {
-        throw FileError(QStringLiteral("Unable to write to %1").arg(path_));
-    };
     if (!replaceable_)
-        fail();
-    QSaveFile file(path_);
-    if (!file.open(QIODevice::WriteOnly))
-        fail();
-    if (file.write(data_) != data_.size() || !file.flush() || ::fsync(file.handle()) != 0) {
-        fail(); // the temporary file goes with `file`
+        throw FileError(QStringLiteral("Unable to write to %1").arg(path_));
+    // The settings file's own message stands for every cause.
+    try {
+        AtomicFile file(path_);
+        file.write(data_);
+        file.commit();
+    } catch (const FileError&) {
+        throw FileError(QStringLiteral("Unable to write to %1").arg(path_));
     }
-    if (!file.commit())
-        fail();
-    // Make the rename itself survive a power cut.
-    syncDirectory(QFileInfo(path_).absolutePath());
 }
 
 QString ProfileFile::readString(const QString& section, const QString& key,

@@ -1,7 +1,7 @@
 #include "sheets/Biff4Writer.h"
 
 #include "platform/TextCodec.h"
-#include "sheets/AtomicFile.h"
+#include "platform/AtomicFile.h"
 
 #include <QByteArray>
 #include <array>

@@ -1,6 +1,6 @@
 #include "sheets/XlsxWriter.h"
 
-#include "sheets/AtomicFile.h"
+#include "platform/AtomicFile.h"
 
 #include <QFile>
 #include <cerrno>

@@ -1,4 +1,4 @@
-#include "sheets/AtomicFile.h"
+#include "platform/AtomicFile.h"
 
 #include "platform/Error.h"
 
@@ -12,6 +12,7 @@
 #ifdef Q_OS_WIN
 #include <io.h>
 #else
+#include <fcntl.h>
 #include <unistd.h>
 #endif
 
@@ -56,6 +57,20 @@ QString describe(std::error_code cause) {
 
 std::error_code lastError() {
     return std::error_code(errno, std::generic_category());
+}
+
+// Makes a rename in the folder survive a power cut.
+void syncFolder(const QString& folder) {
+#ifndef Q_OS_WIN
+    const int fd =
+        ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+#else
+    Q_UNUSED(folder);
+#endif
 }
 
 bool flushToDisk(QFile& file) {
@@ -129,6 +144,7 @@ void AtomicFile::commit() {
     if (cause)
         fail(cause);
     committed_ = true;
+    syncFolder(QFileInfo(target_).absolutePath());
 }
 
 void AtomicFile::fail(std::error_code cause) const {
