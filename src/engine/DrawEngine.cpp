@@ -1,5 +1,6 @@
 #include "engine/DrawEngine.h"
 
+#include "engine/NextNumber.h"
 #include "platform/MessageBox.h"
 #include "platform/ProgramDir.h"
 #include "platform/Seams.h"
@@ -18,7 +19,6 @@ const QString kCaption = QStringLiteral("系统提示");
 const QString kNoItemMessage = QStringLiteral("未设置奖项，请先设置奖项！");
 const QString kEmptyPoolMessage = QStringLiteral("员工资料为空，请先导入员工资料!");
 const QString kNobodyLeftMessage = QStringLiteral("没有可以中奖的人员了！");
-const QString kNoItemStatus = QStringLiteral("未设置奖项或全部奖项已抽完!");
 const QString kAllDrawnStatus = QStringLiteral("奖项已经抽完，请先设置奖项！");
 const QString kRollingPrefix = QStringLiteral("本次中奖者是:");
 
@@ -41,12 +41,6 @@ QString trimmed(const QString& text) {
     while (end > begin && text.at(end - 1).unicode() <= 0x20)
         --end;
     return text.mid(begin, end - begin);
-}
-
-// The number about to be drawn; a count edited up to the largest integer
-// shows one above it rather than wrapping round.
-QString nextNumber(int drawn) {
-    return QString::number(qint64(drawn) + 1);
 }
 
 QString drawingStatus(const QString& item, const QString& prize, int total, int drawn) {
@@ -296,18 +290,6 @@ bool DrawEngine::currentItemHasPlaces(int itemRecNo) {
     return false;
 }
 
-// Asked of the database, not of the views: a nested dialog may have changed
-// the lists after the views were read.
-bool DrawEngine::stillMayWin(const Candidate& person, bool fromWhiteList, int itemRecNo) {
-    if (scalarOf(sql::countBlackListRowsOfPerson(person.number, person.company)) > 0)
-        return false;
-    if (fromWhiteList)
-        return scalarOf(sql::countOpenWhiteRowsOfPerson(person.number, person.company, itemRecNo)) >
-               0;
-    return scalarOf(sql::countEmployeesOfPerson(person.number, person.company)) > 0 &&
-           !IsOnWhiteList(person.number, person.company);
-}
-
 std::optional<DrawEngine::Candidate> DrawEngine::Spin() {
     if (!pickRandomPoolRow())
         return std::nullopt;
@@ -463,134 +445,6 @@ void DrawEngine::ShowCandidate(const QString& number, const QString& company,
         text += QLatin1Char(' ') + department;
     text += QLatin1Char(' ') + name;
     screen_.setRollingName(text);
-}
-
-bool DrawEngine::RecordWinner(const QString& number, const QString& name,
-                              const QString& itemRecNoText, const QString& company) {
-    if (!qAwardList.isOpen())
-        qAwardList.open();
-    const int itemRecNo = itemRecNoText.toInt();
-    const int drawnBefore = CurDrawn;
-    const bool rollingBefore = Rolling;
-    try {
-        // The count, the record and the used white-list entry stand or fall
-        // together. What the database holds decides, not what a view last
-        // read: a refresh nested in the draw, or a second copy of the program
-        // writing to the file, may have changed it since.
-        Transaction transaction(connection_);
-        if (scalarOf(sql::countPersonWins(number, company)) > 0) {
-            transaction.commit();
-            refreshView(qAwardList);
-            return false;
-        }
-        Query item(connection_, sql::selectItemTotal(itemRecNo));
-        item.open();
-        if (item.isEmpty()) {
-            // Nothing left to count the winner on: the item is gone.
-            transaction.commit();
-            Rolling = false;
-            return false;
-        }
-        const int total = item.scalarInteger();
-        // The records themselves are counted, so the stored count equals them
-        // however it was changed by hand, and it cannot run over.
-        const int drawnOnItem = scalarOf(sql::countItemWinners(itemRecNo));
-        if (drawnOnItem >= total) {
-            connection_.execute(sql::setItemDrawnAndFinished(drawnOnItem, true, itemRecNo));
-            transaction.commit();
-            Rolling = false;
-            refreshView(qAwardItem);
-            return false;
-        }
-        qAwardList.append();
-        qAwardList.setField(QStringLiteral("sNo"), number);
-        qAwardList.setField(QStringLiteral("sName"), name);
-        qAwardList.setField(QStringLiteral("sCompcode"), company);
-        qAwardList.setField(QStringLiteral("sTime"), itemRecNo);
-        qAwardList.post();
-        const int drawn = drawnOnItem + 1;
-        const bool full = drawn >= total;
-        connection_.execute(sql::setItemDrawnAndFinished(drawn, full, itemRecNo));
-        if (qAward.isOpen() && qAward.locate(QStringLiteral("sNo;sCompCode"), {number, company})) {
-            qAward.setField(QStringLiteral("Checked"), true);
-            qAward.post();
-        }
-        transaction.commit();
-        if (itemRecNo == CurrentItemNo)
-            CurDrawn = drawn;
-        if (full)
-            Rolling = false;
-    } catch (...) {
-        CurDrawn = drawnBefore;
-        Rolling = rollingBefore;
-        resyncAfterFailedRecord();
-        throw;
-    }
-    refreshView(qAwardItem);
-    return true;
-}
-
-int DrawEngine::scalarOf(const QString& statement) {
-    Query query(connection_, statement);
-    query.open();
-    return query.scalarInteger();
-}
-
-// Reopened with the statement it holds, so it shows what was just written.
-void DrawEngine::refreshView(DataSet& view) {
-    if (view.isOpen())
-        view.close();
-    view.open();
-}
-
-// The rows the three views hold may be ahead of the rolled-back database.
-void DrawEngine::resyncAfterFailedRecord() {
-    for (DataSet* view : {&qAwardItem, &qAwardList, &qAward}) {
-        try {
-            view->close();
-            view->open();
-        } catch (const Error&) {
-            // Left closed; the next use opens it again. The first error is
-            // the one the operator must see.
-        }
-    }
-}
-
-void DrawEngine::LoadCurrentItem() {
-    qAwardItem.close();
-    qAwardItem.setSql(sql::selectCurrentItem(CurrentItemNo));
-    qAwardItem.open();
-    if (qAwardItem.isEmpty()) {
-        CurrentItemNo = FirstOpenItem();
-        qAwardItem.close();
-        qAwardItem.setSql(sql::selectCurrentItem(CurrentItemNo));
-        qAwardItem.open();
-    }
-    if (qAwardItem.isEmpty()) {
-        // No current item at all, so no draw can count a winner on a full one.
-        clearCurrentItem();
-        showStatus(kNoItemStatus);
-        return;
-    }
-    copyCurrentItem();
-    showStatus(QStringLiteral("现在抽取:") + CurItemName + QStringLiteral(", 奖品:") + CurPrize +
-               QStringLiteral(", 共:") + QString::number(CurTotal) +
-               QStringLiteral("人,准备抽取第:") + nextNumber(CurDrawn) + QStringLiteral("位."));
-}
-
-int DrawEngine::FirstOpenItem() {
-    Query query(connection_, sql::selectFirstOpenItem());
-    query.open();
-    return query.scalarInteger();
-}
-
-void DrawEngine::clearCurrentItem() {
-    CurrentItemNo = 0;
-    PerDraw = 0;
-    CurItemName.clear();
-    CurPrize.clear();
-    CurTotal = 0;
-    CurDrawn = 0;
 }
 
 // ---- Screen and sound ------------------------------------------------------
