@@ -7,6 +7,7 @@
 #include "store/Settings.h"
 #include "store/Statements.h"
 
+#include <QScopeGuard>
 #include <QSet>
 #include <algorithm>
 #include <limits>
@@ -102,6 +103,10 @@ void DrawEngine::copyCurrentItem() {
 }
 
 void DrawEngine::rebuildPool() {
+    // The walk lets events run: a start meanwhile is ignored, whoever asked
+    // for the rebuild.
+    ++refreshDepth;
+    const auto rebuilt = qScopeGuard([this] { --refreshDepth; });
     const unsigned epoch = ++poolEpoch_;
     PoolKeys.clear();
     if (!qEmpNoList.isOpen())

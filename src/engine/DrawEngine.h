@@ -69,9 +69,9 @@ public:
     bool Rolling = false;
     bool StopRequested = false;
     int winnerIndex = 0;
-    // Above 0 while the screen's refresh rebuilds the views and the pool,
-    // letting events run: a start then is ignored, for a draw would run on a
-    // half-built pool and move the cursor the rebuilding walks on.
+    // Above 0 while a refresh or a pool rebuild lets events run: a start then
+    // is ignored, for a draw would run on a half-built pool and move the
+    // cursor the rebuilding walks on.
     int refreshDepth = 0;
 
     // RecNo of every employee in the pool view's order, and of the white-list

@@ -6,7 +6,6 @@
 #include "store/Settings.h"
 
 #include <QLineEdit>
-#include <QScopeGuard>
 #include <QSpinBox>
 
 namespace tombolix {
@@ -26,10 +25,6 @@ void TStartFrm::ActSetupExecute() {
                     return;
                 if (dialog.setup().drawReset())
                     clearWinnerPanel();
-                // The rebuild lets events run; a start then must wait, as
-                // during a refresh.
-                ++engine_->refreshDepth;
-                const auto rebuilt = qScopeGuard([this] { --engine_->refreshDepth; });
                 engine_->reopenViews();
                 engine_->rebuildPool();
                 engine_->LoadCurrentItem();
