@@ -119,7 +119,7 @@ void DrawEngine::rebuildPool() {
            fields[recNo].compare(QLatin1String("RecNo"), Qt::CaseInsensitive) != 0)
         ++recNo;
     for (qEmpNoList.first(); !qEmpNoList.eof(); qEmpNoList.next()) {
-        events_.processEvents();
+        events_.processEventsWhenDue();
         // A refresh that ran meanwhile has reopened the view and built the
         // list again; this walk's position means nothing any more.
         if (poolEpoch_ != epoch)

@@ -1,6 +1,7 @@
 // The static-cursor data set: its rows, locate, and editing through it.
 #include "platform/Database.h"
 
+#include "platform/RowIndex.h"
 #include "platform/SqliteStatement.h"
 
 #include <QRegularExpression>
@@ -19,15 +20,6 @@ QString quotedName(const QString& name) {
     QString n = name;
     n.replace(QLatin1Char(']'), QStringLiteral("]]"));
     return QLatin1Char('[') + n + QLatin1Char(']');
-}
-
-QString keyText(const std::vector<QVariant>& row, const std::vector<int>& cols, bool ci) {
-    QString key;
-    for (int c : cols) {
-        key += ci ? row[size_t(c)].toString().toLower() : row[size_t(c)].toString();
-        key += QChar(0x1f);
-    }
-    return key;
 }
 
 } // namespace
@@ -87,13 +79,9 @@ void DataSet::open() {
             oneTable = false;
         table = tableName;
     }
-    std::vector<Row> rows;
-    for (; more; more = stmt.step()) {
-        Row row(static_cast<size_t>(count));
-        for (int i = 0; i < count; ++i)
-            row[size_t(i)] = stmt.column(i);
-        rows.push_back(std::move(row));
-    }
+    RowStore rows(count);
+    for (; more; more = stmt.step())
+        rows.appendFrom(stmt.get());
     notify([](DataSetObserver& o) { o.dataSetAboutToReset(); });
     columns_ = columns;
     origins_ = std::move(origins);
@@ -113,8 +101,7 @@ void DataSet::close() {
         return;
     notify([](DataSetObserver& o) { o.dataSetAboutToReset(); });
     state_ = State::Inactive;
-    rows_.clear();
-    rows_.shrink_to_fit();
+    rows_ = RowStore();
     buffer_.clear();
     pos_ = 0;
     resetIndexes();
@@ -132,7 +119,7 @@ bool DataSet::isEmpty() const {
 int DataSet::recordCount() const {
     if (!isOpen())
         throw DbError(QStringLiteral("Cannot perform this operation on a closed dataset"));
-    return int(rows_.size());
+    return rows_.rowCount();
 }
 
 void DataSet::first() {
@@ -153,39 +140,38 @@ void DataSet::next() {
 int DataSet::viewCount() const {
     if (!isOpen())
         return 0;
-    return int(rows_.size()) + (state_ == State::Insert ? 1 : 0);
+    return rows_.rowCount() + (state_ == State::Insert ? 1 : 0);
 }
 
 int DataSet::viewPosition() const {
     return state_ == State::Insert ? insertAt_ : pos_;
 }
 
-const DataSet::Row& DataSet::viewRow(int row) const {
+QVariant DataSet::viewCell(int row, int column) const {
     if (row < 0 || row >= viewCount())
         throw DbError(QStringLiteral("Row %1 not found").arg(row));
+    if (column < 0 || column >= columns_.size())
+        throw DbError(QStringLiteral("Field %1 not found").arg(column));
     if (state_ == State::Insert) {
         if (row == insertAt_)
-            return buffer_;
+            return buffer_[size_t(column)];
         if (row > insertAt_)
             --row;
     } else if (state_ == State::Edit && row == pos_) {
-        return buffer_;
+        return buffer_[size_t(column)];
     }
-    return rows_[size_t(row)];
+    return rows_.value(row, column);
 }
 
 QVariant DataSet::viewValue(int row, int field) const {
-    const Row& values = viewRow(row);
-    if (field < 0 || size_t(field) >= values.size())
-        throw DbError(QStringLiteral("Field %1 not found").arg(field));
-    return values[size_t(field)];
+    return viewCell(row, field);
 }
 
 QVariant DataSet::viewValue(int row, const QString& name) const {
     const auto lookup = lookups_.constFind(name.toLower());
     if (lookup != lookups_.constEnd())
-        return lookupValue(*lookup, viewRow(row)[size_t(requireColumn(lookup->keyField))]);
-    return viewRow(row)[size_t(requireColumn(name))];
+        return lookupValue(*lookup, viewCell(row, requireColumn(lookup->keyField)));
+    return viewCell(row, requireColumn(name));
 }
 
 void DataSet::moveTo(int row) {
@@ -197,7 +183,7 @@ void DataSet::moveTo(int row) {
     finishPendingChange();
     if (dropsNewRow)
         --row;
-    pos_ = std::clamp(row, 0, int(rows_.size()));
+    pos_ = std::clamp(row, 0, rows_.rowCount());
     notify([](DataSetObserver& o) { o.currentChanged(); });
 }
 
@@ -293,36 +279,33 @@ void DataSet::requireRow() const {
                                      "been deleted."));
 }
 
-const DataSet::Row& DataSet::currentRow() const {
+QVariant DataSet::currentCell(int column) const {
+    if (column < 0 || column >= columns_.size())
+        throw DbError(QStringLiteral("Field %1 not found").arg(column));
     if (state_ == State::Edit || state_ == State::Insert)
-        return buffer_;
+        return buffer_[size_t(column)];
     requireRow();
-    return rows_[size_t(pos_)];
+    return rows_.value(pos_, column);
 }
 
 QVariant DataSet::value(const QString& name) const {
     const auto lookup = lookups_.constFind(name.toLower());
     if (lookup != lookups_.constEnd())
         return lookupValue(*lookup, value(lookup->keyField));
-    return currentRow()[size_t(requireColumn(name))];
+    return currentCell(requireColumn(name));
 }
 
 QVariant DataSet::lookupValue(const Lookup& lookup, const QVariant& key) const {
     if (!lookup.source || !lookup.source->isOpen())
         return QVariant();
-    const auto& index = lookup.source->indexFor(lookup.sourceKey, false);
-    const auto hit = index.constFind(key.toString() + QChar(0x1f));
-    if (hit == index.constEnd())
+    const int hit = lookup.source->indexFor(lookup.sourceKey, false).find({key});
+    if (hit < 0)
         return QVariant();
-    return lookup.source
-        ->rows_[size_t(*hit)][size_t(lookup.source->requireColumn(lookup.resultField))];
+    return lookup.source->rows_.value(hit, lookup.source->requireColumn(lookup.resultField));
 }
 
 QVariant DataSet::value(int index) const {
-    const Row& row = currentRow();
-    if (index < 0 || size_t(index) >= row.size())
-        throw DbError(QStringLiteral("Field %1 not found").arg(index));
-    return row[size_t(index)];
+    return currentCell(index);
 }
 
 QString DataSet::asString(const QString& name) const {
@@ -340,36 +323,33 @@ bool DataSet::asBoolean(const QString& name) const {
 int DataSet::scalarInteger() const {
     if (recordCount() == 0)
         return 0;
-    return rows_.front().empty() ? 0 : rows_.front().front().toInt();
+    return rows_.columnCount() == 0 ? 0 : rows_.value(0, 0).toInt();
 }
 
-const QHash<QString, int>& DataSet::indexFor(const QString& fields, bool ci) const {
+const RowIndex& DataSet::indexFor(const QString& fields, bool ci) const {
     const QString id = fields.toLower() + (ci ? QStringLiteral("|i") : QStringLiteral("|c"));
     auto it = indexes_.find(id);
     if (it != indexes_.end())
-        return it->firstRow;
-    Index index{{}, ci, {}};
+        return *it->second;
+    std::vector<int> columns;
     for (const QString& f : fields.split(QLatin1Char(';'), Qt::SkipEmptyParts))
-        index.columns.push_back(requireColumn(f.trimmed()));
-    index.firstRow.reserve(int(rows_.size()));
-    for (int r = int(rows_.size()) - 1; r >= 0; --r)
-        index.firstRow.insert(keyText(rows_[size_t(r)], index.columns, ci), r);
-    return indexes_.insert(id, std::move(index))->firstRow;
+        columns.push_back(requireColumn(f.trimmed()));
+    auto index = std::make_unique<RowIndex>(rows_, std::move(columns), ci);
+    return *indexes_.emplace(id, std::move(index)).first->second;
 }
 
 void DataSet::updateIndexesAfterAppend(int row) {
-    // A row behind all others is the first of its key only when the key is new.
-    for (Index& index : indexes_) {
-        const QString key = keyText(rows_[size_t(row)], index.columns, index.ignoreCase);
-        if (!index.firstRow.contains(key))
-            index.firstRow.insert(key, row);
+    for (auto it = indexes_.begin(); it != indexes_.end();) {
+        if (it->second->rowAppended(row))
+            ++it;
+        else
+            it = indexes_.erase(it);
     }
 }
 
 void DataSet::updateIndexesAfterEdit(const Row& before, int row) {
     for (auto it = indexes_.begin(); it != indexes_.end();) {
-        if (keyText(before, it->columns, it->ignoreCase) ==
-            keyText(rows_[size_t(row)], it->columns, it->ignoreCase))
+        if (it->second->keyOf(before) == it->second->keyOf(row))
             ++it;
         else
             it = indexes_.erase(it);
@@ -385,17 +365,11 @@ bool DataSet::locate(const QString& fields, const QVariantList& values, int opti
     recordCount();
     finishPendingChange();
     const bool ci = options & CaseInsensitive;
-    const auto& index = indexFor(fields, ci);
-    QString key;
-    for (const QVariant& v : values) {
-        key += ci ? v.toString().toLower() : v.toString();
-        key += QChar(0x1f);
-    }
-    const auto hit = index.constFind(key);
-    if (hit == index.constEnd())
+    const int hit = indexFor(fields, ci).find(values);
+    if (hit < 0)
         return false;
-    if (pos_ != *hit) {
-        pos_ = *hit;
+    if (pos_ != hit) {
+        pos_ = hit;
         notify([](DataSetObserver& o) { o.currentChanged(); });
     }
     return true;
@@ -413,7 +387,7 @@ void DataSet::edit() {
     if (state_ == State::Edit || state_ == State::Insert)
         return;
     requireRow();
-    buffer_ = rows_[size_t(pos_)];
+    buffer_ = rows_.row(pos_);
     changed_.assign(buffer_.size(), false);
     state_ = State::Edit;
     notify([](DataSetObserver& o) { o.currentChanged(); });
@@ -423,7 +397,7 @@ void DataSet::append() {
     requireTable();
     if (state_ == State::Edit || state_ == State::Insert)
         post();
-    startNewRow(int(rows_.size()));
+    startNewRow(rows_.rowCount());
     if (newRecordHook_)
         newRecordHook_(*this);
 }
@@ -432,7 +406,7 @@ void DataSet::insert() {
     requireTable();
     if (state_ == State::Edit || state_ == State::Insert)
         post();
-    startNewRow(std::min(pos_, int(rows_.size())));
+    startNewRow(std::min(pos_, rows_.rowCount()));
     if (newRecordHook_)
         newRecordHook_(*this);
 }
@@ -502,8 +476,9 @@ void DataSet::post() {
                                 values);
         }
         // Read back first: when that fails the cursor keeps the row it had.
-        Row fresh = readBack(recNo);
-        const Row before = std::exchange(rows_[size_t(pos_)], std::move(fresh));
+        const Row fresh = readBack(recNo);
+        const Row before = rows_.row(pos_);
+        rows_.replace(pos_, fresh);
         updateIndexesAfterEdit(before, pos_);
     } else {
         QString sql;
@@ -518,10 +493,10 @@ void DataSet::post() {
                            marks.join(QLatin1Char(',')));
         }
         connection_.execute(sql, values);
-        rows_.insert(rows_.begin() + insertAt_, readBack(connection_.lastInsertId()));
+        rows_.insert(insertAt_, readBack(connection_.lastInsertId()));
         pos_ = insertAt_;
         // A row put in between moves the rows behind it.
-        if (pos_ == int(rows_.size()) - 1)
+        if (pos_ == rows_.rowCount() - 1)
             updateIndexesAfterAppend(pos_);
         else
             resetIndexes();
@@ -558,14 +533,13 @@ void DataSet::remove() {
     requireTable();
     cancel();
     requireRow();
-    const qint64 recNo =
-        rows_[size_t(pos_)][size_t(columnIndex(QStringLiteral("RecNo")))].toLongLong();
+    const qint64 recNo = rows_.value(pos_, columnIndex(QStringLiteral("RecNo"))).toLongLong();
     connection_.execute(QStringLiteral("delete from %1 where RecNo = ?").arg(quotedName(table_)),
                         {recNo});
     const int row = pos_;
     notify([row](DataSetObserver& o) { o.rowAboutToBeRemoved(row); });
-    rows_.erase(rows_.begin() + pos_);
-    if (pos_ > 0 && pos_ >= int(rows_.size()))
+    rows_.remove(pos_);
+    if (pos_ > 0 && pos_ >= rows_.rowCount())
         --pos_;
     resetIndexes();
     notify([row](DataSetObserver& o) { o.rowRemoved(row); });

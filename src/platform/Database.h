@@ -1,12 +1,14 @@
 #pragma once
 
 #include "platform/Error.h"
+#include "platform/RowStore.h"
 
 #include <QHash>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
 #include <functional>
+#include <map>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -89,6 +91,7 @@ private:
 };
 
 class DataSet;
+class RowIndex;
 
 // Told of every change of a data set's rows and of its cursor, whoever makes
 // it, so a view of the rows follows the data set. Rows are numbered as a view
@@ -220,12 +223,12 @@ public:
                         const QString& sourceKey, const QString& resultField);
 
 private:
-    using Row = std::vector<QVariant>;
+    using Row = RowStore::Row;
 
     int columnIndex(const QString& name) const;
     int requireColumn(const QString& name) const;
-    const Row& currentRow() const;
-    const Row& viewRow(int row) const;
+    QVariant currentCell(int column) const;
+    QVariant viewCell(int row, int column) const;
     QVariant lookupValue(const Lookup& lookup, const QVariant& key) const;
 
     void startNewRow(int at);
@@ -235,18 +238,13 @@ private:
     }
     void requireTable() const;
     void requireRow() const;
-    struct Index {
-        std::vector<int> columns;
-        bool ignoreCase;
-        QHash<QString, int> firstRow; // key text -> first row with it
-    };
     void finishPendingChange();
     void resetIndexes();
     // After a post: what a write of row `row` (formerly `before`, when
     // edited) leaves true of the indexes is kept, the rest is dropped.
     void updateIndexesAfterAppend(int row);
     void updateIndexesAfterEdit(const Row& before, int row);
-    const QHash<QString, int>& indexFor(const QString& fields, bool ci) const;
+    const RowIndex& indexFor(const QString& fields, bool ci) const;
     Row readBack(qint64 recNo) const;
 
     Connection& connection_;
@@ -263,7 +261,7 @@ private:
     mutable QHash<QString, QString> schemaText_; // table -> its create statement
     std::vector<DataSetObserver*> observers_;
     QHash<QString, int> columnByName_; // lower-case and as-spelled name -> index
-    std::vector<Row> rows_;
+    RowStore rows_;
     int pos_ = 0;
     State state_ = State::Inactive;
     Row buffer_;
@@ -273,7 +271,7 @@ private:
     FieldChangeHook fieldChangeHook_;
     QHash<QString, Lookup> lookups_; // lower-case name -> lookup
     // Lazily built per field list and option.
-    mutable QHash<QString, Index> indexes_;
+    mutable std::map<QString, std::unique_ptr<RowIndex>> indexes_;
 };
 
 // A select or a single command on the connection, made and freed within the

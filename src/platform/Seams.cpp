@@ -10,9 +10,22 @@
 
 namespace tombolix {
 
-void QtEventPump::processEvents() { QCoreApplication::processEvents(); }
+void QtEventPump::processEvents() {
+    QCoreApplication::processEvents();
+    lastTurn_.start();
+}
 
-void QtEventPump::sleep(int milliseconds) { QThread::msleep(static_cast<unsigned long>(milliseconds)); }
+void QtEventPump::processEventsWhenDue() {
+    // Often enough that input is answered at once; a turn costs some
+    // microseconds even when nothing waits, which a million rows would feel.
+    constexpr qint64 kTurnIntervalMs = 5;
+    if (!lastTurn_.isValid() || lastTurn_.elapsed() >= kTurnIntervalMs)
+        processEvents();
+}
+
+void QtEventPump::sleep(int milliseconds) {
+    QThread::msleep(static_cast<unsigned long>(milliseconds));
+}
 
 namespace {
 std::uint32_t entropy32() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QString>
 
 // The program's contact points with time, chance and sound. The program has a
@@ -12,6 +13,10 @@ public:
     virtual ~EventPump() = default;
     virtual void processEvents() = 0;
     virtual void sleep(int milliseconds) = 0;
+    // For a walk over many rows: lets events run when they last ran a few
+    // milliseconds ago, so the window keeps answering without paying a turn
+    // per row. By default a turn each call.
+    virtual void processEventsWhenDue() { processEvents(); }
 };
 
 // A uniformly distributed index in 0..count-1 (count > 0).
@@ -37,6 +42,10 @@ class QtEventPump : public EventPump {
 public:
     void processEvents() override;
     void sleep(int milliseconds) override;
+    void processEventsWhenDue() override;
+
+private:
+    QElapsedTimer lastTurn_;
 };
 
 // The program's random index: OS entropy, rejection-sampled so every index

@@ -10,6 +10,25 @@ namespace tombolix::sqlite {
 
 QString engineText(sqlite3* db);
 
+// A column of the statement's current row as the data sets hold it.
+inline QVariant columnValue(sqlite3_stmt* stmt, int i) {
+    switch (sqlite3_column_type(stmt, i)) {
+    case SQLITE_INTEGER:
+        return QVariant(qint64(sqlite3_column_int64(stmt, i)));
+    case SQLITE_FLOAT:
+        return QVariant(sqlite3_column_double(stmt, i));
+    case SQLITE_TEXT:
+        return QVariant(
+            QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, i)),
+                              sqlite3_column_bytes(stmt, i)));
+    case SQLITE_BLOB:
+        return QVariant(QByteArray(static_cast<const char*>(sqlite3_column_blob(stmt, i)),
+                                   sqlite3_column_bytes(stmt, i)));
+    default:
+        return QVariant();
+    }
+}
+
 // A prepared statement, taken from the connection's idle statements when the
 // same text ran before and handed back to them when done.
 class Statement {
@@ -75,23 +94,7 @@ public:
         throw DbError(engineText(db_));
     }
 
-    QVariant column(int i) const {
-        switch (sqlite3_column_type(stmt_, i)) {
-        case SQLITE_INTEGER:
-            return QVariant(qint64(sqlite3_column_int64(stmt_, i)));
-        case SQLITE_FLOAT:
-            return QVariant(sqlite3_column_double(stmt_, i));
-        case SQLITE_TEXT:
-            return QVariant(
-                QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt_, i)),
-                                  sqlite3_column_bytes(stmt_, i)));
-        case SQLITE_BLOB:
-            return QVariant(QByteArray(static_cast<const char*>(sqlite3_column_blob(stmt_, i)),
-                                       sqlite3_column_bytes(stmt_, i)));
-        default:
-            return QVariant();
-        }
-    }
+    QVariant column(int i) const { return columnValue(stmt_, i); }
 
     sqlite3_stmt* get() const { return stmt_; }
 

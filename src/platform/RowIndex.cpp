@@ -1,0 +1,174 @@
+#include "platform/RowIndex.h"
+
+#include <QHashFunctions>
+#include <limits>
+#include <utility>
+
+namespace tombolix {
+
+namespace {
+
+constexpr char kFieldEnd = '\x1f';
+
+size_t hashOf(const QByteArray& key) {
+    return qHash(QByteArrayView(key));
+}
+
+// Bits of the hash not used to pick the first slot, kept to skip most
+// comparisons of whole keys.
+quint32 tagOf(size_t hash) {
+    return quint32(hash >> (sizeof(size_t) * 8 - 32));
+}
+
+} // namespace
+
+RowIndex::RowIndex(const RowStore& rows, std::vector<int> columns, bool ignoreCase)
+    : rows_(rows), columns_(std::move(columns)), ignoreCase_(ignoreCase) {
+    build();
+}
+
+bool RowIndex::ascendingIntegers() const {
+    if (columns_.size() != 1 || !rows_.holdsOnlyIntegers(columns_[0]))
+        return false;
+    for (int r = 1; r < rows_.rowCount(); ++r)
+        if (rows_.integer(r, columns_[0]) < rows_.integer(r - 1, columns_[0]))
+            return false;
+    return true;
+}
+
+void RowIndex::build() {
+    sorted_ = ascendingIntegers();
+    slots_.clear();
+    hashes_.clear();
+    count_ = 0;
+    if (sorted_)
+        return;
+    size_t capacity = 16;
+    while (capacity < size_t(rows_.rowCount()) * 2)
+        capacity *= 2;
+    slots_.assign(capacity, -1);
+    hashes_.assign(capacity, 0);
+    QByteArray key;
+    key.reserve(64);
+    for (int r = 0; r < rows_.rowCount(); ++r) {
+        key.resize(0);
+        appendRowKey(key, r);
+        add(r, key);
+    }
+}
+
+void RowIndex::appendRowKey(QByteArray& key, int row) const {
+    for (int c : columns_) {
+        rows_.appendKey(key, row, c, ignoreCase_);
+        key += kFieldEnd;
+    }
+}
+
+QByteArray RowIndex::keyOf(int row) const {
+    QByteArray key;
+    appendRowKey(key, row);
+    return key;
+}
+
+QByteArray RowIndex::keyOf(const RowStore::Row& row) const {
+    QByteArray key;
+    for (int c : columns_) {
+        RowStore::appendValueKey(key, size_t(c) < row.size() ? row[size_t(c)] : QVariant(),
+                                 ignoreCase_);
+        key += kFieldEnd;
+    }
+    return key;
+}
+
+void RowIndex::add(int row, const QByteArray& key) {
+    const size_t hash = hashOf(key);
+    const quint32 tag = tagOf(hash);
+    const size_t mask = slots_.size() - 1;
+    for (size_t s = hash & mask;; s = (s + 1) & mask) {
+        if (slots_[s] < 0) {
+            slots_[s] = row;
+            hashes_[s] = tag;
+            ++count_;
+            return;
+        }
+        if (hashes_[s] == tag) {
+            scratch_.resize(0);
+            appendRowKey(scratch_, slots_[s]);
+            if (scratch_ == key)
+                return;
+        }
+    }
+}
+
+int RowIndex::findInteger(const QVariant& value) const {
+    qint64 wanted;
+    switch (value.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+        wanted = value.toLongLong();
+        break;
+    case QMetaType::ULongLong:
+        if (value.toULongLong() > quint64(std::numeric_limits<qint64>::max()))
+            return -1;
+        wanted = value.toLongLong();
+        break;
+    default: {
+        // Compared as texts: "042" or " 42" is not 42.
+        const QString text = value.toString();
+        bool ok = false;
+        wanted = text.toLongLong(&ok);
+        if (!ok || QString::number(wanted) != text)
+            return -1;
+    }
+    }
+    const int column = columns_[0];
+    int low = 0;
+    int high = rows_.rowCount();
+    while (low < high) {
+        const int mid = low + (high - low) / 2;
+        if (rows_.integer(mid, column) < wanted)
+            low = mid + 1;
+        else
+            high = mid;
+    }
+    return low < rows_.rowCount() && rows_.integer(low, column) == wanted ? low : -1;
+}
+
+int RowIndex::find(const QVariantList& values) const {
+    if (size_t(values.size()) != columns_.size())
+        return -1;
+    if (sorted_)
+        return findInteger(values[0]);
+    QByteArray key;
+    for (const QVariant& v : values) {
+        RowStore::appendValueKey(key, v, ignoreCase_);
+        key += kFieldEnd;
+    }
+    const size_t hash = hashOf(key);
+    const quint32 tag = tagOf(hash);
+    const size_t mask = slots_.size() - 1;
+    for (size_t s = hash & mask; slots_[s] >= 0; s = (s + 1) & mask) {
+        if (hashes_[s] != tag)
+            continue;
+        scratch_.resize(0);
+        appendRowKey(scratch_, slots_[s]);
+        if (scratch_ == key)
+            return slots_[s];
+    }
+    return -1;
+}
+
+bool RowIndex::rowAppended(int row) {
+    if (sorted_)
+        return rows_.holdsOnlyIntegers(columns_[0]) &&
+               (row == 0 || rows_.integer(row - 1, columns_[0]) <= rows_.integer(row, columns_[0]));
+    if (size_t(count_ + 1) * 2 > slots_.size())
+        return false;
+    QByteArray key;
+    appendRowKey(key, row);
+    add(row, key);
+    return true;
+}
+
+} // namespace tombolix

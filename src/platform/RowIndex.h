@@ -1,0 +1,49 @@
+#pragma once
+
+#include "platform/RowStore.h"
+
+#include <QVariantList>
+#include <vector>
+
+namespace tombolix {
+
+// The first row of each key over some fields of a row store, for locate.
+// Fields are compared as texts, lower-cased when asked. A single field of
+// integers in ascending order, such as RecNo, is searched in place and costs
+// no memory; any other key is hashed into a table of row numbers.
+class RowIndex {
+public:
+    RowIndex(const RowStore& rows, std::vector<int> columns, bool ignoreCase);
+
+    // The first row whose fields equal the values, or -1.
+    int find(const QVariantList& values) const;
+    // Takes in a row just added behind all others; false when the index no
+    // longer holds and must be built again.
+    bool rowAppended(int row);
+    // The key of a row held elsewhere, to tell whether an edit changed it.
+    QByteArray keyOf(const RowStore::Row& row) const;
+    QByteArray keyOf(int row) const;
+
+    const std::vector<int>& columns() const { return columns_; }
+    bool ignoresCase() const { return ignoreCase_; }
+
+private:
+    bool ascendingIntegers() const;
+    int findInteger(const QVariant& value) const;
+    void build();
+    void appendRowKey(QByteArray& key, int row) const;
+    // Puts the row into the table unless its key is there already.
+    void add(int row, const QByteArray& key);
+
+    const RowStore& rows_;
+    std::vector<int> columns_;
+    bool ignoreCase_;
+    bool sorted_ = false;
+    // Open addressing: a row number per slot (-1 empty) and its key's hash.
+    std::vector<int> slots_;
+    std::vector<quint32> hashes_;
+    int count_ = 0;
+    mutable QByteArray scratch_;
+};
+
+} // namespace tombolix

@@ -1,0 +1,75 @@
+#pragma once
+
+#include <QByteArray>
+#include <QVariant>
+#include <cstdint>
+#include <vector>
+
+struct sqlite3_stmt;
+
+namespace tombolix {
+
+// The rows of a data set, held by column: a column of integers as integers,
+// a column of texts as UTF-8 in one buffer, anything else cell by cell. A
+// million employees take some tens of megabytes this way, where a variant
+// per cell took hundreds. A cell of another kind than its column's turns the
+// column into one of variants; cells without a value fit every column.
+class RowStore {
+public:
+    using Row = std::vector<QVariant>;
+
+    explicit RowStore(int columns = 0);
+
+    int rowCount() const { return rows_; }
+    int columnCount() const { return int(columns_.size()); }
+
+    // Appends the statement's current row; it has columnCount() columns.
+    void appendFrom(sqlite3_stmt* stmt);
+    void insert(int at, const Row& row);
+    void replace(int row, const Row& values);
+    void remove(int row);
+
+    QVariant value(int row, int column) const;
+    Row row(int row) const;
+
+    // Every cell of the column is an integer.
+    bool holdsOnlyIntegers(int column) const;
+    // The cell of such a column.
+    qint64 integer(int row, int column) const;
+
+    // Appends the cell's text as locate compares it (UTF-8, lower-cased when
+    // asked; nothing for no value), the same as valueKey of value(row, column).
+    void appendKey(QByteArray& key, int row, int column, bool lowerCase) const;
+    static void appendValueKey(QByteArray& key, const QVariant& value, bool lowerCase);
+
+private:
+    // Where a text cell's bytes are; a size of kNoValue marks no value.
+    struct Span {
+        quint32 start;
+        quint32 size;
+    };
+    static constexpr quint32 kNoValue = 0xffffffffu;
+
+    struct Column {
+        enum class Kind : std::uint8_t { Integer, Text, Variant };
+        Kind kind = Kind::Integer;
+        std::vector<qint64> integers;
+        std::vector<bool> missing; // an integer cell without value
+        int missingCount = 0;
+        std::vector<Span> spans;
+        std::vector<char> bytes;
+        std::vector<QVariant> variants;
+    };
+
+    void insertCell(Column& column, int at, const QVariant& value);
+    void setCell(Column& column, int row, const QVariant& value);
+    // Makes the column able to hold the value.
+    void fit(Column& column, const QVariant& value) const;
+    Span storeText(Column& column, const char* data, size_t size) const;
+    QVariant cell(const Column& column, int row) const;
+
+    std::vector<Column> columns_;
+    int rows_ = 0;
+};
+
+} // namespace tombolix
