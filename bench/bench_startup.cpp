@@ -1,6 +1,8 @@
 // Time from creating the draw screen to its idle state (connection, settings,
 // picture, the five views, the pool list and the layout), for the demo event
-// and for a large pool.
+// and for a large pool; then the part of every refresh that grows with the
+// employees, reopening the five views and rebuilding the pool list, and the
+// memory the process holds.
 //   bench_startup [EMPLOYEES ...]   (default 600 100000)
 #include "platform/Database.h"
 #include "platform/ProgramDir.h"
@@ -11,10 +13,24 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 
 using namespace tombolix;
+
+namespace {
+long statusKiB(const char* field) {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith(field))
+            return line.mid(qsizetype(std::strlen(field))).trimmed().split(' ').front().toLong();
+    return -1;
+}
+} // namespace
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
@@ -46,6 +62,20 @@ int main(int argc, char** argv) {
         std::printf("%7d employees: %.0f ms from creating the draw screen to its idle state "
                     "(pool list %zu)\n",
                     employees, ms, form.engine().PoolKeys.size());
+        std::vector<double> refreshes;
+        for (int run = 0; run < 3; ++run) {
+            const auto again = std::chrono::steady_clock::now();
+            form.engine().reopenViews();
+            form.engine().rebuildPool();
+            refreshes.push_back(
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - again)
+                    .count());
+        }
+        std::sort(refreshes.begin(), refreshes.end());
+        std::printf("%7d employees: reopening the five views and rebuilding the pool list: "
+                    "%.0f ms (best of 3 %.0f ms); process now %ld MiB, at most %ld MiB\n",
+                    employees, refreshes[1], refreshes[0], statusKiB("VmRSS:") / 1024,
+                    statusKiB("VmHWM:") / 1024);
     }
     return 0;
 }

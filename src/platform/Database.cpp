@@ -62,7 +62,10 @@ void Connection::openFile(const QString& path, const QString& key, bool create) 
     if (!create && QFileInfo(path).isFile() && QFileInfo(path).size() == 0)
         throw DbError(QStringLiteral("file is empty, not a database: %1").arg(path));
     sqlite3* db = nullptr;
-    const int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0);
+    // One thread uses a connection, so the engine's lock around every call,
+    // some millions of them when a large list is read, is left out.
+    const int flags =
+        SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | (create ? SQLITE_OPEN_CREATE : 0);
     const QByteArray file = QFileInfo(path).absoluteFilePath().toUtf8();
     if (sqlite3_open_v2(file.constData(), &db, flags, nullptr) != SQLITE_OK) {
         const QString text = engineText(db);

@@ -5,6 +5,8 @@
 
 #include <QFile>
 #include <gtest/gtest.h>
+#include <limits>
+#include <map>
 
 using namespace tombolix;
 using tombolix::test::TestDatabase;
@@ -175,6 +177,93 @@ TEST(DataSet, LocateAgreesWithAFullScanAfterEveryKindOfWrite) {
     at(0);
     pool.remove();
     checkAll("remove");
+}
+
+// Columns mixing the engine's kinds of value, with texts that are empty,
+// absent, not ASCII or not valid UTF-8: every cell reads back as the engine
+// gave it, and locate finds it by its text.
+TEST(DataSet, EveryKindOfCellReadsBackAndIsFoundByItsText) {
+    TestDatabase db;
+    DataSet cells(db.connection(),
+                  QStringLiteral("select 1 as mixed, 'x' as texts, null as late "
+                                 "union all select 'text', null, null "
+                                 "union all select null, '', 2.5 "
+                                 "union all select 9223372036854775807, 'Ünï', 'later' "
+                                 "union all select -9223372036854775807 - 1, "
+                                 "cast(x'41ff42' as text), x'00ff'"));
+    cells.open();
+    struct Cell {
+        int row;
+        const char* field;
+        QVariant expected;
+    };
+    const QString broken = QString::fromUtf8("A\xff"
+                                             "B");
+    const std::vector<Cell> table = {
+        {0, "mixed", QVariant(qint64(1))},
+        {1, "mixed", QVariant(QStringLiteral("text"))},
+        {2, "mixed", QVariant()},
+        {3, "mixed", QVariant(std::numeric_limits<qint64>::max())},
+        {4, "mixed", QVariant(std::numeric_limits<qint64>::min())},
+        {0, "texts", QVariant(QStringLiteral("x"))},
+        {1, "texts", QVariant()},
+        {2, "texts", QVariant(QStringLiteral(""))},
+        {3, "texts", QVariant(QStringLiteral("Ünï"))},
+        {4, "texts", QVariant(broken)},
+        {1, "late", QVariant()},
+        {2, "late", QVariant(2.5)},
+        {3, "late", QVariant(QStringLiteral("later"))},
+        {4, "late", QVariant(QByteArray("\x00\xff", 2))},
+    };
+    for (const Cell& c : table) {
+        SCOPED_TRACE(std::string(c.field) + " row " + std::to_string(c.row));
+        const QVariant v = cells.viewValue(c.row, QString::fromLatin1(c.field));
+        EXPECT_EQ(v.typeId(), c.expected.typeId());
+        EXPECT_EQ(v, c.expected);
+        EXPECT_EQ(v.isValid() && v.typeId() == QMetaType::QString && v.toString().isNull(), false);
+        // An absent value is found by an empty text, at the first such row.
+        const std::map<std::string, int> firstAbsent = {{"mixed", 2}, {"texts", 1}, {"late", 0}};
+        const int first = c.expected.toString().isEmpty() ? firstAbsent.at(c.field) : c.row;
+        ASSERT_TRUE(cells.locate(QString::fromLatin1(c.field), {c.expected.toString()}));
+        EXPECT_EQ(cells.position(), first);
+    }
+    EXPECT_TRUE(cells.locate("texts", {QStringLiteral("üNÏ")}, DataSet::CaseInsensitive));
+    EXPECT_EQ(cells.position(), 3);
+    EXPECT_FALSE(cells.locate("texts", {QStringLiteral("üNÏ")}));
+}
+
+// Integer keys, searched in place when ascending and hashed otherwise, match
+// a value's text exactly, before and after rows are written.
+TEST(DataSet, IntegerKeysMatchTheirTextExactly) {
+    for (const char* order : {"RecNo", "RecNo desc"}) {
+        SCOPED_TRACE(order);
+        TestDatabase db;
+        for (int i = 0; i < 50; ++i)
+            db.addEmployee(QString::number(i), "n", "A");
+        DataSet pool(db.connection(), QStringLiteral("select * from EmpNo order by ") + order);
+        pool.open();
+        auto rowOf = [&](const QVariant& key) {
+            return pool.locate("RecNo", {key}) ? pool.asInteger("RecNo") : -1;
+        };
+        EXPECT_EQ(rowOf(42), 42);
+        EXPECT_EQ(rowOf(qint64(7)), 7);
+        EXPECT_EQ(rowOf(QStringLiteral("42")), 42);
+        for (const QString& miss :
+             {QStringLiteral("042"), QStringLiteral(" 42"), QStringLiteral("+42"),
+              QStringLiteral("42.0"), QString(), QStringLiteral("51"), QStringLiteral("x")})
+            EXPECT_EQ(rowOf(miss), -1) << miss.toStdString();
+        EXPECT_EQ(rowOf(QVariant(true)), -1);
+
+        pool.append();
+        pool.setField("EmpCode", "new");
+        pool.post();
+        EXPECT_EQ(rowOf(51), 51);
+        EXPECT_EQ(rowOf(42), 42);
+        pool.first();
+        pool.remove();
+        EXPECT_EQ(rowOf(order == std::string("RecNo") ? 1 : 50), -1);
+        EXPECT_EQ(rowOf(2), 2);
+    }
 }
 
 TEST(Connection, CommandMatchingNothingChangesZeroRows) {
