@@ -1,6 +1,7 @@
 #include "platform/RowIndex.h"
 
 #include <QHashFunctions>
+#include <algorithm>
 #include <limits>
 #include <utility>
 
@@ -123,8 +124,29 @@ int RowIndex::findInteger(const QVariant& value) const {
     }
     }
     const int column = columns_[0];
+    // The first row not below the wanted value lies in [low, high]. Keys
+    // spread about evenly, as RecNo is, are found by a few guesses from the
+    // ends; halving a million rows touches twenty distant places.
     int low = 0;
     int high = rows_.rowCount();
+    for (int guess = 0; guess < 3 && high - low > 16; ++guess) {
+        const qint64 first = rows_.integer(low, column);
+        const qint64 last = rows_.integer(high - 1, column);
+        if (wanted <= first) {
+            high = low;
+            break;
+        }
+        if (wanted > last) {
+            low = high;
+            break;
+        }
+        const double share = (double(wanted) - double(first)) / (double(last) - double(first));
+        const int at = std::clamp(low + int(share * double(high - 1 - low)), low + 1, high - 1);
+        if (rows_.integer(at, column) < wanted)
+            low = at + 1;
+        else
+            high = at;
+    }
     while (low < high) {
         const int mid = low + (high - low) / 2;
         if (rows_.integer(mid, column) < wanted)

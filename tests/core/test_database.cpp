@@ -266,6 +266,25 @@ TEST(DataSet, IntegerKeysMatchTheirTextExactly) {
     }
 }
 
+// An ascending integer field with runs of equal values and gaps: the first
+// row of each value, as a scan finds it.
+TEST(DataSet, AscendingIntegersWithTiesLocateTheirFirstRow) {
+    TestDatabase db;
+    for (int i = 0; i < 200; ++i)
+        db.addEmployee(QString::number(i), "n", "A");
+    DataSet groups(db.connection(),
+                   QStringLiteral("select RecNo, (RecNo / 7) * (RecNo / 7) as grp from EmpNo "
+                                  "order by RecNo"));
+    groups.open();
+    for (qint64 wanted = -1; wanted <= 800; ++wanted) {
+        int expected = -1;
+        for (int r = 0; r < groups.recordCount() && expected < 0; ++r)
+            if (groups.viewValue(r, "grp").toLongLong() == wanted)
+                expected = r;
+        ASSERT_EQ(groups.locate("grp", {wanted}) ? groups.position() : -1, expected) << wanted;
+    }
+}
+
 TEST(Connection, CommandMatchingNothingChangesZeroRows) {
     TestDatabase db;
     db.addEmployee("1", "甲", "A");
