@@ -349,7 +349,7 @@ void DataSet::updateIndexesAfterAppend(int row) {
 
 void DataSet::updateIndexesAfterEdit(const Row& before, int row) {
     for (auto it = indexes_.begin(); it != indexes_.end();) {
-        if (it->second->keyOf(before) == it->second->keyOf(row))
+        if (it->second->rowEdited(before, row))
             ++it;
         else
             it = indexes_.erase(it);

@@ -193,4 +193,11 @@ bool RowIndex::rowAppended(int row) {
     return true;
 }
 
+bool RowIndex::rowEdited(const RowStore::Row& before, int row) const {
+    // The same text may come back as another kind of value (a text or a real
+    // in a field without declared type), which the in-place search cannot
+    // read.
+    return keyOf(before) == keyOf(row) && (!sorted_ || rows_.holdsOnlyIntegers(columns_[0]));
+}
+
 } // namespace tombolix

@@ -20,14 +20,16 @@ public:
     // Takes in a row just added behind all others; false when the index no
     // longer holds and must be built again.
     bool rowAppended(int row);
-    // The key of a row held elsewhere, to tell whether an edit changed it.
-    QByteArray keyOf(const RowStore::Row& row) const;
-    QByteArray keyOf(int row) const;
+    // Takes in an edit of a row that held `before`; false when the index no
+    // longer holds and must be built again.
+    bool rowEdited(const RowStore::Row& before, int row) const;
 
     const std::vector<int>& columns() const { return columns_; }
     bool ignoresCase() const { return ignoreCase_; }
 
 private:
+    QByteArray keyOf(const RowStore::Row& row) const;
+    QByteArray keyOf(int row) const;
     bool ascendingIntegers() const;
     int findInteger(const QVariant& value) const;
     void build();

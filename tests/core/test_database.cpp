@@ -285,6 +285,31 @@ TEST(DataSet, AscendingIntegersWithTiesLocateTheirFirstRow) {
     }
 }
 
+// A field without a declared type keeps what is written to it: an edit may
+// put the text or the fraction-less real of an ascending integer in its
+// place, which reads the same but is no longer an integer.
+TEST(DataSet, AnIntegerKeyEditedToTheSameTextOfAnotherKindIsStillFound) {
+    for (const QVariant& same : {QVariant(QStringLiteral("5")), QVariant(5.0)}) {
+        SCOPED_TRACE(same.typeName());
+        TestDatabase db;
+        db.connection().execute(
+            QStringLiteral("create table Codes (RecNo integer primary key, k)"));
+        for (int i = 1; i <= 40; ++i)
+            db.connection().execute(QStringLiteral("insert into Codes (k) values (?)"), {i});
+        DataSet codes(db.connection(), QStringLiteral("select * from Codes order by RecNo"));
+        codes.open();
+        ASSERT_TRUE(codes.locate("k", {5}));
+        codes.edit();
+        codes.setField("k", same);
+        codes.post();
+        for (int k : {5, 7, 40}) {
+            ASSERT_TRUE(codes.locate("k", {k})) << k;
+            EXPECT_EQ(codes.position(), k - 1);
+        }
+        EXPECT_FALSE(codes.locate("k", {41}));
+    }
+}
+
 TEST(Connection, CommandMatchingNothingChangesZeroRows) {
     TestDatabase db;
     db.addEmployee("1", "甲", "A");
