@@ -140,7 +140,11 @@ int RowIndex::findInteger(const QVariant& value) const {
             low = high;
             break;
         }
-        const double share = (double(wanted) - double(first)) / (double(last) - double(first));
+        // Ends past 2^53 may read as one double: no share to guess by.
+        const double spread = double(last) - double(first);
+        if (spread <= 0)
+            break;
+        const double share = (double(wanted) - double(first)) / spread;
         const int at = std::clamp(low + int(share * double(high - 1 - low)), low + 1, high - 1);
         if (rows_.integer(at, column) < wanted)
             low = at + 1;

@@ -285,6 +285,30 @@ TEST(DataSet, AscendingIntegersWithTiesLocateTheirFirstRow) {
     }
 }
 
+// Ascending keys at the ends of the integer range, where neighbours read as
+// the same double.
+TEST(DataSet, AscendingIntegersAtTheEndsOfTheRangeAreFound) {
+    const qint64 big = qint64(1) << 62;
+    const qint64 min = std::numeric_limits<qint64>::min();
+    const qint64 max = std::numeric_limits<qint64>::max();
+    TestDatabase db;
+    db.connection().execute(QStringLiteral("create table Codes (RecNo integer primary key, k)"));
+    std::vector<qint64> keys = {min, min + 1};
+    for (int i = 0; i < 30; ++i)
+        keys.push_back(big + i);
+    keys.push_back(max);
+    for (qint64 k : keys)
+        db.connection().execute(QStringLiteral("insert into Codes (k) values (?)"), {k});
+    DataSet codes(db.connection(), QStringLiteral("select * from Codes order by RecNo"));
+    codes.open();
+    for (size_t r = 0; r < keys.size(); ++r) {
+        ASSERT_TRUE(codes.locate("k", {keys[r]})) << keys[r];
+        EXPECT_EQ(codes.position(), int(r));
+    }
+    for (qint64 missing : {min + 2, big - 1, big + 30, max - 1})
+        EXPECT_FALSE(codes.locate("k", {missing})) << missing;
+}
+
 // A field without a declared type keeps what is written to it: an edit may
 // put the text or the fraction-less real of an ascending integer in its
 // place, which reads the same but is no longer an integer.
