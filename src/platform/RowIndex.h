@@ -24,9 +24,6 @@ public:
     // longer holds and must be built again.
     bool rowEdited(const RowStore::Row& before, int row) const;
 
-    const std::vector<int>& columns() const { return columns_; }
-    bool ignoresCase() const { return ignoreCase_; }
-
 private:
     QByteArray keyOf(const RowStore::Row& row) const;
     QByteArray keyOf(int row) const;
