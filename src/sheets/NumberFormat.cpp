@@ -68,7 +68,7 @@ Cell styledNumber(double value, NumberStyle kind, bool date1904) {
         return Cell::ofCurrency(value);
     // Day 1 is 1900-01-01 (1904-01-02 in the 1904 system); Excel counts a
     // 29 February 1900 that never was, so later days start a day earlier.
-    if (kind != NumberStyle::Date || value < 0 || value >= 2958466)
+    if (kind != NumberStyle::Date || !(value >= 0 && value < 2958466))
         return Cell::ofNumber(value);
     double whole = std::floor(value);
     qint64 seconds = std::llround((value - whole) * 86400.0);

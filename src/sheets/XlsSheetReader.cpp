@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QStringDecoder>
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <map>
 
@@ -110,6 +111,9 @@ QString XlsSheetReader::textAt(std::uint32_t index) const {
 
 void XlsSheetReader::addNumber(std::uint32_t row, std::uint16_t column, std::uint16_t xf,
                                double value) {
+    // Excel writes no infinity or NaN; such a number is a damaged record.
+    if (!std::isfinite(value))
+        broken("单元格中的数字无效");
     const NumberStyle style = xf < xfStyles_.size() ? xfStyles_[xf] : NumberStyle::Plain;
     const Cell::Kind kind = style == NumberStyle::Date       ? Cell::Kind::Date
                             : style == NumberStyle::Currency ? Cell::Kind::Currency

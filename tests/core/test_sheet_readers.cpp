@@ -463,6 +463,8 @@ TEST(SheetReaders, FailedOpensNameTheFileAndTheCause) {
         {writeBytes(dir, QStringLiteral("cut.xls"), xlsBytes.left(1500)), "已损坏"},
         // A string longer than its record, found by fuzzing.
         {sheetFixture(QStringLiteral("overlong-string.xls")), "已损坏"},
+        // A date cell holding NaN, found by fuzzing.
+        {sheetFixture(QStringLiteral("nan-date.xls")), "已损坏"},
         {writeBytes(dir, QStringLiteral("locked.xlsx"), encrypted), "密码"},
         {dir.filePath(QStringLiteral("other.xlsx")), "没有 Excel 工作簿"},
         {writeBytes(dir, QStringLiteral("page.xls"), "<html><body><p>x</p></body></html>"),
