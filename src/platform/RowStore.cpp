@@ -80,6 +80,20 @@ RowStore::Span RowStore::storeText(Column& column, const char* data, size_t size
     return span;
 }
 
+RowStore::Span RowStore::textSpan(Column& column, const QVariant& value) const {
+    if (!value.isValid())
+        return Span{0, kNoValue};
+    const QByteArray text = value.toString().toUtf8();
+    return storeText(column, text.constData(), size_t(text.size()));
+}
+
+// A column whose cells so far have no value takes texts from now on.
+void RowStore::becomeText(Column& column) const {
+    column = Column{};
+    column.kind = Column::Kind::Text;
+    column.spans.assign(size_t(rows_), Span{0, kNoValue});
+}
+
 void RowStore::appendFrom(sqlite3_stmt* stmt) {
     for (size_t c = 0; c < columns_.size(); ++c) {
         Column& column = columns_[c];
@@ -93,14 +107,8 @@ void RowStore::appendFrom(sqlite3_stmt* stmt) {
             }
             break;
         case SQLITE_TEXT:
-            if (column.kind == Column::Kind::Integer && column.missingCount == rows_) {
-                // A column of texts whose first rows had no value.
-                column.kind = Column::Kind::Text;
-                column.spans.assign(size_t(rows_), Span{0, kNoValue});
-                column.integers = {};
-                column.missing = {};
-                column.missingCount = 0;
-            }
+            if (column.kind == Column::Kind::Integer && column.missingCount == rows_)
+                becomeText(column);
             if (column.kind == Column::Kind::Text) {
                 column.spans.push_back(
                     storeText(column, reinterpret_cast<const char*>(sqlite3_column_text(stmt, i)),
@@ -126,11 +134,7 @@ void RowStore::fit(Column& column, const QVariant& value) const {
     if (column.kind == Column::Kind::Text && isText)
         return;
     if (column.kind == Column::Kind::Integer && isText && column.missingCount == rows_) {
-        column.kind = Column::Kind::Text;
-        column.spans.assign(size_t(rows_), Span{0, kNoValue});
-        column.integers = {};
-        column.missing = {};
-        column.missingCount = 0;
+        becomeText(column);
         return;
     }
     std::vector<QVariant> variants;
@@ -152,15 +156,9 @@ void RowStore::insertCell(Column& column, int at, const QVariant& value) {
         column.missing.insert(column.missing.begin() + ptrdiff_t(a), !value.isValid());
         column.missingCount += value.isValid() ? 0 : 1;
         break;
-    case Column::Kind::Text: {
-        Span span{0, kNoValue};
-        if (value.isValid()) {
-            const QByteArray text = value.toString().toUtf8();
-            span = storeText(column, text.constData(), size_t(text.size()));
-        }
-        column.spans.insert(column.spans.begin() + ptrdiff_t(a), span);
+    case Column::Kind::Text:
+        column.spans.insert(column.spans.begin() + ptrdiff_t(a), textSpan(column, value));
         break;
-    }
     case Column::Kind::Variant:
         column.variants.insert(column.variants.begin() + ptrdiff_t(a), value);
         break;
@@ -176,16 +174,10 @@ void RowStore::setCell(Column& column, int row, const QVariant& value) {
         column.integers[r] = value.isValid() ? value.toLongLong() : 0;
         column.missing[r] = !value.isValid();
         break;
-    case Column::Kind::Text: {
+    case Column::Kind::Text:
         // The old bytes stay behind unused until the data set opens again.
-        Span span{0, kNoValue};
-        if (value.isValid()) {
-            const QByteArray text = value.toString().toUtf8();
-            span = storeText(column, text.constData(), size_t(text.size()));
-        }
-        column.spans[r] = span;
+        column.spans[r] = textSpan(column, value);
         break;
-    }
     case Column::Kind::Variant:
         column.variants[r] = value;
         break;

@@ -66,6 +66,8 @@ private:
     // Makes the column able to hold the value.
     void fit(Column& column, const QVariant& value) const;
     Span storeText(Column& column, const char* data, size_t size) const;
+    Span textSpan(Column& column, const QVariant& value) const;
+    void becomeText(Column& column) const;
     QVariant cell(const Column& column, int row) const;
 
     std::vector<Column> columns_;
