@@ -10,8 +10,6 @@
 #include <QProcess>
 #include <QString>
 #include <cstdio>
-#include <fstream>
-#include <malloc.h>
 #include <string>
 #include <xlsxwriter.h>
 
@@ -68,21 +66,6 @@ inline QString writeXls(const QString& path, int rows) {
         return QStringLiteral("/usr/bin/python3 with xlwt did not write it: ") +
                QString::fromLocal8Bit(python.readAllStandardError()).trimmed();
     return QString();
-}
-
-// Peak resident memory since the last reset, in MB (Linux). Free heap goes
-// back to the system first, so what a measurement allocates shows.
-inline void resetPeakMemory() {
-    malloc_trim(0);
-    std::ofstream("/proc/self/clear_refs") << "5";
-}
-inline double memoryMb(const char* field) {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind(field, 0) == 0)
-            return std::stod(line.substr(line.find(':') + 1)) / 1024.0;
-    return 0;
 }
 
 } // namespace tombolix::bench

@@ -3,6 +3,7 @@
 // how long the screen's refresh takes to reopen the views and list the pool.
 // Every event has 10,000 black-listed people and 10,000 earlier winners.
 //   bench_draw [google benchmark flags]
+#include "BenchMemory.h"
 #include "engine/DrawEngine.h"
 #include "platform/Database.h"
 #include "platform/ProgramDir.h"
@@ -17,7 +18,6 @@
 #include <chrono>
 #include <cstdio>
 #include <memory>
-#include <sys/resource.h>
 
 using namespace tombolix;
 
@@ -59,12 +59,6 @@ QString employeeNumber(int i) {
 
 double secondsSince(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-long peakRssKiB() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss;
 }
 
 // An event on a real, durable database file: employees 0..9,999 are
@@ -177,7 +171,7 @@ int main(int argc, char** argv) {
         std::printf("first load of %d employees (views, pool list, RecNo index): %.0f ms\n",
                     employees, secondsSince(start) * 1e3);
         std::printf("peak RSS after loading the pool of %d: %.1f MiB\n", employees,
-                    double(peakRssKiB()) / 1024.0);
+                    bench::memoryMb("VmHWM"));
         std::fflush(stdout);
         registerFor(*event, employees);
         // A reporter of its own for each run: the library's default one

@@ -3,6 +3,7 @@
 // the rows and the grid add; and the employee picker over the same list: the
 // time each key typed into its search box takes.
 //   bench_grid [EMPLOYEES]   (default 100000)
+#include "BenchMemory.h"
 #include "dialogs/SelectEmpDlg.h"
 #include "platform/Database.h"
 #include "store/DrawDatabase.h"
@@ -24,14 +25,7 @@ using namespace tombolix;
 namespace {
 
 long rssKiB() {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').front().toLong();
-    }
-    return -1;
+    return long(bench::memoryMb("VmRSS") * 1024);
 }
 
 // Counts the paints of the grid's rows.

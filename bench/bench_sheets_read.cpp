@@ -2,6 +2,7 @@
 // row after row until column A is empty): rows per second and the memory
 // the reader takes at its peak, for .xlsx, GBK .csv and .xls.
 //   bench_sheets_read [ROWS]   (default 100000; .xls at most 65535)
+#include "BenchMemory.h"
 #include "SheetBenchFiles.h"
 #include "sheets/SheetReader.h"
 

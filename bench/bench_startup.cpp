@@ -4,6 +4,7 @@
 // employees, reopening the five views and rebuilding the pool list, and the
 // memory the process holds.
 //   bench_startup [EMPLOYEES ...]   (default 600 100000)
+#include "BenchMemory.h"
 #include "platform/Database.h"
 #include "platform/ProgramDir.h"
 #include "screen/StartFrm.h"
@@ -16,21 +17,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <cstring>
 
 using namespace tombolix;
-
-namespace {
-long statusKiB(const char* field) {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith(field))
-            return line.mid(qsizetype(std::strlen(field))).trimmed().split(' ').front().toLong();
-    return -1;
-}
-} // namespace
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
@@ -73,9 +61,9 @@ int main(int argc, char** argv) {
         }
         std::sort(refreshes.begin(), refreshes.end());
         std::printf("%7d employees: reopening the five views and rebuilding the pool list: "
-                    "%.0f ms (best of 3 %.0f ms); process now %ld MiB, at most %ld MiB\n",
-                    employees, refreshes[1], refreshes[0], statusKiB("VmRSS:") / 1024,
-                    statusKiB("VmHWM:") / 1024);
+                    "%.0f ms (best of 3 %.0f ms); process now %.0f MiB, at most %.0f MiB\n",
+                    employees, refreshes[1], refreshes[0], bench::memoryMb("VmRSS"),
+                    bench::memoryMb("VmHWM"));
     }
     return 0;
 }

@@ -6,8 +6,8 @@
 #include "store/DrawDatabase.h"
 #include "store/Statements.h"
 
-#include <QString>
 #include <QDir>
+#include <QString>
 #include <QTemporaryDir>
 #include <chrono>
 #include <cstdio>
