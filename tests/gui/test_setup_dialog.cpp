@@ -28,6 +28,7 @@
 #include <QToolButton>
 #include <functional>
 #include <gtest/gtest.h>
+#include <memory>
 
 using namespace tombolix;
 using namespace tombolix::test;
@@ -295,18 +296,35 @@ private:
     qint64 now_ = 0;
 };
 
+// The settings dialog alone over its own database, shown, with the import's
+// events and clock scripted.
+struct ImportRig {
+    TestDatabase db;
+    std::shared_ptr<RecordingMessageBox> boxes = RecordingMessageBox::install();
+    std::shared_ptr<ScriptedChoosers> choosers = ScriptedChoosers::install();
+    Settings settings = defaultSettings();
+    RecordingMediaPlayer music;
+    ScriptedEventPump events;
+    SteppingClock clock;
+    std::unique_ptr<TSetupFrm> dialog;
+
+    TSetupFrm& open() {
+        dialog =
+            std::make_unique<TSetupFrm>(db.connection(), settings, music, events, nullptr, &clock);
+        dialog->show();
+        return *dialog;
+    }
+};
+
 TEST(SetupImport, StopDuringImportKeepsTheRowInHandAndTheDialogOpen) {
     for (bool stop : {true, false}) {
-        TestDatabase db;
+        ImportRig rig;
+        TestDatabase& db = rig.db;
         db.addEmployee("1", "已有", "A");
-        auto boxes = RecordingMessageBox::install();
-        auto choosers = ScriptedChoosers::install();
-        Settings settings = defaultSettings();
-        RecordingMediaPlayer music;
-        ScriptedEventPump events;
-        SteppingClock clock;
-        TSetupFrm dialog(db.connection(), settings, music, events, nullptr, &clock);
-        dialog.show();
+        auto& boxes = rig.boxes;
+        auto& choosers = rig.choosers;
+        ScriptedEventPump& events = rig.events;
+        TSetupFrm& dialog = rig.open();
         choosers->answerFile(writeEmployees(db.dir(), 40));
         events.atCall(3, [&] {
             EXPECT_TRUE(dialog.ImportRunning());
@@ -340,17 +358,12 @@ TEST(SetupImport, StopDuringImportKeepsTheRowInHandAndTheDialogOpen) {
 }
 
 TEST(SetupImport, ClosingDuringImportWaitsForItsEnd) {
-    TestDatabase db;
-    auto boxes = RecordingMessageBox::install();
-    auto choosers = ScriptedChoosers::install();
-    Settings settings = defaultSettings();
-    RecordingMediaPlayer music;
-    ScriptedEventPump events;
-    SteppingClock clock;
-    TSetupFrm dialog(db.connection(), settings, music, events, nullptr, &clock);
-    dialog.show();
+    ImportRig rig;
+    TestDatabase& db = rig.db;
+    auto& choosers = rig.choosers;
+    TSetupFrm& dialog = rig.open();
     choosers->answerFile(writeEmployees(db.dir(), 10));
-    events.atCall(2, [&] {
+    rig.events.atCall(2, [&] {
         dialog.close();
         EXPECT_TRUE(dialog.isVisible());
     });
@@ -363,16 +376,12 @@ TEST(SetupImport, ClosingDuringImportWaitsForItsEnd) {
 // An employee row the database refuses stays as typed: the import, which
 // reads the list anew at its end, does not start until it is put right.
 TEST(SetupImport, RefusedRowBeingTypedKeepsItsTextAndHoldsTheImport) {
-    TestDatabase db;
+    ImportRig rig;
+    TestDatabase& db = rig.db;
     db.addEmployee("1001", "员工1", "A");
-    auto boxes = RecordingMessageBox::install();
-    auto choosers = ScriptedChoosers::install();
-    Settings settings = defaultSettings();
-    RecordingMediaPlayer music;
-    ScriptedEventPump events;
-    SteppingClock clock;
-    TSetupFrm dialog(db.connection(), settings, music, events, nullptr, &clock);
-    dialog.show();
+    auto& boxes = rig.boxes;
+    auto& choosers = rig.choosers;
+    TSetupFrm& dialog = rig.open();
     DataSet& employees = dialog.setup().ADOQuery1;
     employees.edit();
     employees.setField("EmpName", QString(51, QLatin1Char('x')));
