@@ -141,7 +141,7 @@ void EditPanel::chooseFont() {
         // Only name, size and colour are chosen: the preview keeps its style.
         QFont font = preview_->font();
         font.setFamily(chosen->name);
-        font.setPointSize(chosen->size > 0 ? chosen->size : 1);
+        font.setPointSizeF(screen_.screenPoints(chosen->size));
         preview_->setFont(font);
         QPalette pal = preview_->palette();
         pal.setColor(QPalette::WindowText, colorFromSetting(chosen->color));
@@ -181,7 +181,12 @@ void EditPanel::givePreviewLook(QWidget* element) const {
 
 void EditPanel::placeCentred(QLabel* element, int top) const {
     element->adjustSize();
-    element->move(layout::centred(screen_.ScreenWidth, element->width()), top);
+    element->move(layout::centred(screen_.ScreenWidth, element->width()),
+                  screen_.layoutScale().toScreen(top));
+}
+
+int EditPanel::layoutTop(const QWidget* element, int setting) const {
+    return screen_.layoutScale().toLayout(element->y(), setting);
 }
 
 } // namespace tombolix

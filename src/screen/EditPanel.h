@@ -82,9 +82,12 @@ protected:
     void preview(const QWidget* element, const QString& text);
     // Gives the element the preview's font and colour.
     void givePreviewLook(QWidget* element) const;
-    // A label sized to its text, placed again at `top` and centred across the
-    // screen.
+    // A label sized to its text, placed again at `top` (in the layout's
+    // pixels) and centred across the screen.
     void placeCentred(QLabel* element, int top) const;
+    // The element's top in the layout's pixels; `setting` where it is the one
+    // the element stands at.
+    int layoutTop(const QWidget* element, int setting) const;
 
     TStartFrm& screen_;
     QGroupBox* box_;

@@ -42,7 +42,7 @@ public:
 private:
     void load() override {
         ClickLabel* title = screen_.Titles;
-        SpinEdit1_->setValue(title->y());
+        SpinEdit1_->setValue(layoutTop(title, screen_.settings.titleTop));
         preview(title, title->text());
         edtTiltle_->setText(title->text());
     }
@@ -53,7 +53,8 @@ private:
         givePreviewLook(title);
         title->setTextSized(preview_->text());
         // Centred across the whole screen from its left edge.
-        title->setGeometry(0, top, screen_.ScreenWidth, title->height());
+        title->setGeometry(0, screen_.layoutScale().toScreen(top), screen_.ScreenWidth,
+                           title->height());
         screen_.settings.titleTop = top;
         screen_.settings.ATltle = preview_->text();
     }
@@ -77,7 +78,7 @@ public:
 
 private:
     void load() override {
-        SpinEdit2_->setValue(screen_.EmpName->y());
+        SpinEdit2_->setValue(layoutTop(screen_.EmpName, screen_.settings.gdTop));
         preview(screen_.EmpName, screen_.EmpName->text());
         cbDept_->setChecked(screen_.settings.gdShowDept);
         cbComp_->setChecked(screen_.settings.gdShowCom);
@@ -115,7 +116,7 @@ public:
 
 private:
     void load() override {
-        SpinEdit3_->setValue(screen_.number1->y());
+        SpinEdit3_->setValue(layoutTop(screen_.number1, screen_.settings.NumberTop));
         SpinEdit4_->setValue(screen_.settings.gdNumer);
         preview(screen_.number1, screen_.number1->text());
     }
@@ -146,7 +147,7 @@ public:
 
 private:
     void load() override {
-        SpinEdit5_->setValue(screen_.descs->y());
+        SpinEdit5_->setValue(layoutTop(screen_.descs, screen_.settings.adTop));
         preview(screen_.descs, screen_.descs->text());
     }
 
@@ -170,13 +171,15 @@ public:
     }
 
 private:
-    void load() override { SpinEdit6_->setValue(screen_.rpbuttom->y()); }
+    void load() override {
+        SpinEdit6_->setValue(layoutTop(screen_.rpbuttom, screen_.settings.buttonTop));
+    }
 
     // Placed exactly where asked, even off the screen; the next refresh
     // brings a bar below the screen back.
     void apply() override {
         const int top = boxValue(SpinEdit6_);
-        screen_.rpbuttom->move(screen_.rpbuttom->x(), top);
+        screen_.rpbuttom->move(screen_.rpbuttom->x(), screen_.layoutScale().toScreen(top));
         screen_.settings.buttonTop = top;
     }
 
@@ -205,10 +208,12 @@ public:
 private:
     void load() override {
         const QRect r = screen_.RzPanel1->geometry();
-        SpinEditX_->setValue(r.x());
-        SpinEditY_->setValue(r.y());
-        SpinEditW_->setValue(r.width());
-        SpinEditH_->setValue(r.height());
+        const layout::Scale& scale = screen_.layoutScale();
+        const Settings& s = screen_.settings;
+        SpinEditX_->setValue(scale.toLayout(r.x(), s.ShowX));
+        SpinEditY_->setValue(scale.toLayout(r.y(), s.ShowY));
+        SpinEditW_->setValue(scale.toLayout(r.width(), s.ShowW));
+        SpinEditH_->setValue(scale.toLayout(r.height(), s.ShowH));
         SpinEditR_->setValue(screen_.settings.ShowR);
         preview(screen_.EmpName, QStringLiteral("中奖人"));
         cbEmpNo_->setChecked(screen_.settings.ShowNO);
@@ -223,7 +228,8 @@ private:
         s.ShowY = boxValue(SpinEditY_);
         s.ShowW = boxValue(SpinEditW_);
         s.ShowH = boxValue(SpinEditH_);
-        screen_.RzPanel1->setGeometry(s.ShowX, s.ShowY, s.ShowW, s.ShowH);
+        screen_.RzPanel1->setGeometry(
+            screen_.layoutScale().toScreen(QRect(s.ShowX, s.ShowY, s.ShowW, s.ShowH)));
         s.ShowR = boxValue(SpinEditR_);
         s.ShowNO = cbEmpNo_->isChecked();
         s.ShowDept = cbDept2_->isChecked();

@@ -64,6 +64,21 @@ TStartFrm::TStartFrm(StartFrmServices services, QWidget* parent)
     buildComponents();
     buildCommands();
     FormResize();
+    // Screens come and go in bursts (a projector's outputs, a resize after
+    // the plug): the draw screen follows once the burst is over.
+    screensChanged_.setSingleShot(true);
+    screensChanged_.setInterval(200);
+    connect(&screensChanged_, &QTimer::timeout, this, &TStartFrm::followScreens);
+    connect(qGuiApp, &QGuiApplication::screenAdded, this, [this](QScreen* added) {
+        movedTo_.clear(); // a projector plugged in takes the draw screen
+        watchScreen(added);
+        screensChanged_.start();
+    });
+    connect(qGuiApp, &QGuiApplication::screenRemoved, this, [this] { screensChanged_.start(); });
+    connect(qGuiApp, &QGuiApplication::primaryScreenChanged, this,
+            [this] { screensChanged_.start(); });
+    for (QScreen* each : QGuiApplication::screens())
+        watchScreen(each);
     FormCreate();
 }
 
@@ -97,12 +112,14 @@ void TStartFrm::buildComponents() {
     RzPanel1->setStyleSheet(QStringLiteral("#RzPanel1 { border: 1px solid rgb(128, 128, 128); "
                                            "background: transparent; }"));
     RzPanel1->setGeometry(56, 56, 489, 313);
+    RzPanel1->setAccessibleName(QStringLiteral("中奖区"));
     connect(RzPanel1, &ClickFrame::doubleClicked, this, &TStartFrm::RzPanel1DblClick);
 
     rpbuttom = new ClickFrame(this);
     rpbuttom->setObjectName(QStringLiteral("rpbuttom"));
     rpbuttom->setAttribute(Qt::WA_TranslucentBackground);
     rpbuttom->setGeometry(168, 584, 833, 65);
+    rpbuttom->setAccessibleName(QStringLiteral("按钮栏"));
     for (int i = 0; i < 6; ++i) {
         auto* picture = new ClickLabel(rpbuttom);
         picture->setObjectName(QStringLiteral("Image%1").arg(i + 2));
@@ -188,11 +205,18 @@ void TStartFrm::buildCommands() {
     ActBlankOFF = addCommand(QStringLiteral("关闭白名单"), {QKeySequence(Qt::CTRL | Qt::Key_Z)},
                              &TStartFrm::ActBlankOFFExecute);
     ActEditPWS = addCommand(QStringLiteral("修改密码"), {}, &TStartFrm::ActEditPWSExecute);
+    ActNextScreen = addCommand(QStringLiteral("下一个屏幕"), {QKeySequence(Qt::Key_F12)},
+                               &TStartFrm::ActNextScreenExecute);
+    ActRemote = addCommand(QString(),
+                           {QKeySequence(Qt::Key_PageDown), QKeySequence(Qt::Key_PageUp),
+                            QKeySequence(Qt::Key_Right), QKeySequence(Qt::Key_Left),
+                            QKeySequence(Qt::Key_Period), QKeySequence(Qt::Key_B)},
+                           &TStartFrm::ActRemoteExecute);
 }
 
 void TStartFrm::applyFont(QWidget* widget, const QString& name, int color, int size) {
     QFont font(name);
-    font.setPointSize(size > 0 ? size : 1);
+    font.setPointSizeF(screenPoints(size));
     font.setBold(true);
     widget->setFont(font);
     QPalette pal = widget->palette();
@@ -226,9 +250,7 @@ void TStartFrm::resizeEvent(QResizeEvent* event) {
 }
 
 void TStartFrm::showOnScreen() {
-    const QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();
-    if (s)
-        setGeometry(s->geometry());
+    moveToScreen(chosenScreen());
     showFullScreen();
     raise();
     activateWindow();
@@ -297,16 +319,21 @@ void TStartFrm::clearWinnerPanel() {
 
 void TStartFrm::addWinnerLabel(const QString& number, const QString& name, int perDraw,
                                int winnerIndex, const QString& department) {
+    // Laid out in the layout's pixels, so the labels scale with the panel
+    // and can be scaled again when the screen changes.
     const WinnerLabelLayout cell =
-        winnerLabelLayout(settings, RzPanel1->width(), RzPanel1->height(), number, name, perDraw,
-                          winnerIndex, department);
+        winnerLabelLayout(settings, scale_.toLayout(RzPanel1->width(), settings.ShowW),
+                          scale_.toLayout(RzPanel1->height(), settings.ShowH), number, name,
+                          perDraw, winnerIndex, department);
+    const QRect layoutRect(cell.left, cell.top, cell.width, cell.height);
     auto* label = new ClickLabel(RzPanel1);
     label->setObjectName(cell.objectName);
     label->setTextFormat(Qt::PlainText);
     label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     label->setAttribute(Qt::WA_TranslucentBackground);
     applyFont(label, settings.AdFontName2, settings.AdFontColor2, settings.AdFontSize2);
-    label->setGeometry(cell.left, cell.top, cell.width, cell.height);
+    label->setProperty(kLayoutRect, layoutRect);
+    label->setGeometry(scale_.toScreen(layoutRect));
     label->setText(cell.text());
     connect(label, &ClickLabel::doubleClicked, this, &TStartFrm::RzPanel1DblClick);
     label->show();

@@ -1,15 +1,19 @@
 #pragma once
 
 #include "engine/DrawEngine.h"
+#include "layout/ScreenFit.h"
 #include "platform/Database.h"
 #include "platform/Seams.h"
 #include "store/Settings.h"
 
 #include <QAction>
 #include <QGroupBox>
+#include <QTimer>
 #include <QWidget>
 #include <array>
 #include <memory>
+
+class QScreen;
 
 namespace tombolix {
 
@@ -35,8 +39,9 @@ public:
     explicit TStartFrm(StartFrmServices services = {}, QWidget* parent = nullptr);
     ~TStartFrm() override;
 
-    // Shows the window over the whole screen, also where no window manager
-    // runs: the geometry is the screen's, not only the full-screen state.
+    // Shows the window over the whole of its screen (see chosenScreen), also
+    // where no window manager runs: the geometry is the screen's, not only
+    // the full-screen state.
     void showOnScreen();
 
     void RefreshScreen();
@@ -51,6 +56,12 @@ public:
     void ActBlankOnExecute();     // Ctrl+X, BlankCommands.cpp
     void ActBlankOFFExecute();    // Ctrl+Z, BlankCommands.cpp
     void ActEditPWSExecute();     // BlankCommands.cpp
+    // F12: the draw screen moves to the next screen at once, for this run
+    // (StartFrmScreens.cpp).
+    void ActNextScreenExecute();
+    // The presenter remote's keys: a start or stop as Enter gives, unless an
+    // edit panel or the password box has the keys (StartFrmScreens.cpp).
+    void ActRemoteExecute();
     // The winner panel's double-click, also reached from every winner label;
     // it tells winnerPanelDoubleClicked.
     void RzPanel1DblClick();
@@ -61,6 +72,11 @@ public:
     Connection& connection() { return ADOConnection1; }
     int ScreenWidth = 0;
     int ScreenHeight = 0;
+    // How the layout of the settings, made on a screen of LayoutWidth by
+    // LayoutHeight, is scaled to the screen the draw screen stands on.
+    const layout::Scale& layoutScale() const { return scale_; }
+    // The size in points an element gets for a font size of the layout.
+    double screenPoints(double layoutPoints) const;
 
     // Screen elements, named as the operator's manual names them.
     StretchedBackground* RzBackground1;
@@ -90,6 +106,8 @@ public:
     QAction* ActBlankOn;
     QAction* ActBlankOFF;
     QAction* ActEditPWS;
+    QAction* ActNextScreen;
+    QAction* ActRemote;
 
     // DrawScreen
     void setRollingNumber(const QString& text) override;
@@ -123,6 +141,19 @@ private:
     void applyFont(QWidget* widget, const QString& name, int color, int size);
     // After a right password: the white and black lists dialog (BlankCommands.cpp).
     void openBlankLists();
+    // The screen the draw screen belongs on: the one F12 last chose, else the
+    // one the settings name, else the projector (StartFrmScreens.cpp).
+    QScreen* chosenScreen() const;
+    void moveToScreen(QScreen* target);
+    // A screen plugged in, removed or resized: the draw screen goes to its
+    // screen and is laid out anew, also while a draw runs.
+    void followScreens();
+    void watchScreen(QScreen* screen);
+    // The scale for the screen in ScreenWidth and ScreenHeight.
+    void takeScale();
+    // Places every element by the settings in memory, scaled and kept on the
+    // screen; texts and fonts stay as they are.
+    void placeElements();
 
     std::unique_ptr<MediaPlayer> ownSounds_, ownMusic_;
     std::unique_ptr<EventPump> ownEvents_;
@@ -130,7 +161,13 @@ private:
     StartFrmServices services_;
     Connection ADOConnection1;
     std::unique_ptr<DrawEngine> engine_;
+    // A winner label's place in the layout's pixels, kept on the label.
+    static constexpr const char* kLayoutRect = "layoutRect";
     bool closeAfterDraw_ = false;
+    layout::Scale scale_;
+    QSize firstScreenSize_; // the layout's size for a file that records none
+    QString movedTo_;       // the screen F12 chose
+    QTimer screensChanged_;
 };
 
 } // namespace tombolix

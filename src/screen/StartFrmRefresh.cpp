@@ -18,6 +18,11 @@ void TStartFrm::RefreshScreen() {
     const auto refreshed = qScopeGuard([&draw] { --draw.refreshDepth; });
     FormResize();
     ReadSettings(settings);
+    // Before the window shows, the settings may name its screen; the messages
+    // below open over it there.
+    if (!isVisible())
+        moveToScreen(chosenScreen());
+    takeScale();
 
     // A file that has gone missing falls back to the program's own; the
     // settings file keeps the old path until it is next written.
@@ -46,38 +51,15 @@ void TStartFrm::RefreshScreen() {
     draw.takeCurrentItem();
     draw.rebuildPool();
 
-    Titles->move(Titles->x(), settings.titleTop);
     applyFont(Titles, settings.titleFontName, settings.titleFontColor, settings.titleFontSize);
     Titles->setTextSized(settings.ATltle);
-    Titles->setGeometry(0, Titles->y(), ScreenWidth, Titles->height());
-
-    EmpName->move(EmpName->x(), settings.gdTop);
     applyFont(EmpName, settings.AdFontName1, settings.AdFontColor1, settings.AdFontSize1);
-    EmpName->adjustSize();
-
     applyFont(number1, settings.gdFontName, settings.gdFontColor, settings.gdFontSize);
-    number1->move(number1->x(), settings.NumberTop);
-
-    descs->move(descs->x(), settings.adTop);
     applyFont(descs, settings.AdFontName, settings.AdFontColor, settings.AdFontSize);
-    setStatusLine(draw.idleStatusText());
-
-    setRollingNumber(layout::idleNumber(settings.gdNumer));
-    centreHorizontally(EmpName);
-
-    centreHorizontally(rpbuttom);
-    rpbuttom->move(rpbuttom->x(),
-                   layout::buttonBarTop(ScreenHeight, settings.buttonTop, rpbuttom->height()));
-
-    for (QWidget* panel :
-         {static_cast<QWidget*>(gbTiltl), static_cast<QWidget*>(gbEmp), static_cast<QWidget*>(gbNo),
-          static_cast<QWidget*>(gbButton), static_cast<QWidget*>(gbArad),
-          static_cast<QWidget*>(gbPSW), static_cast<QWidget*>(gbShow)}) {
-        panel->move(panel->x(), layout::centred(ScreenHeight, panel->height()));
-        panel->move(layout::centred(ScreenWidth, panel->width()), panel->y());
-    }
-
-    RzPanel1->setGeometry(settings.ShowX, settings.ShowY, settings.ShowW, settings.ShowH);
+    descs->setTextSized(draw.idleStatusText());
+    number1->setTextSized(layout::idleNumber(settings.gdNumer));
+    // Positions last: they keep each element, at its new size, on the screen.
+    placeElements();
 }
 
 } // namespace tombolix

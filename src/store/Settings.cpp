@@ -81,6 +81,9 @@ constexpr Key kReadOrder[] = {
     number("ShowR", &Settings::ShowR, 4),
     flag("ShowNO", &Settings::ShowNO, true),
     flag("ShowDept", &Settings::ShowDept, false),
+    number("LayoutWidth", &Settings::LayoutWidth, 0),
+    number("LayoutHeight", &Settings::LayoutHeight, 0),
+    text("DrawScreen", &Settings::DrawScreen, ""),
 };
 
 // The order the settings are written in, by key name (each found above).
@@ -94,7 +97,7 @@ constexpr const char* kWriteOrder[] = {
     "IsBlank",       "PassWord",       "adTop",         "titleTop",     "gdTop",
     "gdNumer",       "gdShowCom",      "gdShowDept",    "NumberTop",    "buttonTop",
     "ShowX",         "ShowY",          "ShowW",         "ShowH",        "ShowR",
-    "ShowNO",        "ShowDept",
+    "ShowNO",        "ShowDept",       "LayoutWidth",   "LayoutHeight", "DrawScreen",
 };
 
 constexpr bool sameName(const char* a, const char* b) {

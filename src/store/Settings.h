@@ -45,6 +45,13 @@ struct Settings {
     int ShowR = 0;
     bool ShowNO = false;
     bool ShowDept = false;
+    // The screen size the layout above was made on, in pixels; 0 when the
+    // file does not say. Shown on another size the layout is scaled.
+    int LayoutWidth = 0;
+    int LayoutHeight = 0;
+    // The screen the draw screen opens on: its name or its number from 1;
+    // empty for the usual choice (the projector beside the laptop).
+    QString DrawScreen;
 };
 
 bool operator==(const Settings& a, const Settings& b);

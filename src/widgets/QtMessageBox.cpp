@@ -5,10 +5,23 @@
 
 namespace tombolix {
 
+namespace {
+// The box opens over the window the operator works in; before any window is
+// active (the messages of the start) over the draw screen, on its screen.
+QWidget* owner() {
+    if (QWidget* active = QApplication::activeWindow())
+        return active;
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (top->objectName() == QLatin1String("StartFrm"))
+            return top;
+    return nullptr;
+}
+} // namespace
+
 MessageBox::Answer QtMessageBoxPresenter::present(const QString& caption, const QString& text,
                                                   MessageBox::Icon icon,
                                                   MessageBox::Buttons buttons) {
-    QMessageBox box(QApplication::activeWindow());
+    QMessageBox box(owner());
     box.setWindowTitle(caption);
     box.setText(text);
     switch (icon) {

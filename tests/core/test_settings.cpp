@@ -169,7 +169,7 @@ TEST_F(SettingsTest, NewFileHoldsEveryKeyOnceInWriteOrder) {
         "IsBlank",       "PassWord",       "adTop",         "titleTop",     "gdTop",
         "gdNumer",       "gdShowCom",      "gdShowDept",    "NumberTop",    "buttonTop",
         "ShowX",         "ShowY",          "ShowW",         "ShowH",        "ShowR",
-        "ShowDept",
+        "ShowDept",      "LayoutWidth",    "LayoutHeight",  "DrawScreen",
     };
     EXPECT_EQ(keys, expected);
     EXPECT_TRUE(file.contains("\r\nshowNo=1\r\n"));
@@ -217,6 +217,9 @@ TEST_F(SettingsTest, EveryFieldReadsBackAsWritten) {
     settings.ShowR = 15;
     settings.ShowNO = false;
     settings.ShowDept = true;
+    settings.LayoutWidth = 1920;
+    settings.LayoutHeight = 1080;
+    settings.DrawScreen = "HDMI-1";
     WriteSettings(settings);
     EXPECT_TRUE(read() == settings);
     EXPECT_TRUE(contents().contains("\r\nshowNo=0\r\n"));

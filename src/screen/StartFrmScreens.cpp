@@ -1,0 +1,154 @@
+// The screen the draw screen stands on, and the layout scaled to it and kept
+// on it: at start, on F12, and when screens are plugged in or removed.
+#include "layout/ScreenLayout.h"
+#include "platform/ErrorGuard.h"
+#include "screen/StartFrm.h"
+#include "widgets/ScreenWidgets.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QWindow>
+
+namespace tombolix {
+
+namespace {
+// The button bar and its pictures as the layout has them.
+const QSize kButtonBar(833, 65);
+QRect buttonPicture(int i) {
+    return {13 + 136 * i, 8, 105, 41};
+}
+} // namespace
+
+QScreen* TStartFrm::chosenScreen() const {
+    const QList<QScreen*> screens = QGuiApplication::screens();
+    QList<layout::ScreenInfo> infos;
+    for (const QScreen* each : screens)
+        infos.append({each->name(), each == QGuiApplication::primaryScreen()});
+    const int i = layout::chooseScreen(infos, {movedTo_, settings.DrawScreen});
+    return i < 0 ? nullptr : screens[i];
+}
+
+void TStartFrm::moveToScreen(QScreen* target) {
+    if (!target)
+        return;
+    const bool full = isVisible() && isFullScreen();
+    // A window manager keeps a full-screen window where it is; it moves once
+    // it is an ordinary window again.
+    if (full)
+        setWindowState(windowState() & ~Qt::WindowFullScreen);
+    if (!windowHandle())
+        create();
+    windowHandle()->setScreen(target);
+    setGeometry(target->geometry());
+    if (full)
+        showFullScreen();
+    FormResize();
+}
+
+void TStartFrm::watchScreen(QScreen* screen) {
+    connect(screen, &QScreen::geometryChanged, this, [this] { screensChanged_.start(); });
+}
+
+void TStartFrm::followScreens() {
+    runGuarded([this] {
+        moveToScreen(chosenScreen());
+        const double before = scale_.factor();
+        takeScale();
+        // Fonts keep their faces and styles and take the new scale.
+        const double ratio = scale_.factor() / before;
+        QList<QWidget*> lettered = {Titles, EmpName, number1, descs};
+        for (QWidget* label :
+             RzPanel1->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+            lettered.append(label);
+        for (QWidget* widget : lettered) {
+            QFont font = widget->font();
+            font.setPointSizeF(layout::visiblePoints(font.pointSizeF() * ratio, ScreenHeight));
+            widget->setFont(font);
+        }
+        placeElements();
+        if (isVisible()) {
+            raise();
+            activateWindow();
+        }
+    });
+}
+
+void TStartFrm::ActNextScreenExecute() {
+    const QList<QScreen*> screens = QGuiApplication::screens();
+    if (screens.size() < 2)
+        return;
+    const int here = std::max(0, int(screens.indexOf(screen())));
+    movedTo_ = screens[(here + 1) % screens.size()]->name();
+    followScreens();
+}
+
+void TStartFrm::ActRemoteExecute() {
+    // The panels' text boxes keep these keys for themselves; on a panel's
+    // button or check box they do nothing rather than start a draw behind it.
+    const QWidget* focus = QApplication::focusWidget();
+    for (const QWidget* panel : {gbTiltl, gbEmp, gbNo, gbArad, gbButton, gbPSW, gbShow})
+        if (focus && panel->isVisible() && panel->isAncestorOf(focus))
+            return;
+    ActStartExecute();
+}
+
+double TStartFrm::screenPoints(double layoutPoints) const {
+    return layout::visiblePoints(scale_.points(layoutPoints), ScreenHeight);
+}
+
+void TStartFrm::takeScale() {
+    FormResize();
+    const QSize screenSize(ScreenWidth, ScreenHeight);
+    if (!firstScreenSize_.isValid())
+        firstScreenSize_ = screenSize;
+    // A file that records no size was made for the screen it is first shown
+    // on; the next save records it.
+    if (settings.LayoutWidth <= 0 || settings.LayoutHeight <= 0) {
+        settings.LayoutWidth = firstScreenSize_.width();
+        settings.LayoutHeight = firstScreenSize_.height();
+    }
+    scale_ = layout::Scale({settings.LayoutWidth, settings.LayoutHeight}, screenSize);
+}
+
+void TStartFrm::placeElements() {
+    const QSize screenSize(ScreenWidth, ScreenHeight);
+    const auto keepTop = [this](QWidget* widget, int layoutTop) {
+        return layout::topOnScreen(scale_.toScreen(layoutTop), widget->height(), ScreenHeight);
+    };
+
+    Titles->adjustSize();
+    Titles->setGeometry(0, keepTop(Titles, settings.titleTop), ScreenWidth, Titles->height());
+    const std::pair<ClickLabel*, int> labels[] = {
+        {EmpName, settings.gdTop}, {number1, settings.NumberTop}, {descs, settings.adTop}};
+    for (const auto& [label, top] : labels) {
+        label->adjustSize();
+        if (label->width() > ScreenWidth) {
+            QFont font = label->font();
+            font.setPointSizeF(layout::pointsToFit(font.pointSizeF(), label->width(), ScreenWidth));
+            label->setFont(font);
+            label->adjustSize();
+        }
+        label->move(layout::centred(ScreenWidth, label->width()), keepTop(label, top));
+    }
+
+    rpbuttom->resize(scale_.toScreen(kButtonBar.width()), scale_.toScreen(kButtonBar.height()));
+    for (int i = 0; i < int(buttonPictures.size()); ++i)
+        buttonPictures[size_t(i)]->setGeometry(scale_.toScreen(buttonPicture(i)));
+    const int barTop =
+        layout::buttonBarTop(ScreenHeight, scale_.toScreen(settings.buttonTop), rpbuttom->height());
+    rpbuttom->move(layout::centred(ScreenWidth, rpbuttom->width()),
+                   layout::topOnScreen(barTop, rpbuttom->height(), ScreenHeight));
+
+    for (QWidget* panel : {gbTiltl, gbEmp, gbNo, gbButton, gbArad, gbPSW, gbShow})
+        panel->move(layout::centred(ScreenWidth, panel->width()),
+                    layout::centred(ScreenHeight, panel->height()));
+
+    RzPanel1->setGeometry(layout::rectOnScreen(
+        scale_.toScreen(QRect(settings.ShowX, settings.ShowY, settings.ShowW, settings.ShowH)),
+        screenSize));
+    for (QWidget* label : RzPanel1->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+        label->setGeometry(scale_.toScreen(label->property(kLayoutRect).toRect()));
+}
+
+} // namespace tombolix
