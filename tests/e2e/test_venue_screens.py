@@ -1,6 +1,7 @@
 """A laptop (the primary screen, 1280x720) and a projector (1920x1080) beside
 it, as two monitors of one X screen: the draw screen opens on the projector
-with its dialogs over it; F12 moves it; the projector unplugged and plugged in
+with its dialogs and message boxes over it, the messages of the start among
+them; F12 moves it; the projector unplugged and plugged in
 again during a draw takes the draw screen along, laid out anew each time with
 every element on the screen, and the draw ends with all its winners."""
 import os
@@ -68,8 +69,20 @@ def all_inside(s, elements, screen):
 def test(s):
     with open(os.path.join(s.dir, "config.ini"), "w", encoding="gbk", newline="") as f:
         f.write("[config]\r\n" + "".join(f"{k}={v}\r\n" for k, v in LAYOUT.items()))
-    s.sql("update AwardItem set iNumber = 3")
     monitors(s, ("LAPTOP", LAPTOP), ("PROJ", PROJECTOR))
+
+    # The messages of the start, before the draw screen shows, open where it
+    # is going to show.
+    s.sql("update AwardItem set IsExec = 1")
+    s.program = subprocess.Popen([os.path.join(s.dir, "Tombolix")], cwd=s.dir, env=s.env,
+                                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    s.wait_for(s._find_app, "the program on the accessibility bus", timeout=60)
+    message = s.alert("奖项已经抽完")
+    assert inside(s, message, PROJECTOR), s.extents(message)
+    s.program.kill()
+    s.program.wait()
+
+    s.sql("update AwardItem set IsExec = 0, iNumber = 3")
     s.launch()
     on(s, PROJECTOR)
 
@@ -87,6 +100,10 @@ def test(s):
     assert inside(s, dialog, PROJECTOR), s.extents(dialog)
     s.key("Escape", window="设置新奖项")
     s.wait_gone(dialog)
+    question = s.key_until("Escape", lambda: s.alert("真的要退出系统吗", timeout=0.5),
+                           "the exit question")
+    assert inside(s, question, PROJECTOR), s.extents(question)
+    s.answer(question, "否")
 
     s.key("F12")
     on(s, LAPTOP)
