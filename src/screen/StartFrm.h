@@ -147,8 +147,9 @@ private:
     void moveToScreen(QScreen* target);
     // A screen plugged in, removed or resized: the draw screen goes to its
     // screen and is laid out anew, also while a draw runs.
-    void followScreens();
+    void watchScreens();
     void watchScreen(QScreen* screen);
+    void followScreens();
     // The scale for the screen in ScreenWidth and ScreenHeight.
     void takeScale();
     // Places every element by the settings in memory, scaled and kept on the

@@ -46,6 +46,24 @@ void TStartFrm::moveToScreen(QScreen* target) {
     FormResize();
 }
 
+void TStartFrm::watchScreens() {
+    // Screens come and go in bursts (a projector's outputs, a resize after
+    // the plug): the draw screen follows once the burst is over.
+    screensChanged_.setSingleShot(true);
+    screensChanged_.setInterval(200);
+    connect(&screensChanged_, &QTimer::timeout, this, &TStartFrm::followScreens);
+    connect(qGuiApp, &QGuiApplication::screenAdded, this, [this](QScreen* added) {
+        movedTo_.clear(); // a projector plugged in takes the draw screen
+        watchScreen(added);
+        screensChanged_.start();
+    });
+    connect(qGuiApp, &QGuiApplication::screenRemoved, this, [this] { screensChanged_.start(); });
+    connect(qGuiApp, &QGuiApplication::primaryScreenChanged, this,
+            [this] { screensChanged_.start(); });
+    for (QScreen* each : QGuiApplication::screens())
+        watchScreen(each);
+}
+
 void TStartFrm::watchScreen(QScreen* screen) {
     connect(screen, &QScreen::geometryChanged, this, [this] { screensChanged_.start(); });
 }
