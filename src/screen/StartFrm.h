@@ -131,6 +131,7 @@ private:
     Connection ADOConnection1;
     std::unique_ptr<DrawEngine> engine_;
     bool closeAfterDraw_ = false;
+    QString settingsNoticeTold_; // what the last refresh told of the settings file
 };
 
 } // namespace tombolix

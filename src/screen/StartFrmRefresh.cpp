@@ -17,7 +17,11 @@ void TStartFrm::RefreshScreen() {
     ++draw.refreshDepth;
     const auto refreshed = qScopeGuard([&draw] { --draw.refreshDepth; });
     FormResize();
-    ReadSettings(settings);
+    // Told once, not at every refresh, while the file stays as it is.
+    const QString settingsNotice = ReadSettings(settings);
+    if (!settingsNotice.isEmpty() && settingsNotice != settingsNoticeTold_)
+        MessageBox::show(QStringLiteral("系统提示"), settingsNotice, MessageBox::Icon::Warning);
+    settingsNoticeTold_ = settingsNotice;
 
     // A file that has gone missing falls back to the program's own; the
     // settings file keeps the old path until it is next written.

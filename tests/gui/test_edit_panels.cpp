@@ -10,6 +10,7 @@
 #include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QDir>
+#include <QFileInfo>
 #include <QFontDatabase>
 #include <QFontDialog>
 #include <QLabel>
@@ -60,7 +61,7 @@ bool centred(const TStartFrm& f, const QWidget* w) {
 
 // A shown draw screen with one employee and one prize item.
 struct PanelRig : ScreenRig {
-    explicit PanelRig(const QString& settingsLines = QString()) {
+    explicit PanelRig(const QString& settingsLines = QString(), bool keepBoxes = false) {
         db.addEmployee("1001", "王伟", "A", "生产部");
         db.addEmployee("1002", "李娜", "A", "财务部");
         db.addItem("一等奖", 5, 2);
@@ -70,7 +71,8 @@ struct PanelRig : ScreenRig {
         f.show();
         f.activateWindow();
         EXPECT_TRUE(QTest::qWaitForWindowActive(&f));
-        boxes->clear();
+        if (!keepBoxes)
+            boxes->clear();
     }
     TStartFrm& f() { return *form; }
 };
@@ -485,6 +487,30 @@ TEST(EditPanels, RealFontChooserKeepsAFamilyItCannotShowUnlessAnotherIsChosen) {
     Choosers::setPresenter(scripted);
     EXPECT_EQ(inFile().titleFontName, other);
     EXPECT_EQ(inFile().titleFontSize, 40);
+}
+
+TEST(EditPanels, OversizedSettingsFileIsToldOnceAndTheNextSaveWorks) {
+    PanelRig rig("ATltle=x\r\n" + QString(1100 * 1024, ';'), /*keepBoxes=*/true);
+    TStartFrm& f = rig.f();
+    const auto told = [&rig] {
+        int n = 0;
+        for (const auto& shown : rig.boxes->shown())
+            n += shown.text.contains("超过 1 MB") ? 1 : 0;
+        return n;
+    };
+    EXPECT_EQ(told(), 1);
+    f.RefreshScreen();
+    EXPECT_EQ(told(), 1);
+
+    QTest::mouseDClick(f.descs, Qt::LeftButton);
+    box(f.gbArad, "SpinEdit5")->setValue(77);
+    press(f.gbArad, "BitBtn10");
+    EXPECT_FALSE(f.gbArad->isVisible());
+    EXPECT_EQ(inFile().adTop, 77);
+    EXPECT_GT(QFileInfo(rig.db.dir() + "config.ini.too-large.bak").size(), 1024 * 1024);
+    f.RefreshScreen();
+    EXPECT_EQ(told(), 1);
+    EXPECT_EQ(f.descs->y(), 77);
 }
 
 TEST(EditPanels, SaveWithoutAChangeWritesTheWholeFile) {
