@@ -44,18 +44,17 @@ QString oversizedKeepPath() {
     const QString base = configPath() + QStringLiteral(".too-large");
     QString path = base + QStringLiteral(".bak");
     for (int n = 2; QFileInfo::exists(path) || QFileInfo(path).isSymLink(); ++n)
-        path = QStringLiteral("%1-%2.bak").arg(base).arg(n);
+        path = QStringLiteral("%1-%2.bak").arg(base, QString::number(n));
     return path;
 }
 
 QString oversizedNotice(const QString& path) {
-    const double megabytes = double(QFileInfo(path).size()) / (1024 * 1024);
-    return QStringLiteral("设置文件“%1”有 %2 MB，超过 1 MB，不是本程序的设置文件，没有读取："
+    const qint64 kilobytes = (QFileInfo(path).size() + 1023) / 1024;
+    return QStringLiteral("设置文件“%1”有 %2 KB，超过 1 MB，不是本程序的设置文件，没有读取："
                           "屏幕按默认设置显示。\n下次保存设置时，这个文件改名为“%3”原样留存，"
                           "程序另写一个新的设置文件。")
-        .arg(QDir::toNativeSeparators(path))
-        .arg(megabytes, 0, 'f', 1)
-        .arg(QFileInfo(oversizedKeepPath()).fileName());
+        .arg(QDir::toNativeSeparators(path), QString::number(kilobytes),
+             QFileInfo(oversizedKeepPath()).fileName());
 }
 
 template <typename T> using FieldOf = T Settings::*;
