@@ -28,13 +28,17 @@ QString nameOf(QString label) {
     return label;
 }
 
+bool isWholeNumber(const QString& text) {
+    static const QRegularExpression whole(QStringLiteral("^[+-]?[0-9]+$"));
+    return whole.match(text).hasMatch();
+}
+
 // The number a box's text stands for: a whole number as typed, clamped into
 // the bounds; an empty box, a sign alone or anything else counts as the
 // lower bound (0 for a box without bounds).
 int numberIn(const QString& typed, int min, int max) {
     const QString text = typed.trimmed();
-    static const QRegularExpression whole(QStringLiteral("^[+-]?[0-9]+$"));
-    if (!whole.match(text).hasMatch())
+    if (!isWholeNumber(text))
         return std::clamp(0, min, max);
     bool ok = false;
     const qlonglong value = text.toLongLong(&ok);
@@ -55,8 +59,7 @@ protected:
         const QString text = input.trimmed();
         if (text.isEmpty() || text == QLatin1String("-") || text == QLatin1String("+"))
             return QValidator::Intermediate;
-        static const QRegularExpression whole(QStringLiteral("^[+-]?[0-9]+$"));
-        if (!whole.match(text).hasMatch())
+        if (!isWholeNumber(text))
             return QValidator::Invalid;
         const QValidator::State inRange = QSpinBox::validate(input, pos);
         return inRange == QValidator::Acceptable ? inRange : QValidator::Intermediate;
