@@ -226,18 +226,21 @@ ProfileFile::ProfileFile(const QString& path) : path_(QFileInfo(path).absoluteFi
 void ProfileFile::load() {
     data_.clear();
     replaceable_ = true;
+    oversized_ = false;
     const QFileInfo info(path_);
     if (!info.exists() && !info.isSymLink())
         return;
     QFile file(path_);
-    if (!info.isFile() || info.size() > kMaxFileSize || !file.open(QIODevice::ReadOnly)) {
+    oversized_ = info.isFile() && info.size() > kMaxFileSize;
+    if (!info.isFile() || oversized_ || !file.open(QIODevice::ReadOnly)) {
         replaceable_ = false;
         return;
     }
     // The size may change between the check and the read, so read one byte
     // beyond the limit to notice.
     QByteArray bytes = file.read(kMaxFileSize + 1);
-    if (file.error() != QFileDevice::NoError || bytes.size() > kMaxFileSize) {
+    oversized_ = bytes.size() > kMaxFileSize;
+    if (file.error() != QFileDevice::NoError || oversized_) {
         replaceable_ = false;
         return;
     }

@@ -34,6 +34,8 @@ public:
 
     // The absolute path, as used in error messages.
     const QString& path() const { return path_; }
+    // The last load() found a file over kMaxFileSize.
+    bool oversized() const { return oversized_; }
 
     // Takes in the file. A missing file is an empty one. A file that cannot be
     // read in whole (unreadable, not a plain file, too large) reads as empty
@@ -72,6 +74,7 @@ private:
     QString path_;
     QByteArray data_;
     bool replaceable_ = true;
+    bool oversized_ = false;
 };
 
 // One-shot forms: each loads the file; the writers save it at once.

@@ -109,8 +109,13 @@ public:
         SpinEdit4_ = addBox(row, QStringLiteral("位数："), "SpinEdit4", 0, 20);
         SpinEdit4_->setToolTip(QStringLiteral("显示滚动号码的位数：0表示自动，如：6位工号输入：6，"
                                               "18位身份证号输入：18"));
-        connect(SpinEdit4_, &QSpinBox::textChanged, this,
-                [this] { preview_->setText(layout::idleNumber(boxValue(SpinEdit4_))); });
+        // The box tells a new value, set or typed; its editor tells every
+        // keystroke, also of a number outside the bounds (25 on the way to 20).
+        const auto showDigits = [this] {
+            preview_->setText(layout::idleNumber(boxValue(SpinEdit4_)));
+        };
+        connect(SpinEdit4_, &QSpinBox::textChanged, this, showDigits);
+        connect(SpinEdit4_->findChild<QLineEdit*>(), &QLineEdit::textEdited, this, showDigits);
         finish(row);
     }
 

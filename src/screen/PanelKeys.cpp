@@ -97,11 +97,13 @@ protected:
 private:
     // Qt leaves the focus on a hidden control when nothing else on the
     // screen takes it; the closed panel would then keep the screen's keys.
+    // The window's own focus child counts too: while a message box is open
+    // it is the one the window gives the keys to when it is active again.
     void giveKeysBack() {
         auto* panel = static_cast<QWidget*>(parent());
-        QWidget* focus = QApplication::focusWidget();
-        if (focus && panel->isAncestorOf(focus))
-            focus->clearFocus();
+        for (QWidget* focus : {QApplication::focusWidget(), panel->window()->focusWidget()})
+            if (focus && panel->isAncestorOf(focus))
+                focus->clearFocus();
     }
 
     QPointer<QAbstractButton> ok_;

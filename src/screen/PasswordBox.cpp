@@ -82,8 +82,10 @@ void PasswordBox::BitBtn15Click() {
         // An unwritable settings file ends here with its error; the box
         // stays open and the new password holds for this run only.
         WriteSettings(settings_);
-        MessageBox::show(kCaption, QStringLiteral("密码修改成功!"), MessageBox::Icon::Information);
+        // Hidden first: a box still shown when the message closes would take
+        // the keyboard back into its text box, away from the screen.
         gbPSW_->hide();
+        MessageBox::show(kCaption, QStringLiteral("密码修改成功!"), MessageBox::Icon::Information);
         return;
     }
     if (Edit1->text() != settings_.PassWord) {

@@ -169,6 +169,7 @@ private:
     QSize firstScreenSize_; // the layout's size for a file that records none
     QString movedTo_;       // the screen F12 chose
     QTimer screensChanged_;
+    QString settingsNoticeTold_; // what the last refresh told of the settings file
 };
 
 } // namespace tombolix

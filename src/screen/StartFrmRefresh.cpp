@@ -17,11 +17,15 @@ void TStartFrm::RefreshScreen() {
     ++draw.refreshDepth;
     const auto refreshed = qScopeGuard([&draw] { --draw.refreshDepth; });
     FormResize();
-    ReadSettings(settings);
+    // Told once, not at every refresh, while the file stays as it is.
+    const QString settingsNotice = ReadSettings(settings);
     // Before the window shows, the settings may name its screen; the messages
     // below open over it there.
     if (!isVisible())
         moveToScreen(chosenScreen());
+    if (!settingsNotice.isEmpty() && settingsNotice != settingsNoticeTold_)
+        MessageBox::show(QStringLiteral("系统提示"), settingsNotice, MessageBox::Icon::Warning);
+    settingsNoticeTold_ = settingsNotice;
     takeScale();
 
     // A file that has gone missing falls back to the program's own; the

@@ -1,7 +1,13 @@
 #include "store/Settings.h"
 
+#include "platform/Error.h"
 #include "platform/ProfileFile.h"
 #include "platform/ProgramDir.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 
 #include <iterator>
 #include <type_traits>
@@ -16,6 +22,39 @@ const QString kSection = QStringLiteral("config");
 QString configPath() {
     // Built at every use: tests and the program may point ProgramDir elsewhere.
     return ProgramDir::file(QStringLiteral("config.ini"));
+}
+
+// A save killed between writing its copy and renaming it over the file
+// leaves the copy behind (".config.ini.<random>.tmp"). A copy untouched for a
+// minute belongs to no save in progress, not even one of a second copy of the
+// program in the same folder.
+void removeLeftoverCopies() {
+    const QDateTime before = QDateTime::currentDateTimeUtc().addSecs(-60);
+    const QFileInfoList copies = QDir(ProgramDir::path())
+                                     .entryInfoList({QStringLiteral(".config.ini.*.tmp")},
+                                                    QDir::Files | QDir::Hidden | QDir::System);
+    for (const QFileInfo& copy : copies)
+        if (copy.lastModified() < before)
+            QFile::remove(copy.absoluteFilePath());
+}
+
+// Where an oversized settings file is kept when a save puts a file of the
+// program's own in its place.
+QString oversizedKeepPath() {
+    const QString base = configPath() + QStringLiteral(".too-large");
+    QString path = base + QStringLiteral(".bak");
+    for (int n = 2; QFileInfo::exists(path) || QFileInfo(path).isSymLink(); ++n)
+        path = QStringLiteral("%1-%2.bak").arg(base, QString::number(n));
+    return path;
+}
+
+QString oversizedNotice(const QString& path) {
+    const qint64 kilobytes = (QFileInfo(path).size() + 1023) / 1024;
+    return QStringLiteral("设置文件“%1”有 %2 KB，超过 1 MB，不是本程序的设置文件，没有读取："
+                          "屏幕按默认设置显示。\n下次保存设置时，这个文件改名为“%3”原样留存，"
+                          "程序另写一个新的设置文件。")
+        .arg(QDir::toNativeSeparators(path), QString::number(kilobytes),
+             QFileInfo(oversizedKeepPath()).fileName());
 }
 
 template <typename T> using FieldOf = T Settings::*;
@@ -191,18 +230,38 @@ Settings defaultSettings() {
     return settings;
 }
 
-void ReadSettings(Settings& settings) {
+QString ReadSettings(Settings& settings) {
+    removeLeftoverCopies();
     ProfileFile file(configPath());
     file.load();
     readFrom(file, settings);
+    return file.oversized() ? oversizedNotice(file.path()) : QString();
 }
 
 void WriteSettings(const Settings& settings) {
+    removeLeftoverCopies();
     ProfileFile file(configPath());
     file.load();
+    // Never read, so never replaced: it is kept whole under another name,
+    // and put back when the new file cannot be written.
+    QString keptAt;
+    if (file.oversized()) {
+        keptAt = oversizedKeepPath();
+        if (!QFile::rename(file.path(), keptAt))
+            throw FileError(QStringLiteral("Unable to write to %1\n设置文件超过 1 MB，"
+                                           "无法改名为“%2”留存，没有改动。")
+                                .arg(file.path(), QFileInfo(keptAt).fileName()));
+        file.load();
+    }
     for (const char* name : kWriteOrder)
         writeKey(file, kReadOrder[readIndex(name)], settings);
-    file.save();
+    try {
+        file.save();
+    } catch (const FileError&) {
+        if (!keptAt.isEmpty())
+            QFile::rename(keptAt, file.path());
+        throw;
+    }
 }
 
 } // namespace tombolix

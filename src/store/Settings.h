@@ -64,12 +64,16 @@ Settings defaultSettings();
 
 // Fills every field but MusicOff from config.ini in the program directory;
 // missing or unreadable values take their defaults. Never fails on the file's
-// content.
-void ReadSettings(Settings& settings);
+// content. Returns what the operator must be told, in Chinese: that a file
+// over ProfileFile::kMaxFileSize was not read and what the next save does
+// with it; empty otherwise.
+QString ReadSettings(Settings& settings);
 
 // Writes every field but MusicOff into config.ini with one atomic save,
-// leaving the file's other lines alone. Raises FileError
-// "Unable to write to <full path>".
+// leaving the file's other lines alone. A file over ProfileFile::kMaxFileSize
+// is kept whole beside it as config.ini.too-large.bak (-2, -3, ... when taken)
+// and a new file written. Raises FileError "Unable to write to <full path>".
+// Reading and writing both remove the copies that killed saves left behind.
 void WriteSettings(const Settings& settings);
 
 } // namespace tombolix

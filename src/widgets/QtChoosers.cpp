@@ -98,6 +98,10 @@ public:
         QFont font(initial.name);
         font.setPointSize(initial.size > 0 ? initial.size : 12);
         fonts_->setCurrentFont(font);
+        // A family that is not installed (微软雅黑 on most systems but
+        // Windows) cannot be shown; the chooser shows a stand-in instead.
+        storedFamily_ = initial.name;
+        shownFamily_ = fonts_->currentFont().family();
 
         colorButton_ = new QPushButton(QStringLiteral("颜色..."), this);
         colorButton_->setAccessibleName(QStringLiteral("颜色"));
@@ -128,9 +132,12 @@ public:
         layout->addWidget(buttons);
     }
 
+    // The stored family stays unless the operator chose another than the
+    // stand-in shown for it.
     Choosers::FontChoice choice() const {
         const QFont font = fonts_->currentFont();
-        return {font.family(), font.pointSize(), settingFromColor(color_)};
+        const QString family = font.family() == shownFamily_ ? storedFamily_ : font.family();
+        return {family, font.pointSize(), settingFromColor(color_)};
     }
 
 private:
@@ -140,6 +147,8 @@ private:
     }
 
     QFontDialog* fonts_;
+    QString storedFamily_;
+    QString shownFamily_;
     QPushButton* colorButton_;
     QLabel* swatch_;
     QColor color_;

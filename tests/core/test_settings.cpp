@@ -1,8 +1,10 @@
 // The settings record and its file, config.ini beside the program.
 #include "platform/Error.h"
+#include "platform/ProfileFile.h"
 #include "platform/ProgramDir.h"
 #include "store/Settings.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -276,6 +278,67 @@ TEST_F(SettingsTest, GarbageFileReadsAsDefaults) {
     EXPECT_TRUE(read() == defaultSettings());
     put(QByteArray(100000, '\n') + "[config\n=\n[]\n==\n[config]]\n");
     EXPECT_TRUE(read() == defaultSettings());
+}
+
+TEST_F(SettingsTest, OversizedFileIsToldKeptWholeAndReplacedByTheNextSave) {
+    const auto bytesOf = [this](const QString& name) {
+        QFile file(dir.filePath(name));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+    };
+    const QByteArray big = "[config]\r\nATltle=x\r\n" + QByteArray(ProfileFile::kMaxFileSize, ';');
+    put(big);
+    Settings settings;
+    const QString notice = ReadSettings(settings);
+    EXPECT_TRUE(settings == defaultSettings());
+    EXPECT_TRUE(notice.contains(QDir::toNativeSeparators(configPath()))) << notice.toStdString();
+    EXPECT_TRUE(notice.contains("超过 1 MB")) << notice.toStdString();
+    EXPECT_TRUE(notice.contains("“config.ini.too-large.bak”")) << notice.toStdString();
+
+    settings.ATltle = "年会";
+    WriteSettings(settings);
+    EXPECT_EQ(bytesOf("config.ini.too-large.bak"), big);
+    Settings again;
+    EXPECT_EQ(ReadSettings(again), "");
+    EXPECT_TRUE(again == settings);
+
+    // Another one later is kept beside the first.
+    put(big + "2");
+    Settings third;
+    EXPECT_TRUE(ReadSettings(third).contains("“config.ini.too-large-2.bak”"));
+    WriteSettings(settings);
+    EXPECT_EQ(bytesOf("config.ini.too-large-2.bak"), big + "2");
+    EXPECT_EQ(bytesOf("config.ini.too-large.bak"), big);
+    EXPECT_TRUE(read() == settings);
+}
+
+TEST_F(SettingsTest, CopiesLeftByKilledSavesAreRemoved) {
+    const QDateTime longAgo = QDateTime::currentDateTime().addSecs(-600);
+    const auto make = [this](const QString& name, const QDateTime& modified) {
+        QFile file(dir.filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("[config]\r\n");
+        file.flush();
+        if (modified.isValid()) {
+            ASSERT_TRUE(file.setFileTime(modified, QFileDevice::FileModificationTime));
+        }
+    };
+    const QString killed = ".config.ini.0badf00d.tmp";
+    const QString ongoing = ".config.ini.12345678.tmp"; // another save, this moment
+    const QStringList notOurs = {".config.dll.0badf00d.tmp", "config.ini.tmp",
+                                 ".config.ini.0badf00d.bak"};
+    for (const QString& name : notOurs)
+        make(name, longAgo);
+    make(ongoing, QDateTime());
+    const std::function<void()> steps[] = {[] { read(); },
+                                           [] { WriteSettings(defaultSettings()); }};
+    for (const auto& step : steps) {
+        make(killed, longAgo);
+        step();
+        EXPECT_FALSE(QFile::exists(dir.filePath(killed)));
+        EXPECT_TRUE(QFile::exists(dir.filePath(ongoing)));
+        for (const QString& name : notOurs)
+            EXPECT_TRUE(QFile::exists(dir.filePath(name))) << name.toStdString();
+    }
 }
 
 TEST_F(SettingsTest, UnwritableFileRaisesItsFullPath) {

@@ -4,16 +4,23 @@
 #include "GuiTest.h"
 
 #include "support/ScriptedChoosers.h"
+#include "widgets/QtChoosers.h"
 #include "widgets/ScreenWidgets.h"
 
 #include <QCheckBox>
+#include <QDialogButtonBox>
 #include <QDir>
+#include <QFileInfo>
+#include <QFontDatabase>
+#include <QFontDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QTest>
+#include <QTimer>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace tombolix;
@@ -54,7 +61,7 @@ bool centred(const TStartFrm& f, const QWidget* w) {
 
 // A shown draw screen with one employee and one prize item.
 struct PanelRig : ScreenRig {
-    explicit PanelRig(const QString& settingsLines = QString()) {
+    explicit PanelRig(const QString& settingsLines = QString(), bool keepBoxes = false) {
         db.addEmployee("1001", "王伟", "A", "生产部");
         db.addEmployee("1002", "李娜", "A", "财务部");
         db.addItem("一等奖", 5, 2);
@@ -64,7 +71,8 @@ struct PanelRig : ScreenRig {
         f.show();
         f.activateWindow();
         EXPECT_TRUE(QTest::qWaitForWindowActive(&f));
-        boxes->clear();
+        if (!keepBoxes)
+            boxes->clear();
     }
     TStartFrm& f() { return *form; }
 };
@@ -384,6 +392,125 @@ TEST(EditPanels, EmptyOrUnreadableBoxesCountAsTheirLowerBound) {
     press(f.gbTiltl, "BitBtn1");
     EXPECT_EQ(f.Titles->y(), 0);
     EXPECT_EQ(inFile().titleTop, 0);
+}
+
+TEST(EditPanels, TypedBoxesTakeAnyNumberAndGiveTheirBoundOnceLeft) {
+    PanelRig rig("NumberTop=260\r\ngdNumer=6\r\n");
+    TStartFrm& f = rig.f();
+    // 保存 clicked takes the focus from the box before it saves; Enter does not.
+    const struct {
+        const char* how;
+        std::function<void(QWidget* focus)> save;
+    } saves[] = {
+        {"保存 clicked",
+         [&f](QWidget*) {
+             QTest::mouseClick(part<QPushButton>(f.gbNo, "BitBtn7"), Qt::LeftButton);
+         }},
+        {"Enter", [](QWidget* focus) { QTest::keyClick(focus, Qt::Key_Return); }},
+    };
+    for (const auto& way : saves) {
+        SCOPED_TRACE(way.how);
+        QTest::mouseDClick(f.number1, Qt::LeftButton);
+        QSpinBox* height = box(f.gbNo, "SpinEdit3");
+        QSpinBox* digits = box(f.gbNo, "SpinEdit4");
+        ASSERT_TRUE(height->hasFocus());
+        QTest::keyClick(height, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(height, Qt::Key_Backspace);
+        EXPECT_EQ(height->text(), "");
+        digits->setFocus();
+        QTest::keyClick(digits, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(digits, "25");
+        EXPECT_EQ(digits->text(), "25");
+        EXPECT_EQ(part<QLabel>(f.gbNo, "Label6")->text(), QString(20, '0'));
+        way.save(digits);
+        EXPECT_FALSE(f.gbNo->isVisible());
+        EXPECT_EQ(inFile().gdNumer, 20);
+        EXPECT_EQ(inFile().NumberTop, 0); // the empty height box's lower bound
+        EXPECT_EQ(f.number1->y(), 0);
+        EXPECT_EQ(digits->value(), 20);
+    }
+    EXPECT_TRUE(rig.boxes->shown().empty());
+}
+
+TEST(EditPanels, RealFontChooserKeepsAFamilyItCannotShowUnlessAnotherIsChosen) {
+    const QString yaHei = QStringLiteral("微软雅黑");
+    if (QFontDatabase::families().contains(yaHei))
+        GTEST_SKIP() << "微软雅黑 is installed here, so the chooser can show it";
+    PanelRig rig("titleFontName=微软雅黑\r\ntitleFontSize=30\r\n");
+    TStartFrm& f = rig.f();
+    const auto scripted = Choosers::setPresenter(std::make_shared<QtChoosersPresenter>());
+    // Changes the chooser as the operator would once it shows, then takes OK.
+    QString shownFamily;
+    const auto answer = [&shownFamily](std::function<void(QFontDialog*)> change) {
+        QTimer::singleShot(0, [&shownFamily, change] {
+            QWidget* chooser = QApplication::activeModalWidget();
+            auto* fonts = chooser ? chooser->findChild<QFontDialog*>() : nullptr;
+            auto* buttons = chooser ? chooser->findChild<QDialogButtonBox*>() : nullptr;
+            if (!fonts || !buttons)
+                return;
+            shownFamily = fonts->currentFont().family();
+            change(fonts);
+            buttons->button(QDialogButtonBox::Ok)->click();
+        });
+    };
+    const auto sizeOnly = [](QFontDialog* fonts) {
+        QFont font = fonts->currentFont();
+        font.setPointSize(40);
+        fonts->setCurrentFont(font);
+    };
+    QTest::mouseDClick(f.Titles, Qt::LeftButton);
+    answer(sizeOnly);
+    press(f.gbTiltl, "BitBtn3");
+    ASSERT_FALSE(shownFamily.isEmpty()) << "the chooser did not show";
+    EXPECT_NE(shownFamily, yaHei);
+    EXPECT_EQ(f.settings.titleFontName, yaHei);
+    EXPECT_EQ(f.settings.titleFontSize, 40);
+
+    answer([](QFontDialog*) {}); // nothing changed
+    press(f.gbTiltl, "BitBtn3");
+    EXPECT_EQ(f.settings.titleFontName, yaHei);
+    EXPECT_EQ(f.settings.titleFontSize, 40);
+
+    QString other;
+    for (const QString& family : QFontDatabase::families())
+        if (family != shownFamily && !QFontDatabase::isPrivateFamily(family)) {
+            other = family;
+            break;
+        }
+    answer([&other](QFontDialog* fonts) {
+        QFont font = fonts->currentFont();
+        font.setFamily(other);
+        fonts->setCurrentFont(font);
+    });
+    press(f.gbTiltl, "BitBtn3");
+    press(f.gbTiltl, "BitBtn1");
+    Choosers::setPresenter(scripted);
+    EXPECT_EQ(inFile().titleFontName, other);
+    EXPECT_EQ(inFile().titleFontSize, 40);
+}
+
+TEST(EditPanels, OversizedSettingsFileIsToldOnceAndTheNextSaveWorks) {
+    PanelRig rig("ATltle=x\r\n" + QString(1100 * 1024, ';'), /*keepBoxes=*/true);
+    TStartFrm& f = rig.f();
+    const auto told = [&rig] {
+        int n = 0;
+        for (const auto& shown : rig.boxes->shown())
+            n += shown.text.contains("超过 1 MB") ? 1 : 0;
+        return n;
+    };
+    EXPECT_EQ(told(), 1);
+    f.RefreshScreen();
+    EXPECT_EQ(told(), 1);
+
+    QTest::mouseDClick(f.descs, Qt::LeftButton);
+    box(f.gbArad, "SpinEdit5")->setValue(77);
+    press(f.gbArad, "BitBtn10");
+    EXPECT_FALSE(f.gbArad->isVisible());
+    EXPECT_EQ(inFile().adTop, 77);
+    EXPECT_GT(QFileInfo(rig.db.dir() + "config.ini.too-large.bak").size(), 1024 * 1024);
+    f.RefreshScreen();
+    EXPECT_EQ(told(), 1);
+    EXPECT_EQ(f.descs->y(), 77);
 }
 
 TEST(EditPanels, SaveWithoutAChangeWritesTheWholeFile) {

@@ -5,10 +5,12 @@
 #include "dialogs/SetupBlank.h"
 #include "screen/PasswordBox.h"
 #include "store/Settings.h"
+#include "widgets/QtMessageBox.h"
 #include "widgets/ScreenWidgets.h"
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -152,6 +154,41 @@ TEST(PasswordBox, NewPasswordIsStoredAsTyped) {
         EXPECT_TRUE(rig.boxes->shown().empty());
         EXPECT_FALSE(f.gbPSW->isVisible());
     }
+}
+
+TEST(PasswordBox, AfterTheRealSuccessMessageTheKeysAreTheScreens) {
+    ScreenRig rig;
+    TStartFrm& f = openActive(rig);
+    // A real modal box takes the focus and gives it back when it closes.
+    const auto recording = MessageBox::setPresenter(std::make_shared<QtMessageBoxPresenter>());
+    QString shown;
+    QTimer::singleShot(0, [&shown] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        shown = box->text();
+        QTest::keyClick(box, Qt::Key_Return);
+    });
+    f.ActEditPWS->trigger();
+    QTest::keyClicks(f.passwordBox->Edit1, "abc");
+    press(f, Qt::Key_Return);
+    MessageBox::setPresenter(recording);
+    EXPECT_EQ(shown, "密码修改成功!");
+    EXPECT_FALSE(f.gbPSW->isVisible());
+    // The screen active again, as the window system makes it.
+    f.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+    EXPECT_FALSE(f.passwordBox->Edit1->hasFocus());
+    EXPECT_NE(f.focusWidget(), f.passwordBox->Edit1);
+
+    // Typed keys reach nothing; Enter starts a draw, not a second new password.
+    press(f, Qt::Key_X);
+    rig.events.afterSleeps(50, 1, [&f] { f.ActStartExecute(); });
+    press(f, Qt::Key_Return);
+    EXPECT_TRUE(rig.sounds.urls.join(' ').contains("begin.wav"));
+    EXPECT_EQ(stored().PassWord, "abc");
+    EXPECT_EQ(f.settings.PassWord, "abc");
+    EXPECT_FALSE(f.gbPSW->isVisible());
 }
 
 TEST(PasswordBox, PasswordTheFileWouldChangeIsRefused) {
