@@ -7,6 +7,7 @@
 
 #include <QFile>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <functional>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -176,8 +177,7 @@ TEST(DrawRecording, ReadOnlyFileEndsTheDrawUntilItCanBeWritten) {
 }
 
 // A flush refused at the commit may leave the record in the file, where a
-// restart finds it. The box must say what the file holds: looked at again
-// through a connection opened after a restart.
+// restart after a kill finds it. The box must say what the file holds.
 TEST(DrawRecording, FailedFlushAtCommitIsToldAsTheFileHoldsIt) {
     failingsync::install();
     const struct {
@@ -200,9 +200,13 @@ TEST(DrawRecording, FailedFlushAtCommitIsToldAsTheFileHoldsIt) {
         ASSERT_EQ(r.messages().size(), 1);
         const QString box = r.messages().front();
 
-        r.db.connection().close(); // the program ends
+        // The program is killed: its files as they are now, opened again.
+        QTemporaryDir killed;
+        const QString copy = killed.filePath("config.dll");
+        ASSERT_TRUE(QFile::copy(r.db.file(), copy));
+        QFile::copy(r.db.file() + "-wal", copy + "-wal");
         Connection restarted;
-        restarted.openFile(r.db.file(), drawdb::kPassword, false);
+        restarted.openFile(copy, drawdb::kPassword, false);
         const bool onRecord =
             scalar(restarted, "select count(*) from AwardList where sNo = 'P1'") == 1;
         EXPECT_EQ(onRecord, c.stands);
