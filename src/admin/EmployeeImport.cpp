@@ -1,6 +1,7 @@
 #include "admin/EmployeeImport.h"
 
 #include "platform/MessageBox.h"
+#include "store/FailureText.h"
 #include "store/Statements.h"
 
 #include <optional>
@@ -14,6 +15,30 @@ const QString kCaption = QStringLiteral("系统提示");
 QString progressText(int row, const QString& number, const QString& name) {
     return QStringLiteral("正在导入：第[") + QString::number(row) + QStringLiteral("]行，员工：[") +
            number + QStringLiteral("]") + QStringLiteral("姓名:[") + name + QStringLiteral("]");
+}
+
+// Why a row was not stored. A value too long for its field is told by the
+// field's caption and limit; a file whose checks name only their table is
+// asked which of the row's values is too long.
+QString rowFailure(const std::exception& e, sheets::SheetReader& reader, int row) {
+    if (!isFieldFailure(e))
+        return failureText(e);
+    QString field = fieldFailure(e);
+    if (field.isEmpty()) {
+        try {
+            field = overlongValue(QStringLiteral("EmpNo"),
+                                  {{QStringLiteral("CompCode"), reader.text(row, 1)},
+                                   {QStringLiteral("DartNo"), reader.text(row, 2)},
+                                   {QStringLiteral("EmpName"), reader.text(row, 3)},
+                                   {QStringLiteral("EmpCode"), reader.text(row, 4)}});
+        } catch (const std::exception&) {
+            // The engine's text below still tells it.
+        }
+    }
+    if (field.isEmpty())
+        return failureText(e);
+    return QStringLiteral("第 %1 行：%2\n%3")
+        .arg(QString::number(row), field, static_cast<const Error&>(e).text());
 }
 
 } // namespace
@@ -46,7 +71,7 @@ EmployeeImport::Result EmployeeImport::run(const QString& path) {
     try {
         reader = sheets::openSheet(path);
     } catch (const Error& e) {
-        MessageBox::show(kCaption, e.text(), MessageBox::Icon::Critical);
+        MessageBox::show(kCaption, failureText(e), MessageBox::Icon::Critical);
         finish();
         return {Ending::NotOpened, 0, 0};
     }
@@ -138,15 +163,13 @@ EmployeeImport::Result EmployeeImport::readRows(sheets::SheetReader& reader) {
         commit();
         show();
     } catch (const std::exception& e) {
-        QString reason = e.what();
-        if (const auto* error = dynamic_cast<const Error*>(&e))
-            reason = error->text();
+        QString reason = rowFailure(e, reader, row);
         // The rows before the failing one stay stored.
         try {
             commit();
         } catch (const Error& lost) {
             batch.reset();
-            reason += QLatin1Char('\n') + lost.text();
+            reason += QLatin1Char('\n') + failureText(lost);
         }
         show();
         result.ending = Ending::Failed;

@@ -4,6 +4,7 @@
 #include "platform/MessageBox.h"
 #include "platform/ProgramDir.h"
 #include "platform/Seams.h"
+#include "store/FailureText.h"
 #include "store/Settings.h"
 #include "store/Statements.h"
 
@@ -22,6 +23,8 @@ const QString kEmptyPoolMessage = QStringLiteral("员工资料为空，请先导
 const QString kNobodyLeftMessage = QStringLiteral("没有可以中奖的人员了！");
 const QString kAllDrawnStatus = QStringLiteral("奖项已经抽完，请先设置奖项！");
 const QString kRollingPrefix = QStringLiteral("本次中奖者是:");
+const QString kNobodyLeftName = QStringLiteral("没有可以中奖的人员了");
+const QString kNotRecordedName = QStringLiteral("本次中奖结果未能记录");
 
 constexpr int kRollingPauseMs = 50;
 constexpr int kSpinPauseMs = 10;
@@ -48,6 +51,13 @@ QString drawingStatus(const QString& item, const QString& prize, int total, int 
     return QStringLiteral("现在抽取:") + item + QStringLiteral(", 奖品:") + prize +
            QStringLiteral(", 共:") + QString::number(total) + QStringLiteral("人,正在抽取第") +
            nextNumber(drawn) + QStringLiteral("位.");
+}
+
+// The status line once a winner could not be recorded: the draw is over.
+QString unrecordedStatus(const QString& item, const QString& prize, int total, int drawn) {
+    return QStringLiteral("现在抽取:") + item + QStringLiteral(", 奖品:") + prize +
+           QStringLiteral(", 共:") + QString::number(total) + QStringLiteral("人,第") +
+           nextNumber(drawn) + QStringLiteral("位未能记录,抽奖已停止.");
 }
 
 QString personKey(const QString& number, const QString& company) {
@@ -215,6 +225,9 @@ bool DrawEngine::RollingStep() {
 void DrawEngine::DrawWinners(int itemRecNo) {
     Rolling = true;
     winnerIndex = 1;
+    // Set when the draw ended on a winner that could not be recorded; the
+    // status line keeps saying so once the draw is over.
+    QString failureStatus;
     while (winnerIndex <= PerDraw) {
         startSound(QStringLiteral("begin.wav"));
         if (!Rolling)
@@ -240,6 +253,8 @@ void DrawEngine::DrawWinners(int itemRecNo) {
             }
         }
         if (!winner) {
+            // The last one shown was someone who may not win.
+            showNobodyAsWinner(kNobodyLeftName);
             showNotice(kNobodyLeftMessage);
             break;
         }
@@ -259,13 +274,25 @@ void DrawEngine::DrawWinners(int itemRecNo) {
         }
         // Recorded before the label goes up, so a failed record never leaves
         // a label for someone who did not win.
-        if (RecordWinner(winner->number, winner->name, QString::number(itemRecNo),
-                         winner->company)) {
+        bool recorded = false;
+        try {
+            recorded = RecordWinner(winner->number, winner->name, QString::number(itemRecNo),
+                                    winner->company);
+        } catch (const std::exception& e) {
+            failureStatus = unrecordedStatus(CurItemName, CurPrize, CurTotal, CurDrawn);
+            endWithUnrecordedWinner(*winner, e, failureStatus);
+            break;
+        }
+        if (recorded) {
             events_.processEvents();
             // A dialog opened just now may have removed the winner again.
             if (scalarOf(sql::countPersonWins(winner->number, winner->company)) > 0)
                 screen_.addWinnerLabel(shownNumber, shownName, PerDraw, winnerIndex,
                                        shownDepartment);
+            if (committedDespiteFailure_) {
+                tellCommitTrouble(*winner);
+                break;
+            }
         }
         sounds_.close();
         // Nothing is painted during the pause; the audience must see the
@@ -278,8 +305,60 @@ void DrawEngine::DrawWinners(int itemRecNo) {
     }
     startSound(QStringLiteral("end.wav"));
     LoadCurrentItem();
+    if (!failureStatus.isEmpty())
+        showStatus(failureStatus);
     Rolling = false;
     StopRequested = false;
+}
+
+// The person stays on the display as nobody's winner: the number blanked,
+// the name line saying why.
+void DrawEngine::showNobodyAsWinner(const QString& rollingName) {
+    const int width = settings_.gdNumer > 0 ? std::min(settings_.gdNumer, 20) : 4;
+    screen_.setRollingNumber(QString(width, QLatin1Char('-')));
+    screen_.setRollingName(rollingName);
+    screen_.showNow();
+}
+
+void DrawEngine::endWithUnrecordedWinner(const Candidate& winner, const std::exception& failure,
+                                         const QString& status) {
+    Rolling = false;
+    sounds_.close();
+    showNobodyAsWinner(kNotRecordedName);
+    showStatus(status);
+    screen_.showNow();
+    const QString person =
+        QStringLiteral("%1（工号 %2）").arg(trimmed(winner.name), trimmed(winner.number));
+    const QString text =
+        recordUnverified_
+            ? QStringLiteral(
+                  "无法确认%1是否已记入中奖名单：写入出错后，数据库文件也无法重新打开。\n"
+                  "原因：%2\n"
+                  "本次抽奖已停止。请排除故障、重新启动程序后，在获奖名单（F11）中查看。")
+                  .arg(person, failureText(failure))
+            : QStringLiteral("%1没有记入中奖名单，本次不算中奖。\n"
+                             "原因：%2\n"
+                             "本次抽奖已停止。排除故障后可以继续抽奖。")
+                  .arg(person, failureText(failure));
+    MessageBox::show(kCaption, text, MessageBox::Icon::Warning);
+}
+
+void DrawEngine::tellCommitTrouble(const Candidate& winner) {
+    Rolling = false;
+    sounds_.close();
+    screen_.showNow();
+    QString cause;
+    try {
+        std::rethrow_exception(committedDespiteFailure_);
+    } catch (const std::exception& e) {
+        cause = failureText(e);
+    }
+    MessageBox::show(kCaption,
+                     QStringLiteral("%1（工号 %2）已记入中奖名单。\n"
+                                    "但写入时出错：%3\n"
+                                    "本次抽奖已停止。请先排除故障，再继续抽奖。")
+                         .arg(trimmed(winner.name), trimmed(winner.number), cause),
+                     MessageBox::Icon::Warning);
 }
 
 bool DrawEngine::currentItemHasPlaces(int itemRecNo) {

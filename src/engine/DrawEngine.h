@@ -3,6 +3,7 @@
 #include "platform/Database.h"
 
 #include <QString>
+#include <exception>
 #include <optional>
 #include <vector>
 
@@ -139,6 +140,13 @@ private:
     bool currentItemHasPlaces(int itemRecNo);
     bool stillMayWin(const Candidate& person, bool fromWhiteList, int itemRecNo);
     void resyncAfterFailedRecord();
+    bool standsAfterFailedCommit(const QString& number, const QString& company, int itemRecNo);
+    // The draw's end when a winner could not be recorded, or stands only
+    // after a failed commit: what the screen and the box then say.
+    void endWithUnrecordedWinner(const Candidate& winner, const std::exception& failure,
+                                 const QString& status);
+    void tellCommitTrouble(const Candidate& winner);
+    void showNobodyAsWinner(const QString& rollingName);
     int scalarOf(const QString& statement);
     void refreshView(DataSet& view);
 
@@ -149,6 +157,11 @@ private:
     RandomSource& random_;
     MediaPlayer& sounds_;
     bool drawing_ = false;
+    // Left by the last RecordWinner whose commit failed: the failure when
+    // the record stands in the file all the same; whether the file could
+    // not be asked at all.
+    std::exception_ptr committedDespiteFailure_;
+    bool recordUnverified_ = false;
     // Raised whenever the pool view is reopened or PoolKeys rebuilt, so a walk
     // over the pool notices a nested refresh that took over.
     unsigned poolEpoch_ = 0;

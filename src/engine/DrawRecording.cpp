@@ -3,6 +3,8 @@
 #include "engine/NextNumber.h"
 #include "store/Statements.h"
 
+#include <exception>
+
 // The draw engine's writes: a winner recorded, the checks the database
 // answers before that, and the current item read back afterwards.
 
@@ -28,11 +30,18 @@ bool DrawEngine::stillMayWin(const Candidate& person, bool fromWhiteList, int it
 
 bool DrawEngine::RecordWinner(const QString& number, const QString& name,
                               const QString& itemRecNoText, const QString& company) {
+    // The operator may have made a read-only file writable since the last
+    // winner failed.
+    if (connection_.reopenIfWritable())
+        resyncAfterFailedRecord();
     if (!qAwardList.isOpen())
         qAwardList.open();
     const int itemRecNo = itemRecNoText.toInt();
     const int drawnBefore = CurDrawn;
     const bool rollingBefore = Rolling;
+    committedDespiteFailure_ = nullptr;
+    recordUnverified_ = false;
+    bool committing = false;
     try {
         // The count, the record and the used white-list entry stand or fall
         // together. What the database holds decides, not what a view last
@@ -44,7 +53,7 @@ bool DrawEngine::RecordWinner(const QString& number, const QString& name,
             refreshView(qAwardList);
             return false;
         }
-        Query item(connection_, sql::selectItemTotal(itemRecNo));
+        Query item(connection_, sql::selectItemCounts(itemRecNo));
         item.open();
         if (item.isEmpty()) {
             // Nothing left to count the winner on: the item is gone.
@@ -52,10 +61,10 @@ bool DrawEngine::RecordWinner(const QString& number, const QString& name,
             Rolling = false;
             return false;
         }
-        const int total = item.scalarInteger();
-        // The records themselves are counted, so the stored count equals them
-        // however it was changed by hand, and it cannot run over.
-        const int drawnOnItem = scalarOf(sql::countItemWinners(itemRecNo));
+        const int total = item.asInteger(QStringLiteral("SumNumber"));
+        // The item's own count, which the reset leaves as it is on the items
+        // it keeps, so such an item keeps the places it had left.
+        const int drawnOnItem = item.asInteger(QStringLiteral("ExcNum"));
         if (drawnOnItem >= total) {
             connection_.execute(sql::setItemDrawnAndFinished(drawnOnItem, true, itemRecNo));
             transaction.commit();
@@ -76,6 +85,7 @@ bool DrawEngine::RecordWinner(const QString& number, const QString& name,
             qAward.setField(QStringLiteral("Checked"), true);
             qAward.post();
         }
+        committing = true;
         transaction.commit();
         if (itemRecNo == CurrentItemNo)
             CurDrawn = drawn;
@@ -84,10 +94,43 @@ bool DrawEngine::RecordWinner(const QString& number, const QString& name,
     } catch (...) {
         CurDrawn = drawnBefore;
         Rolling = rollingBefore;
+        if (committing)
+            return standsAfterFailedCommit(number, company, itemRecNo);
         resyncAfterFailedRecord();
         throw;
     }
     refreshView(qAwardItem);
+    return true;
+}
+
+// A commit that failed at the disk (a flush refused) may have left the
+// record in the file all the same, and the next start would find it. So the
+// file is opened again and asked. A record that stands counts as recorded;
+// one that does not, or a file that cannot be asked, ends the record with
+// the commit's failure.
+bool DrawEngine::standsAfterFailedCommit(const QString& number, const QString& company,
+                                         int itemRecNo) {
+    const std::exception_ptr failure = std::current_exception();
+    bool stands = false;
+    try {
+        connection_.reopen();
+        stands = scalarOf(sql::countPersonWinsOnItem(number, company, itemRecNo)) > 0;
+    } catch (const std::exception&) {
+        recordUnverified_ = true;
+    }
+    resyncAfterFailedRecord();
+    if (!stands)
+        std::rethrow_exception(failure);
+    committedDespiteFailure_ = failure;
+    Query item(connection_, sql::selectItemCounts(itemRecNo));
+    item.open();
+    if (item.isEmpty())
+        return true;
+    const int drawn = item.asInteger(QStringLiteral("ExcNum"));
+    if (itemRecNo == CurrentItemNo)
+        CurDrawn = drawn;
+    if (drawn >= item.asInteger(QStringLiteral("SumNumber")))
+        Rolling = false;
     return true;
 }
 
@@ -104,7 +147,8 @@ void DrawEngine::refreshView(DataSet& view) {
     view.open();
 }
 
-// The rows the three views hold may be ahead of the rolled-back database.
+// The rows the three views hold may be ahead of the rolled-back database, or
+// read through a connection opened again since.
 void DrawEngine::resyncAfterFailedRecord() {
     for (DataSet* view : {&qAwardItem, &qAwardList, &qAward}) {
         try {

@@ -2,6 +2,7 @@
 
 #include "platform/SqliteStatement.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <new>
 #include <sqlite3.h>
@@ -55,12 +56,19 @@ void Connection::open() {
              false);
 }
 
+void Connection::reopen() {
+    close();
+    openFile(openedPath_, openedKey_, false);
+}
+
 void Connection::openFile(const QString& path, const QString& key, bool create) {
     close();
+    openedPath_ = path;
+    openedKey_ = key;
     // The engine takes an empty file for a new database; for an event's file
     // that means it was lost, which must show when connecting.
     if (!create && QFileInfo(path).isFile() && QFileInfo(path).size() == 0)
-        throw DbError(QStringLiteral("file is empty, not a database: %1").arg(path));
+        throw DbError(QStringLiteral("file is empty, not a database: %1").arg(path), SQLITE_NOTADB);
     sqlite3* db = nullptr;
     // One thread uses a connection, so the engine's lock around every call,
     // some millions of them when a large list is read, is left out.
@@ -68,15 +76,15 @@ void Connection::openFile(const QString& path, const QString& key, bool create) 
         SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | (create ? SQLITE_OPEN_CREATE : 0);
     const QByteArray file = QFileInfo(path).absoluteFilePath().toUtf8();
     if (sqlite3_open_v2(file.constData(), &db, flags, nullptr) != SQLITE_OK) {
-        const QString text = engineText(db);
+        const DbError error = sqlite::engineError(db);
         sqlite3_close(db);
-        throw DbError(QStringLiteral("%1: %2").arg(text, path));
+        throw DbError(QStringLiteral("%1: %2").arg(error.text(), path), error.code());
     }
     const QByteArray k = key.toUtf8();
     try {
         // An empty key means a plain file: the engine refuses to set it.
         if (!k.isEmpty() && sqlite3_key(db, k.constData(), int(k.size())) != SQLITE_OK)
-            throw DbError(engineText(db));
+            throw sqlite::engineError(db);
         db_ = db;
         // Reading the schema proves the key: a wrong key or a file that is
         // not an encrypted database fails here with the engine's text.
@@ -102,6 +110,29 @@ void Connection::close() {
         db_ = nullptr;
         savepointDepth_ = 0;
     }
+}
+
+bool Connection::isReadOnly() const {
+    return sqlite3_db_readonly(handle(), "main") == 1;
+}
+
+bool Connection::reopenIfWritable() {
+    if (!isReadOnly())
+        return false;
+    // Asked by opening it for writing, which answers for the user the
+    // program runs as; nothing is written.
+    QFile file(openedPath_);
+    if (!file.exists() || !file.open(QIODevice::ReadWrite))
+        return false;
+    file.close();
+    // The engine made its companion files as protected as the file was.
+    for (const char* suffix : {"-wal", "-shm"}) {
+        const QString companion = openedPath_ + QLatin1String(suffix);
+        if (QFile::exists(companion))
+            QFile::setPermissions(companion, file.permissions());
+    }
+    reopen();
+    return true;
 }
 
 sqlite3_stmt* Connection::takeIdleStatement(const QString& sql) {
@@ -140,7 +171,7 @@ void Connection::finalizeIdleStatements() {
 
 sqlite3* Connection::handle() const {
     if (!db_)
-        throw DbError(QStringLiteral("The database connection is not open."));
+        throw DbError(QStringLiteral("The database connection is not open."), DbError::kNotOpen);
     return db_;
 }
 
@@ -165,7 +196,7 @@ void Connection::executeScript(const QString& sql) {
     if (sqlite3_exec(handle(), sql.toUtf8().constData(), nullptr, nullptr, &message) != SQLITE_OK) {
         const QString text = message ? QString::fromUtf8(message) : engineMessage();
         sqlite3_free(message);
-        throw DbError(text);
+        throw DbError(text, sqlite3_extended_errcode(db_));
     }
 }
 

@@ -36,7 +36,17 @@ public:
     // the key does not fit. Does nothing when already open.
     void open();
     void close();
+    // Closes the file and opens it again as it was last opened, so what is
+    // read next is what the file itself holds (after a failed write, what a
+    // restart would find).
+    void reopen();
     bool isOpen() const { return db_ != nullptr; }
+    // The engine could open the file for reading only (a file or a disk
+    // that is write-protected): every write will fail.
+    bool isReadOnly() const;
+    // A connection opened for reading only is opened again once its file can
+    // be written (the operator lifted the protection); true when it was.
+    bool reopenIfWritable();
 
     // Opens an existing file or creates a new one with the key; for the
     // companion tool, which makes new event databases.
@@ -66,6 +76,8 @@ private:
     void finalizeIdleStatements();
 
     QString connectionString_;
+    QString openedPath_;
+    QString openedKey_;
     sqlite3* db_ = nullptr;
     int savepointDepth_ = 0;
     std::vector<std::pair<QString, sqlite3_stmt*>> idleStatements_;
@@ -153,6 +165,10 @@ public:
 
     void open();
     void close();
+    // Closes the file and opens it again as it was last opened, so what is
+    // read next is what the file itself holds (after a failed write, what a
+    // restart would find).
+    void reopen();
     bool isOpen() const { return state_ != State::Inactive; }
     State state() const { return state_; }
 

@@ -16,10 +16,18 @@ private:
     QString text_;
 };
 
-// Raised by the database layer with the engine's message.
+// Raised by the database layer with the engine's message and, when the
+// engine gave one, its extended result code (0 for the layer's own checks).
 class DbError : public Error {
 public:
-    using Error::Error;
+    // The layer's own code for a connection that is not open.
+    static constexpr int kNotOpen = -1;
+
+    explicit DbError(const QString& text, int code = 0) : Error(text), code_(code) {}
+    int code() const { return code_; }
+
+private:
+    int code_;
 };
 
 // Raised by file readers and writers (settings file, pictures, spreadsheets).

@@ -2,6 +2,7 @@
 
 #include "platform/Error.h"
 #include "platform/MessageBox.h"
+#include "store/FailureText.h"
 
 #include <exception>
 
@@ -15,10 +16,8 @@ bool runGuarded(const std::function<void()>& handler) {
     try {
         handler();
         return true;
-    } catch (const Error& e) {
-        MessageBox::show(kCaption, e.text(), MessageBox::Icon::Critical);
     } catch (const std::exception& e) {
-        MessageBox::show(kCaption, QString::fromLocal8Bit(e.what()), MessageBox::Icon::Critical);
+        MessageBox::show(kCaption, failureText(e), MessageBox::Icon::Critical);
     }
     return false;
 }

@@ -250,13 +250,15 @@ void ProfileFile::load() {
 void ProfileFile::save() {
     if (!replaceable_)
         throw FileError(QStringLiteral("Unable to write to %1").arg(path_));
-    // The settings file's own message stands for every cause.
+    // The settings file's own message stands first for every cause.
     try {
         AtomicFile file(path_);
         file.write(data_);
         file.commit();
-    } catch (const FileError&) {
-        throw FileError(QStringLiteral("Unable to write to %1").arg(path_));
+    } catch (const FileError& e) {
+        // The cause in Chinese on a line of its own.
+        throw FileError(QStringLiteral("Unable to write to %1").arg(path_) + QLatin1Char('\n') +
+                        e.text());
     }
 }
 

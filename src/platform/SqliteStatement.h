@@ -9,6 +9,8 @@
 namespace tombolix::sqlite {
 
 QString engineText(sqlite3* db);
+// The engine's latest failure on the connection: its text and extended code.
+DbError engineError(sqlite3* db);
 
 // A column of the statement's current row as the data sets hold it.
 inline QVariant columnValue(sqlite3_stmt* stmt, int i) {
@@ -41,7 +43,7 @@ public:
         const QByteArray text = sql.toUtf8();
         const char* tail = nullptr;
         if (sqlite3_prepare_v2(db_, text.constData(), int(text.size()), &stmt_, &tail) != SQLITE_OK)
-            throw DbError(engineText(db_));
+            throw engineError(db_);
         // Only one statement per call: text left over means a value broke out
         // of its literal, and it must not run.
         if (tail && QByteArray(tail).trimmed().size() > 0 && QByteArray(tail).trimmed() != ";") {
@@ -80,7 +82,7 @@ public:
                                        SQLITE_TRANSIENT);
             }
             if (rc != SQLITE_OK)
-                throw DbError(engineText(db_));
+                throw engineError(db_);
         }
     }
 
@@ -91,7 +93,7 @@ public:
             return true;
         if (rc == SQLITE_DONE)
             return false;
-        throw DbError(engineText(db_));
+        throw engineError(db_);
     }
 
     QVariant column(int i) const { return columnValue(stmt_, i); }

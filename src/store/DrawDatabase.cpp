@@ -3,6 +3,9 @@
 #include "platform/Database.h"
 #include "platform/MessageBox.h"
 #include "platform/ProgramDir.h"
+#include "store/FailureText.h"
+
+#include <QDir>
 
 namespace tombolix {
 
@@ -27,43 +30,44 @@ QString drawdb::connectionString(const QString& dir) {
 
 void drawdb::createSchema(Connection& connection) {
     // Text sizes are constraints, so an over-long value is refused by the
-    // engine with its own message rather than cut.
+    // engine with its own message rather than cut. Each check is named after
+    // its table and field, so the engine's message tells which field refused.
     connection.executeScript(QStringLiteral(R"(
 create table EmpNo (
   RecNo integer primary key autoincrement,
-  EmpCode text default '' check (length(EmpCode) <= 50),
-  EmpName text default '' check (length(EmpName) <= 50),
-  CompCode text default '' check (length(CompCode) <= 100),
-  DartNo text default '' check (length(DartNo) <= 50));
+  EmpCode text default '' constraint "EmpNo.EmpCode" check (length(EmpCode) <= 50),
+  EmpName text default '' constraint "EmpNo.EmpName" check (length(EmpName) <= 50),
+  CompCode text default '' constraint "EmpNo.CompCode" check (length(CompCode) <= 100),
+  DartNo text default '' constraint "EmpNo.DartNo" check (length(DartNo) <= 50));
 create table AwardItem (
   RecNo integer primary key autoincrement,
-  iSeq integer default 0 check (iSeq between -2147483648 and 2147483647),
-  ItemName text default '' check (length(ItemName) <= 50),
-  Awards text default '' check (length(Awards) <= 50),
-  SumNumber integer default 0 check (SumNumber between -2147483648 and 2147483647),
-  iNumber integer default 0 check (iNumber between -2147483648 and 2147483647),
-  IsExec integer not null default 0 check (IsExec in (0, 1)),
-  ExcNum integer default 0 check (ExcNum between -2147483648 and 2147483647));
+  iSeq integer default 0 constraint "AwardItem.iSeq" check (iSeq between -2147483648 and 2147483647),
+  ItemName text default '' constraint "AwardItem.ItemName" check (length(ItemName) <= 50),
+  Awards text default '' constraint "AwardItem.Awards" check (length(Awards) <= 50),
+  SumNumber integer default 0 constraint "AwardItem.SumNumber" check (SumNumber between -2147483648 and 2147483647),
+  iNumber integer default 0 constraint "AwardItem.iNumber" check (iNumber between -2147483648 and 2147483647),
+  IsExec integer not null default 0 constraint "AwardItem.IsExec" check (IsExec in (0, 1)),
+  ExcNum integer default 0 constraint "AwardItem.ExcNum" check (ExcNum between -2147483648 and 2147483647));
 create table Award (
   RecNo integer primary key autoincrement,
-  sNo text default '' check (length(sNo) <= 50),
-  sName text default '' check (length(sName) <= 50),
-  sTime integer default 0 check (sTime between -2147483648 and 2147483647),
-  Checked integer not null default 0 check (Checked in (0, 1)),
-  sCompCode text default '' check (length(sCompCode) <= 100),
-  sDartNo text default '' check (length(sDartNo) <= 50));
+  sNo text default '' constraint "Award.sNo" check (length(sNo) <= 50),
+  sName text default '' constraint "Award.sName" check (length(sName) <= 50),
+  sTime integer default 0 constraint "Award.sTime" check (sTime between -2147483648 and 2147483647),
+  Checked integer not null default 0 constraint "Award.Checked" check (Checked in (0, 1)),
+  sCompCode text default '' constraint "Award.sCompCode" check (length(sCompCode) <= 100),
+  sDartNo text default '' constraint "Award.sDartNo" check (length(sDartNo) <= 50));
 create table AwardBlank (
   RecNo integer primary key autoincrement,
-  sNo text default '' check (length(sNo) <= 50),
-  sName text default '' check (length(sName) <= 50),
-  sCompCode text default '' check (length(sCompCode) <= 100),
-  sDartNo text default '' check (length(sDartNo) <= 50));
+  sNo text default '' constraint "AwardBlank.sNo" check (length(sNo) <= 50),
+  sName text default '' constraint "AwardBlank.sName" check (length(sName) <= 50),
+  sCompCode text default '' constraint "AwardBlank.sCompCode" check (length(sCompCode) <= 100),
+  sDartNo text default '' constraint "AwardBlank.sDartNo" check (length(sDartNo) <= 50));
 create table AwardList (
   RecNo integer primary key autoincrement,
-  sNo text default '' check (length(sNo) <= 50),
-  sName text default '' check (length(sName) <= 50),
-  sTime integer default 0 check (sTime between -2147483648 and 2147483647),
-  sCompcode text default '' check (length(sCompcode) <= 100));
+  sNo text default '' constraint "AwardList.sNo" check (length(sNo) <= 50),
+  sName text default '' constraint "AwardList.sName" check (length(sName) <= 50),
+  sTime integer default 0 constraint "AwardList.sTime" check (sTime between -2147483648 and 2147483647),
+  sCompcode text default '' constraint "AwardList.sCompcode" check (length(sCompcode) <= 100));
 create index AwardPerson on Award (sNo, sCompCode);
 create index AwardListPerson on AwardList (sNo, sCompcode);
 create index AwardListItem on AwardList (sTime);
@@ -75,11 +79,20 @@ bool ConnectDatabase(Connection& connection) {
         connection.close();
         connection.setConnectionString(drawdb::connectionString(ProgramDir::path()));
         connection.open();
-        return true;
     } catch (const Error& e) {
-        MessageBox::show(QStringLiteral("错误信息"), e.text(), MessageBox::Icon::Warning);
+        MessageBox::show(QStringLiteral("错误信息"), failureText(e), MessageBox::Icon::Warning);
         return false;
     }
+    // Told now, once, rather than at the first winner, who would then be
+    // drawn and not recorded.
+    if (connection.isReadOnly())
+        MessageBox::show(QStringLiteral("系统提示"),
+                         QStringLiteral("数据库文件 %1 是只读的，抽奖结果无法记录。\n"
+                                        "请让这个文件可以写入（去掉“只读”属性，或把程序放到可以"
+                                        "写入的文件夹），再重新启动程序，然后抽奖。")
+                             .arg(QDir::toNativeSeparators(ProgramDir::path() + drawdb::kFileName)),
+                         MessageBox::Icon::Warning);
+    return true;
 }
 
 } // namespace tombolix

@@ -28,7 +28,8 @@ void fillDemoEvent(Connection& connection, int employees);
 } // namespace drawdb
 
 // Opens the connection on config.dll in the program directory. On failure
-// shows the engine's text in the "错误信息" box and returns false.
+// shows the cause in Chinese and the engine's text in the "错误信息" box
+// and returns false. A file that can only be read is told at once.
 bool ConnectDatabase(Connection& connection);
 
 } // namespace tombolix

@@ -94,13 +94,21 @@ QString countItemWinners(int itemRecNo) {
     return QStringLiteral("select Count(*) from AwardList  where [sTime]=%1").arg(itemRecNo);
 }
 
-QString selectItemTotal(int itemRecNo) {
-    return QStringLiteral("select SumNumber from AwardItem where RecNo = %1").arg(itemRecNo);
+QString selectItemCounts(int itemRecNo) {
+    return QStringLiteral("select SumNumber, ExcNum from AwardItem where RecNo = %1")
+        .arg(itemRecNo);
 }
 
 QString countPersonWins(const QString& number, const QString& company) {
     return QStringLiteral("select Count(*) from AwardList where sNo = %1 and sCompcode = %2")
         .arg(literal(number), literal(company));
+}
+
+QString countPersonWinsOnItem(const QString& number, const QString& company, int itemRecNo) {
+    return QStringLiteral(
+               "select Count(*) from AwardList where sNo = %1 and sCompcode = %2 and sTime = %3")
+        .arg(literal(number), literal(company))
+        .arg(itemRecNo);
 }
 
 QString countBlackListRowsOfPerson(const QString& number, const QString& company) {

@@ -36,8 +36,9 @@ QString selectItemsOfWinner(const QString& number, const QString& company);
 QString deleteWinner(const QString& number, const QString& company);
 QString countItemWinners(int itemRecNo);
 QString setItemDrawnCount(int count, int itemRecNo);
-QString selectItemTotal(int itemRecNo);
+QString selectItemCounts(int itemRecNo); // SumNumber, ExcNum
 QString countPersonWins(const QString& number, const QString& company);
+QString countPersonWinsOnItem(const QString& number, const QString& company, int itemRecNo);
 QString countBlackListRowsOfPerson(const QString& number, const QString& company);
 QString countEmployeesOfPerson(const QString& number, const QString& company);
 QString countOpenWhiteRowsOfPerson(const QString& number, const QString& company, int itemRecNo);

@@ -3,8 +3,14 @@
 #include "store/DrawDatabase.h"
 #include "support/DrawRig.h"
 #include "support/DrawRows.h"
+#include "support/FaultyDisk.h"
 
+#include <QFile>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <functional>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 using namespace tombolix;
 using namespace tombolix::test;
@@ -81,39 +87,175 @@ TEST(DrawRecording, RecordingSomeoneWhoAlreadyWonWritesNothing) {
     EXPECT_TRUE(r.engine.RecordWinner("1001", "x", QString::number(item), "B"));
 }
 
-TEST(DrawRecording, DatabaseErrorMidDrawLeavesTheScreenIdleAndUsable) {
-    DrawRig r;
-    r.addPeople({"P1", "P2", "P3"});
-    const int item = r.db.addItem("main", 5, 2);
-    r.refresh();
-    r.db.connection().executeScript(
-        "create trigger fail before insert on AwardList begin select raise(abort, 'disk full'); "
-        "end");
+// What the audience and the operator see of a winner whose record failed:
+// nobody presented as a winner, the draw over, the cause in Chinese; and the
+// first draw after the fault is gone records normally.
+void expectUnrecordedThenRecorded(DrawRig& r, int item, const QString& cause,
+                                  const std::function<void()>& removeFault) {
     const QString before = resultsSnapshot(r.db);
-    // Stopped by the close command, which leaves the commands off.
-    r.seams.events.afterSleeps(50, 2, [&r] { r.engine.requestClose(); });
-
-    EXPECT_THROW(r.engine.ActStartExecute(), DbError);
+    r.drawOnce();
 
     EXPECT_EQ(resultsSnapshot(r.db), before);
-    EXPECT_TRUE(r.seams.screen.labels.empty()); // nobody shown as a winner who is not one
+    EXPECT_TRUE(r.seams.screen.labels.empty());
+    EXPECT_EQ(r.seams.screen.rollingName, "本次中奖结果未能记录");
+    EXPECT_FALSE(r.seams.screen.rollingNumber.contains(QRegularExpression("[0-9]")));
+    EXPECT_TRUE(r.seams.screen.statusLine.endsWith("第1位未能记录,抽奖已停止."))
+        << r.seams.screen.statusLine.toStdString();
+    ASSERT_EQ(r.messages().size(), 1);
+    const QString box = r.messages().front();
+    EXPECT_TRUE(box.contains("没有记入中奖名单")) << box.toStdString();
+    EXPECT_TRUE(box.contains(cause)) << box.toStdString();
     EXPECT_TRUE(r.seams.screen.commandsEnabled);
     EXPECT_FALSE(r.engine.Rolling || r.engine.StopRequested || r.engine.isDrawing());
 
-    r.db.connection().executeScript("drop trigger fail");
+    removeFault();
+    r.boxes->clear();
     r.drawOnce();
+    EXPECT_TRUE(r.messages().isEmpty()) << r.messages().join('|').toStdString();
     EXPECT_EQ(winnersOf(r.db, item).size(), 2);
     EXPECT_EQ(r.itemField(item, "ExcNum"), 2);
     EXPECT_EQ(r.seams.screen.labels.size(), 2u);
 }
 
+int prepareDraw(DrawRig& r) {
+    r.addPeople({"P1", "P2", "P3"});
+    const int item = r.db.addItem("main", 5, 2);
+    r.refresh();
+    return item;
+}
+
+TEST(DrawRecording, FailedRecordEndsTheDrawWithNobodyShownAsWinner) {
+    DrawRig r;
+    const int item = prepareDraw(r);
+    r.db.connection().executeScript(
+        "create trigger fail before insert on AwardList begin select raise(abort, 'x'); end");
+    expectUnrecordedThenRecorded(r, item, "数据不符合数据库的规则",
+                                 [&r] { r.db.connection().executeScript("drop trigger fail"); });
+}
+
+TEST(DrawRecording, FullDiskEndsTheDrawUntilSpaceIsFreed) {
+    SmallDisk disk(640);
+    if (!disk.available())
+        GTEST_SKIP() << "needs root to mount a small tmpfs";
+    DrawRig r(disk.dir());
+    const int item = prepareDraw(r);
+    // Every page the record needs must come from the full disk.
+    r.db.connection().execute("PRAGMA wal_checkpoint(TRUNCATE)");
+    disk.fill();
+    expectUnrecordedThenRecorded(r, item, "磁盘空间不足", [&disk] { disk.free(); });
+}
+
+TEST(DrawRecording, FileHeldByAnotherProgramEndsTheDrawUntilItLetsGo) {
+    DrawRig r;
+    const int item = prepareDraw(r);
+    Connection other;
+    other.openFile(r.db.file(), drawdb::kPassword, false);
+    other.execute("BEGIN EXCLUSIVE");
+    expectUnrecordedThenRecorded(r, item, "数据库文件被其他程序占用",
+                                 [&other] { other.execute("COMMIT"); });
+}
+
+TEST(DrawRecording, ReadOnlyFileEndsTheDrawUntilItCanBeWritten) {
+    DrawRig r;
+    const int item = prepareDraw(r);
+    const QString file = r.db.file();
+    r.db.connection().close();
+    // Owned by the unprivileged user, so that user can lift the protection.
+    QFile::setPermissions(r.db.dir(), QFileDevice::Permissions(0x7777));
+    ASSERT_EQ(::chown(QFile::encodeName(file).constData(), 65534, 65534), 0);
+    QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::ReadOther);
+    AsNobody nobody;
+    if (!nobody.available())
+        GTEST_SKIP() << "needs root to act as an unprivileged user";
+    r.db.connection().reopen();
+    ASSERT_TRUE(r.db.connection().isReadOnly());
+    r.refresh();
+    expectUnrecordedThenRecorded(r, item, "数据库文件只读", [&file] {
+        QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    });
+    r.db.connection().close();
+}
+
+// A flush refused at the commit may leave the record in the file, where a
+// restart after a kill finds it. The box must say what the file holds.
+TEST(DrawRecording, FailedFlushAtCommitIsToldAsTheFileHoldsIt) {
+    failingsync::install();
+    const struct {
+        const char* what;
+        int failures; // flushes refused from the commit on; -1: every one
+        bool stands;
+    } cases[] = {
+        {"one flush refused", 1, false},
+        {"every flush refused until the restart", -1, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        DrawRig r;
+        r.addPeople({"P1"});
+        r.db.addItem("main", 5, 1);
+        r.refresh();
+        r.seams.events.afterSleeps(10, 1, [c] { failingsync::failNext(c.failures); });
+        r.drawOnce();
+        failingsync::stop();
+        ASSERT_EQ(r.messages().size(), 1);
+        const QString box = r.messages().front();
+
+        // The program is killed: its files as they are now, opened again.
+        QTemporaryDir killed;
+        const QString copy = killed.filePath("config.dll");
+        ASSERT_TRUE(QFile::copy(r.db.file(), copy));
+        QFile::copy(r.db.file() + "-wal", copy + "-wal");
+        Connection restarted;
+        restarted.openFile(copy, drawdb::kPassword, false);
+        const bool onRecord =
+            scalar(restarted, "select count(*) from AwardList where sNo = 'P1'") == 1;
+        EXPECT_EQ(onRecord, c.stands);
+        EXPECT_EQ(box.contains("已记入中奖名单"), onRecord) << box.toStdString();
+        EXPECT_EQ(box.contains("没有记入中奖名单"), !onRecord) << box.toStdString();
+        EXPECT_TRUE(box.contains("磁盘读写错误")) << box.toStdString();
+        EXPECT_EQ(r.seams.screen.labels.size(), onRecord ? 1u : 0u);
+        EXPECT_EQ(scalar(restarted, "select ExcNum from AwardItem"), onRecord ? 1 : 0);
+    }
+}
+
+// After the initialisation an item it kept (iSeq 9999) still counts the
+// winners it had: drawn 2 of 3, it has one place left, not three.
+TEST(DrawRecording, ItemKeptByTheResetKeepsItsPlaces) {
+    DrawRig r;
+    r.addPeople({"P1", "P2", "P3", "P4"});
+    const int item = r.db.addItem("kept", 3, 3, 9999, 2);
+    r.refresh();
+    r.drawOnce();
+    EXPECT_EQ(winnersOf(r.db, item).size(), 1);
+    EXPECT_EQ(r.itemField(item, "ExcNum"), 3);
+    EXPECT_EQ(r.itemField(item, "IsExec"), 1);
+    EXPECT_EQ(r.seams.screen.labels.size(), 1u);
+}
+
+// Nobody left who may win: the last person shown, who may not, is not
+// presented as this draw's winner.
+TEST(DrawRecording, NobodyLeftShowsNobodyAsTheWinner) {
+    DrawRig r;
+    r.addPeople({"1001", "1002"});
+    addBlackListed(r.db, "1001", "A");
+    addBlackListed(r.db, "1002", "A");
+    r.db.addItem("main", 5, 1);
+    r.refresh();
+    r.drawOnce();
+    EXPECT_EQ(r.messages(), QStringList{"没有可以中奖的人员了！"});
+    EXPECT_FALSE(r.seams.screen.rollingName.startsWith("本次中奖者是:"))
+        << r.seams.screen.rollingName.toStdString();
+    EXPECT_FALSE(r.seams.screen.rollingNumber.contains("100"));
+    EXPECT_TRUE(r.seams.screen.labels.empty());
+}
+
 } // namespace
 
-// The stored count is the item's records, whatever the views last read: a
-// second copy of the program writes to the same file between the views'
+// The count raised is the item's count in the file, whatever the views last
+// read: a second copy of the program records winners between the views'
 // reading and the record, or the count was edited by hand. Nobody is recorded
 // twice, nor on an item without a place; a full or vanished item ends the draw.
-TEST(DrawRecording, CountFollowsTheRecordsNotTheViews) {
+TEST(DrawRecording, CountFollowsTheFileNotTheViews) {
     using Meanwhile = std::function<void(Connection&, int item)>;
     const auto winners = [](int n) {
         return [n](Connection& other, int item) {
@@ -121,6 +263,7 @@ TEST(DrawRecording, CountFollowsTheRecordsNotTheViews) {
                 other.execute("insert into AwardList (sNo, sName, sCompcode, sTime) "
                               "values (?, 'x', 'Z', ?)",
                               {QString("Z%1").arg(i), item});
+            other.execute("update AwardItem set ExcNum = ExcNum + ?", {n});
         };
     };
     const struct {
@@ -143,7 +286,7 @@ TEST(DrawRecording, CountFollowsTheRecordsNotTheViews) {
          false, 1, 0, true},
         {"the count edited to the largest integer",
          [](Connection& other, int) { other.execute("update AwardItem set ExcNum = 2147483647"); },
-         true, 1, 1, true},
+         false, 0, 2147483647, false},
         {"the item deleted", [](Connection& other, int) { other.execute("delete from AwardItem"); },
          false, 0, -1, false},
     };

@@ -153,24 +153,40 @@ TEST(EmployeeImport, StopStoresTheRowInHandAndCompletes) {
     }
 }
 
+// The refused value is named by its field's caption and limit, in a file
+// whose checks name their field and in an older one whose checks name only
+// their table.
 TEST(EmployeeImport, RefusedRowEndsTheImportAndSaysWhy) {
-    ImportRig rig;
-    const QString tooLong(51, QLatin1Char('x'));
-    const auto result = rig.import.run(
-        rig.csv(QStringLiteral("a,b,c,1\na,b,c,2\na,b,%1,3\na,b,c,4\n").arg(tooLong)));
-    EXPECT_EQ(result.ending, EmployeeImport::Ending::Failed);
-    EXPECT_EQ(result.lastRow, 3);
-    EXPECT_EQ(rig.stored(), (QStringList{QStringLiteral("a|b|c|1"), QStringLiteral("a|b|c|2")}));
-    ASSERT_EQ(rig.boxes->shown().size(), 1u);
-    const QString message = rig.boxes->shown()[0].text;
-    EXPECT_TRUE(message.contains(QStringLiteral("第 3 行"))) << message.toStdString();
-    EXPECT_TRUE(message.contains(QStringLiteral("CHECK"), Qt::CaseInsensitive))
-        << message.toStdString();
-    EXPECT_TRUE(message.contains(QStringLiteral("已导入 2 行"))) << message.toStdString();
-    // The failing row's progress stays in view; no completion.
-    EXPECT_EQ(rig.view.texts.last(),
-              QStringLiteral("正在导入：第[3]行，员工：[3]姓名:[%1]").arg(tooLong));
-    EXPECT_TRUE(rig.idle());
+    for (const bool olderFile : {false, true}) {
+        SCOPED_TRACE(olderFile ? "checks named by table" : "checks named by field");
+        ImportRig rig;
+        if (olderFile)
+            rig.db.connection().executeScript(QStringLiteral(
+                "drop table EmpNo; create table EmpNo (RecNo integer primary key autoincrement, "
+                "EmpCode text default '' check (length(EmpCode) <= 50), "
+                "EmpName text default '' check (length(EmpName) <= 50), "
+                "CompCode text default '' check (length(CompCode) <= 100), "
+                "DartNo text default '' check (length(DartNo) <= 50))"));
+        const QString tooLong(51, QLatin1Char('x'));
+        const auto result = rig.import.run(
+            rig.csv(QStringLiteral("a,b,c,1\na,b,c,2\na,b,%1,3\na,b,c,4\n").arg(tooLong)));
+        EXPECT_EQ(result.ending, EmployeeImport::Ending::Failed);
+        EXPECT_EQ(result.lastRow, 3);
+        EXPECT_EQ(rig.stored(),
+                  (QStringList{QStringLiteral("a|b|c|1"), QStringLiteral("a|b|c|2")}));
+        ASSERT_EQ(rig.boxes->shown().size(), 1u);
+        const QString message = rig.boxes->shown()[0].text;
+        EXPECT_TRUE(message.contains(QStringLiteral("第 3 行：姓名最多 50 个字符\n")))
+            << message.toStdString();
+        // The engine's own text follows on a line of its own.
+        EXPECT_TRUE(message.contains(QStringLiteral("\nCHECK constraint failed")))
+            << message.toStdString();
+        EXPECT_TRUE(message.contains(QStringLiteral("已导入 2 行"))) << message.toStdString();
+        // The failing row's progress stays in view; no completion.
+        EXPECT_EQ(rig.view.texts.last(),
+                  QStringLiteral("正在导入：第[3]行，员工：[3]姓名:[%1]").arg(tooLong));
+        EXPECT_TRUE(rig.idle());
+    }
 }
 
 TEST(EmployeeImport, UnreadableFileOrCellIsReported) {

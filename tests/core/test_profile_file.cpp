@@ -314,9 +314,13 @@ TEST_F(ProfileFileTest, FileThatCannotBeWrittenRaisesItsFullPath) {
         file.load();
         EXPECT_EQ(file.readString("s", "k", kDefault), kDefault);
         file.writeString("s", "k", "v");
-        EXPECT_EQ(writeError([&] { file.save(); }), "Unable to write to " + target);
-        EXPECT_EQ(writeError([&] { writeProfileString(target, "s", "k", "v"); }),
-                  "Unable to write to " + target);
+        // The file's own message, then the cause in Chinese.
+        // A folder in the file's place is not read, so it is never replaced.
+        const QString expected = "Unable to write to " + target +
+                                 (target.endsWith("folder.ini") ? "" : "\n无法保存文件");
+        EXPECT_TRUE(writeError([&] { file.save(); }).startsWith(expected));
+        EXPECT_TRUE(
+            writeError([&] { writeProfileString(target, "s", "k", "v"); }).startsWith(expected));
     }
     EXPECT_EQ(contents("plain"), "not a directory");
 }
@@ -325,7 +329,8 @@ TEST_F(ProfileFileTest, RelativePathIsReportedInFull) {
     ProfileFile file(QStringLiteral("no-such-dir-here/x.ini"));
     EXPECT_TRUE(QDir::isAbsolutePath(file.path()));
     EXPECT_TRUE(file.path().endsWith("/no-such-dir-here/x.ini"));
-    EXPECT_EQ(writeError([&] { file.save(); }), "Unable to write to " + file.path());
+    EXPECT_TRUE(
+        writeError([&] { file.save(); }).startsWith("Unable to write to " + file.path() + "\n"));
 }
 
 TEST_F(ProfileFileTest, OversizedFileReadsAsEmptyAndIsNeverReplaced) {

@@ -355,7 +355,9 @@ TEST_F(SettingsTest, UnwritableFileRaisesItsFullPath) {
         } catch (const FileError& e) {
             error = e.text();
         }
-        EXPECT_EQ(error, "Unable to write to " + programDir + "/config.ini");
+        EXPECT_TRUE(
+            error.startsWith("Unable to write to " + programDir + "/config.ini\n无法保存文件"))
+            << error.toStdString();
     }
 }
 

@@ -14,6 +14,10 @@ namespace tombolix::test {
 // A draw engine on a fresh database with every seam scripted: no pause is
 // real, so a whole draw takes milliseconds. One per case of a table.
 struct DrawRig {
+    DrawRig() = default;
+    // The database in a directory of the test's (a small or a faulty disk).
+    explicit DrawRig(const QString& dir) : db(dir) {}
+
     TestDatabase db;
     Settings settings = defaultSettings(); // iTime 5, white list on, company and department shown
     DrawSeams seams;

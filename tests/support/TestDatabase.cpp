@@ -5,7 +5,10 @@
 
 namespace tombolix::test {
 
-TestDatabase::TestDatabase() : dirPath_(tempDir_.path() + QLatin1Char('/')) {
+TestDatabase::TestDatabase() : TestDatabase(QString()) {}
+
+TestDatabase::TestDatabase(const QString& dir)
+    : dirPath_((dir.isEmpty() ? tempDir_.path() : dir) + QLatin1Char('/')) {
     ProgramDir::setOverride(dirPath_);
     connection_.openFile(file(), drawdb::kPassword, true);
     drawdb::createSchema(connection_);

@@ -12,6 +12,8 @@ namespace tombolix::test {
 class TestDatabase {
 public:
     TestDatabase();
+    // The database in a directory of the caller's (a small or a faulty disk).
+    explicit TestDatabase(const QString& dir);
     ~TestDatabase();
 
     const QString& dir() const { return dirPath_; }
