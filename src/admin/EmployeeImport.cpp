@@ -1,7 +1,10 @@
 #include "admin/EmployeeImport.h"
 
 #include "platform/MessageBox.h"
+#include "store/Journal.h"
 #include "store/Statements.h"
+
+#include <QFileInfo>
 
 #include <optional>
 
@@ -45,6 +48,7 @@ EmployeeImport::Result EmployeeImport::run(const QString& path) {
     std::unique_ptr<sheets::SheetReader> reader;
     try {
         reader = sheets::openSheet(path);
+        source_ = {QFileInfo(path).fileName(), journal::fileSha256(path)};
     } catch (const Error& e) {
         MessageBox::show(kCaption, e.text(), MessageBox::Icon::Critical);
         finish();
@@ -65,6 +69,7 @@ EmployeeImport::Result EmployeeImport::run(const QString& path) {
 
 EmployeeImport::Result EmployeeImport::run(sheets::SheetReader& reader) {
     begin();
+    source_ = {};
     Result result;
     try {
         result = readRows(reader);
@@ -97,6 +102,13 @@ EmployeeImport::Result EmployeeImport::readRows(sheets::SheetReader& reader) {
         batch->commit();
         batch.reset();
         result.rowsStored = stored;
+    };
+    // The last rows go with the import's entry in the journal.
+    const auto commitLast = [&] {
+        if (!batch)
+            batch.emplace(connection_);
+        journal::appendImport(connection_, source_.fileName, stored, source_.sha256);
+        commit();
     };
     // The progress of the latest row, shown at the next event turn.
     int shownRow = 0;
@@ -135,7 +147,7 @@ EmployeeImport::Result EmployeeImport::readRows(sheets::SheetReader& reader) {
         }
         result.ending = stopRequested_ ? Ending::Stopped : Ending::Completed;
         result.lastRow = row;
-        commit();
+        commitLast();
         show();
     } catch (const std::exception& e) {
         QString reason = e.what();
@@ -143,7 +155,7 @@ EmployeeImport::Result EmployeeImport::readRows(sheets::SheetReader& reader) {
             reason = error->text();
         // The rows before the failing one stay stored.
         try {
-            commit();
+            commitLast();
         } catch (const Error& lost) {
             batch.reset();
             reason += QLatin1Char('\n') + lost.text();

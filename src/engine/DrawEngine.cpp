@@ -259,6 +259,8 @@ void DrawEngine::DrawWinners(int itemRecNo) {
         }
         // Recorded before the label goes up, so a failed record never leaves
         // a label for someone who did not win.
+        winnerOrigin = {winner->department, fromWhiteList,
+                        int(fromWhiteList ? WhiteKeys.size() : PoolKeys.size())};
         if (RecordWinner(winner->number, winner->name, QString::number(itemRecNo),
                          winner->company)) {
             events_.processEvents();

@@ -1,6 +1,7 @@
 #include "engine/DrawEngine.h"
 
 #include "engine/NextNumber.h"
+#include "store/Journal.h"
 #include "store/Statements.h"
 
 // The draw engine's writes: a winner recorded, the checks the database
@@ -76,6 +77,7 @@ bool DrawEngine::RecordWinner(const QString& number, const QString& name,
             qAward.setField(QStringLiteral("Checked"), true);
             qAward.post();
         }
+        journal::appendWinner(connection_, number, company, itemRecNo, winnerOrigin);
         transaction.commit();
         if (itemRecNo == CurrentItemNo)
             CurDrawn = drawn;

@@ -3,6 +3,7 @@
 #include "platform/Database.h"
 #include "platform/MessageBox.h"
 #include "platform/ProgramDir.h"
+#include "store/Journal.h"
 
 namespace tombolix {
 
@@ -68,6 +69,7 @@ create index AwardPerson on Award (sNo, sCompCode);
 create index AwardListPerson on AwardList (sNo, sCompcode);
 create index AwardListItem on AwardList (sTime);
 )"));
+    journal::ensure(connection);
 }
 
 bool ConnectDatabase(Connection& connection) {
@@ -75,8 +77,12 @@ bool ConnectDatabase(Connection& connection) {
         connection.close();
         connection.setConnectionString(drawdb::connectionString(ProgramDir::path()));
         connection.open();
+        // A file from before the journal gains it now; without it no change
+        // could be recorded, so a file that cannot gain it is not used.
+        journal::ensure(connection);
         return true;
     } catch (const Error& e) {
+        connection.close();
         MessageBox::show(QStringLiteral("错误信息"), e.text(), MessageBox::Icon::Warning);
         return false;
     }

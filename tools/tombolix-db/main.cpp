@@ -2,9 +2,11 @@
 //   tombolix-db create PATH              an empty keyed database with the five tables
 //   tombolix-db demo PATH [EMPLOYEES]    the same, filled with a fictional event
 //   tombolix-db screen PATH              a settings file laying out the demo's screen
+//   tombolix-db verify PATH              checks the event's journal against its winners
 #include "platform/Database.h"
 #include "store/DemoScreen.h"
 #include "store/DrawDatabase.h"
+#include "store/JournalCheck.h"
 
 #include <QFileInfo>
 #include <cstdio>
@@ -16,8 +18,22 @@ namespace {
 int usage() {
     std::fprintf(stderr, "usage: tombolix-db create PATH\n"
                          "       tombolix-db demo PATH [EMPLOYEES]\n"
-                         "       tombolix-db screen PATH\n");
+                         "       tombolix-db screen PATH\n"
+                         "       tombolix-db verify PATH\n");
     return 2;
+}
+
+// Prints "OK" with the journal's size and fingerprint, or where it breaks.
+int verify(const QString& path) {
+    if (!QFileInfo::exists(path)) {
+        std::fprintf(stderr, "tombolix-db: %s: no such file\n", qPrintable(path));
+        return 2;
+    }
+    Connection connection;
+    connection.openFile(path, drawdb::kPassword, false);
+    const journal::Verdict verdict = journal::verify(connection);
+    std::printf("%s\n", journal::verdictText(verdict).toUtf8().constData());
+    return verdict.ok ? 0 : 1;
 }
 } // namespace
 
@@ -26,6 +42,16 @@ int main(int argc, char** argv) {
         return usage();
     const bool demo = std::strcmp(argv[1], "demo") == 0;
     const bool screen = std::strcmp(argv[1], "screen") == 0;
+    if (std::strcmp(argv[1], "verify") == 0) {
+        if (argc != 3)
+            return usage();
+        try {
+            return verify(QString::fromLocal8Bit(argv[2]));
+        } catch (const Error& e) {
+            std::fprintf(stderr, "tombolix-db: %s\n", qPrintable(e.text()));
+            return 2;
+        }
+    }
     if (!demo && !screen && std::strcmp(argv[1], "create") != 0)
         return usage();
     const QString path = QString::fromLocal8Bit(argv[2]);
