@@ -2,6 +2,7 @@
 
 #include "platform/AtomicFile.h"
 #include "platform/Error.h"
+#include "store/Settings.h"
 
 #include <QBuffer>
 #include <QFontMetricsF>
@@ -210,6 +211,14 @@ void writeEventReport(const QString& path, const QString& title, const journal::
     }
     file.write(pdf.data());
     file.commit();
+}
+
+journal::Verdict printEventReport(Connection& connection, const QString& path) {
+    const journal::EventRecord record = journal::eventRecord(connection);
+    Settings settings = defaultSettings();
+    ReadSettings(settings);
+    writeEventReport(path, settings.ATltle, record, QDateTime::currentDateTime());
+    return record.verdict;
 }
 
 } // namespace tombolix

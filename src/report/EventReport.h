@@ -7,6 +7,8 @@
 
 namespace tombolix {
 
+class Connection;
+
 // The printed record of an event's results, to be signed: the title, the date
 // it was printed, each prize item in drawing order with its prize, winners
 // and the time each was drawn, the removals, the journal's verdict and
@@ -18,5 +20,10 @@ namespace tombolix {
 // file when it cannot be written.
 void writeEventReport(const QString& path, const QString& title, const journal::EventRecord& record,
                       const QDateTime& printedAt);
+
+// The report of the event on the connection, printed now and titled as the
+// settings file in the program directory says. Returns the journal's
+// verdict, which the report carries.
+journal::Verdict printEventReport(Connection& connection, const QString& path);
 
 } // namespace tombolix

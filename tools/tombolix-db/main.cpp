@@ -10,7 +10,6 @@
 #include "store/DemoScreen.h"
 #include "store/DrawDatabase.h"
 #include "store/JournalCheck.h"
-#include "store/Settings.h"
 
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -57,14 +56,10 @@ int report(int argc, char** argv) {
     QGuiApplication app(argc, argv);
     Connection connection;
     connection.openFile(path, drawdb::kPassword, false);
-    const journal::EventRecord record = journal::eventRecord(connection);
     ProgramDir::setOverride(QFileInfo(path).absolutePath() + QLatin1Char('/'));
-    Settings settings = defaultSettings();
-    ReadSettings(settings);
-    writeEventReport(QString::fromLocal8Bit(argv[3]), settings.ATltle, record,
-                     QDateTime::currentDateTime());
-    std::printf("%s\n", journal::verdictText(record.verdict).toUtf8().constData());
-    return record.verdict.ok ? 0 : 1;
+    const journal::Verdict verdict = printEventReport(connection, QString::fromLocal8Bit(argv[3]));
+    std::printf("%s\n", journal::verdictText(verdict).toUtf8().constData());
+    return verdict.ok ? 0 : 1;
 }
 } // namespace
 
