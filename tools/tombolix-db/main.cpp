@@ -1,5 +1,5 @@
 // tombolix-db: makes event databases for Tombolix and the demo event's settings file.
-//   tombolix-db create PATH              an empty keyed database with the five tables
+//   tombolix-db create PATH              an empty keyed database: the five tables, the journal
 //   tombolix-db demo PATH [EMPLOYEES]    the same, filled with a fictional event
 //   tombolix-db screen PATH              a settings file laying out the demo's screen
 //   tombolix-db verify PATH              checks the event's journal against its winners
