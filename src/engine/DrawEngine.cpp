@@ -257,10 +257,10 @@ void DrawEngine::DrawWinners(int itemRecNo) {
             refreshView(qAwardList);
             continue;
         }
-        // Recorded before the label goes up, so a failed record never leaves
-        // a label for someone who did not win.
         winnerOrigin = {winner->department, fromWhiteList,
                         int(fromWhiteList ? WhiteKeys.size() : PoolKeys.size())};
+        // Recorded before the label goes up, so a failed record never leaves
+        // a label for someone who did not win.
         if (RecordWinner(winner->number, winner->name, QString::number(itemRecNo),
                          winner->company)) {
             events_.processEvents();

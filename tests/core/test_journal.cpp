@@ -197,6 +197,22 @@ TEST(Journal, WinnerEntryTellsWhoWonWhatAndFromWhere) {
         EXPECT_TRUE(body.contains(QString::fromUtf8(part))) << part << " in " << body.toStdString();
 }
 
+TEST(Journal, ImportEntryNamesTheFileItsRowsAndItsHash) {
+    DrawRig r;
+    int item = 0;
+    prepare(r, item);
+    kChanges[4].make(r, item);
+    Query entry(r.db.connection(),
+                "select Body from Journal where Kind = 'import' order by RecNo desc limit 1");
+    entry.open();
+    QProcess sum;
+    sum.start("sha256sum", {r.db.dir() + "people.csv"});
+    ASSERT_TRUE(sum.waitForFinished(60000));
+    const QString sha = QString::fromLatin1(sum.readAllStandardOutput()).section(' ', 0, 0);
+    EXPECT_EQ(entry.value(0).toString(),
+              QString("{\"file\":\"people.csv\",\"rows\":2,\"sha256\":\"%1\"}").arg(sha));
+}
+
 // What the sqlcipher shell does to the file, and what verify must say.
 struct Tampering {
     const char* what;
