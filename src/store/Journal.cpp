@@ -92,6 +92,10 @@ void ensure(Connection& connection) {
     if (exists(connection) || sqlite3_db_readonly(connection.handle(), "main") == 1)
         return;
     Transaction transaction(connection);
+    // Another copy of the program may have made it while this one waited for
+    // the write lock.
+    if (exists(connection))
+        return;
     connection.executeScript(QStringLiteral(R"(
 create table Journal (
   RecNo integer primary key autoincrement,
