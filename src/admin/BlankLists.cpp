@@ -1,5 +1,7 @@
 #include "admin/BlankLists.h"
 
+#include "store/Journal.h"
+#include "store/Settings.h"
 #include "store/Statements.h"
 
 namespace tombolix {
@@ -10,6 +12,15 @@ const QString kTime = QStringLiteral("sTime");
 
 bool isChanging(const DataSet& set) {
     return set.state() == DataSet::State::Edit || set.state() == DataSet::State::Insert;
+}
+
+// Every row the dialog writes to a list, however it is written, goes into
+// the journal with the write.
+DataSet::WriteHook journalOf(journal::List list) {
+    return [list](DataSet& set, const QStringList& fields, const QVariantList& before,
+                  const QVariantList& after) {
+        journal::appendListChange(set.connection(), list, fields, before, after);
+    };
 }
 } // namespace
 
@@ -23,6 +34,30 @@ BlankLists::BlankLists(Connection& connection)
     // ADOQuery1NewRecord: a new entry has not been drawn, however it is added.
     ADOQuery1.setNewRecordHook(
         [](DataSet& row) { row.setField(QStringLiteral("Checked"), false); });
+    ADOQuery1.setWriteHook(journalOf(journal::List::White));
+    ADOQuery2.setWriteHook(journalOf(journal::List::Black));
+}
+
+void SwitchWhiteList(Connection& connection, Settings& settings, bool on) {
+    const bool before = settings.IsBlank;
+    settings.IsBlank = on;
+    try {
+        // Without the event's file there is no journal and no draw.
+        if (!connection.isOpen()) {
+            WriteSettings(settings);
+            return;
+        }
+        // The settings file is written inside the journal's transaction, so a
+        // switch the file did not take is not recorded.
+        Transaction transaction(connection);
+        if (on != before)
+            journal::appendWhiteListSwitch(connection, on);
+        WriteSettings(settings);
+        transaction.commit();
+    } catch (...) {
+        settings.IsBlank = before;
+        throw;
+    }
 }
 
 void BlankLists::FormShow() {

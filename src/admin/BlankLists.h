@@ -4,6 +4,13 @@
 
 namespace tombolix {
 
+struct Settings;
+
+// Ctrl+X and Ctrl+Z: the white list switched on or off, all settings written
+// to the settings file, and a change of the switch entered in the journal.
+// When either fails, the switch stays as it was.
+void SwitchWhiteList(Connection& connection, Settings& settings, bool on);
+
 // The white and black lists as the lists dialog keeps them: its four data
 // sets and what it does with them. Every change is stored as it is made.
 class BlankLists {

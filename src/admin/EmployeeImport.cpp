@@ -2,7 +2,10 @@
 
 #include "platform/MessageBox.h"
 #include "store/FailureText.h"
+#include "store/Journal.h"
 #include "store/Statements.h"
+
+#include <QFileInfo>
 
 #include <optional>
 
@@ -70,6 +73,7 @@ EmployeeImport::Result EmployeeImport::run(const QString& path) {
     std::unique_ptr<sheets::SheetReader> reader;
     try {
         reader = sheets::openSheet(path);
+        source_ = {QFileInfo(path).fileName(), journal::fileSha256(path)};
     } catch (const Error& e) {
         MessageBox::show(kCaption, failureText(e), MessageBox::Icon::Critical);
         finish();
@@ -90,6 +94,7 @@ EmployeeImport::Result EmployeeImport::run(const QString& path) {
 
 EmployeeImport::Result EmployeeImport::run(sheets::SheetReader& reader) {
     begin();
+    source_ = {};
     Result result;
     try {
         result = readRows(reader);
@@ -122,6 +127,13 @@ EmployeeImport::Result EmployeeImport::readRows(sheets::SheetReader& reader) {
         batch->commit();
         batch.reset();
         result.rowsStored = stored;
+    };
+    // The last rows go with the import's entry in the journal.
+    const auto commitLast = [&] {
+        if (!batch)
+            batch.emplace(connection_);
+        journal::appendImport(connection_, source_.fileName, stored, source_.sha256);
+        commit();
     };
     // The progress of the latest row, shown at the next event turn.
     int shownRow = 0;
@@ -160,13 +172,13 @@ EmployeeImport::Result EmployeeImport::readRows(sheets::SheetReader& reader) {
         }
         result.ending = stopRequested_ ? Ending::Stopped : Ending::Completed;
         result.lastRow = row;
-        commit();
+        commitLast();
         show();
     } catch (const std::exception& e) {
         QString reason = rowFailure(e, reader, row);
         // The rows before the failing one stay stored.
         try {
-            commit();
+            commitLast();
         } catch (const Error& lost) {
             batch.reset();
             reason += QLatin1Char('\n') + failureText(lost);

@@ -91,6 +91,11 @@ private:
     ImportClock& clock_;
     bool running_ = false;
     bool stopRequested_ = false;
+    // The file being imported, as the journal records it.
+    struct Source {
+        QString fileName;
+        QString sha256;
+    } source_;
 };
 
 } // namespace tombolix

@@ -1,6 +1,7 @@
 #include "admin/SystemSetup.h"
 
 #include "platform/MessageBox.h"
+#include "store/Journal.h"
 #include "store/Settings.h"
 #include "store/Statements.h"
 
@@ -51,12 +52,15 @@ void ResetDraw(Connection& connection) {
     connection.execute(sql::resetItemCounts());
     connection.execute(sql::deleteAllWinners());
     connection.execute(sql::uncheckAllWhiteRows());
+    journal::appendReset(connection);
     transaction.commit();
 }
 
 void DeleteAllEmployees(Connection& connection) {
+    Transaction transaction(connection);
     Query query(connection);
-    query.execSql(sql::deleteAllEmployees());
+    journal::appendEmployeesCleared(connection, query.execSql(sql::deleteAllEmployees()));
+    transaction.commit();
 }
 
 SystemSetup::SystemSetup(Connection& connection, Settings& settings)
@@ -72,6 +76,7 @@ SystemSetup::SystemSetup(Connection& connection, Settings& settings)
 void SystemSetup::openData() {
     if (!connection_.isOpen()) {
         connection_.open();
+        journal::ensure(connection_);
         changesAtStart_ = totalChanges(connection_);
     }
     for (DataSet* data : {&ADOQuery1, &ADOQuery2}) {

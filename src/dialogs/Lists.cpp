@@ -2,6 +2,8 @@
 
 #include "admin/WinnersList.h"
 #include "platform/ErrorGuard.h"
+#include "platform/MessageBox.h"
+#include "report/EventReport.h"
 #include "store/Statements.h"
 #include "widgets/DataGrid.h"
 
@@ -69,9 +71,12 @@ TListsFrm::TListsFrm(Connection& connection, QWidget* owner)
                           &TListsFrm::ActCloseExecute);
     ActExport = addCommand(QStringLiteral("输出到EXECL(F10)"), QKeySequence(Qt::Key_F10),
                            &TListsFrm::ActExportExecute);
+    ActReport = addCommand(QStringLiteral("打印报告(F9)"), QKeySequence(Qt::Key_F9),
+                           &TListsFrm::ActReportExecute);
     ActDel = addCommand(QStringLiteral("删除获奖人"), QKeySequence(Qt::Key_Delete),
                         &TListsFrm::ActDelExecute);
     dxDBGrid1->addContextAction(ActExport);
+    dxDBGrid1->addContextAction(ActReport);
     dxDBGrid1->addContextAction(ActDel);
 
     setFixedSize(kClientWidth, kClientHeight);
@@ -130,6 +135,28 @@ void TListsFrm::ActExportExecute() {
         const auto choice = Choosers::saveFile(winnerslist::exportRequest());
         if (choice)
             winnerslist::exportTo(*choice, shownSheet());
+    });
+}
+
+void TListsFrm::ActReportExecute() {
+    runGuarded([this] {
+        Choosers::FileRequest request;
+        request.filter = QStringLiteral("PDF文件|*.pdf");
+        request.defaultExt = QStringLiteral("pdf");
+        const auto choice = Choosers::saveFile(request);
+        if (!choice)
+            return;
+        const journal::Verdict verdict = printEventReport(AwardList.connection(), choice->path);
+        if (verdict.ok)
+            MessageBox::show(QStringLiteral("系统提示"),
+                             QStringLiteral("报告已保存：\n%1\n日志指纹 %2")
+                                 .arg(choice->path, verdict.fingerprint),
+                             MessageBox::Icon::Information);
+        else
+            MessageBox::show(QStringLiteral("系统提示"),
+                             QStringLiteral("报告已保存：\n%1\n\n%2\n此报告不能作为凭证。")
+                                 .arg(choice->path, journal::verdictText(verdict)),
+                             MessageBox::Icon::Warning);
     });
 }
 

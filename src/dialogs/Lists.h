@@ -23,6 +23,7 @@ public:
 
     void ActCloseExecute();
     void ActExportExecute();
+    void ActReportExecute();
     void ActDelExecute();
 
     // The grid's visible columns in their shown order, with the cells' shown
@@ -33,6 +34,7 @@ public:
     DataGrid* dxDBGrid1;
     QAction* ActClose;
     QAction* ActExport;
+    QAction* ActReport;
     QAction* ActDel;
 
 private:

@@ -272,6 +272,8 @@ void DrawEngine::DrawWinners(int itemRecNo) {
             refreshView(qAwardList);
             continue;
         }
+        winnerOrigin = {winner->department, fromWhiteList,
+                        int(fromWhiteList ? WhiteKeys.size() : PoolKeys.size())};
         // Recorded before the label goes up, so a failed record never leaves
         // a label for someone who did not win.
         bool recorded = false;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/Database.h"
+#include "store/Journal.h"
 
 #include <QString>
 #include <exception>
@@ -74,6 +75,10 @@ public:
     // is ignored, for a draw would run on a half-built pool and move the
     // cursor the rebuilding walks on.
     int refreshDepth = 0;
+
+    // What the draw knows of the winner RecordWinner records next, entered
+    // in the journal with it.
+    journal::WinnerOrigin winnerOrigin;
 
     // RecNo of every employee in the pool view's order, and of the white-list
     // rows of the current item.

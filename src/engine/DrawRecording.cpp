@@ -1,6 +1,7 @@
 #include "engine/DrawEngine.h"
 
 #include "engine/NextNumber.h"
+#include "store/Journal.h"
 #include "store/Statements.h"
 
 #include <exception>
@@ -85,6 +86,7 @@ bool DrawEngine::RecordWinner(const QString& number, const QString& name,
             qAward.setField(QStringLiteral("Checked"), true);
             qAward.post();
         }
+        journal::appendWinner(connection_, number, company, itemRecNo, winnerOrigin);
         committing = true;
         transaction.commit();
         if (itemRecNo == CurrentItemNo)

@@ -1,8 +1,10 @@
 #include "engine/WinnerRemoval.h"
 
 #include "platform/Database.h"
+#include "store/Journal.h"
 #include "store/Statements.h"
 
+#include <map>
 #include <set>
 
 namespace tombolix {
@@ -27,17 +29,19 @@ bool DeleteWinner(Connection& connection, const QString& number, const QString& 
     // Every item the person leaves must be recounted, or one recorded twice
     // would leave an item counting a winner it no longer has.
     std::set<int> items = {item};
-    Query held(connection, sql::selectItemsOfWinner(number, company));
-    for (held.open(); !held.eof(); held.next())
-        items.insert(held.asInteger(QStringLiteral("sTime")));
+    const std::vector<journal::WinnerRow> held = journal::winnerRowsOf(connection, number, company);
+    for (const journal::WinnerRow& row : held)
+        items.insert(row.item);
     Query query(connection);
     const bool deleted = query.execSql(sql::deleteWinner(number, company)) != 0;
     if (deleted) {
+        std::map<int, int> recounts;
         for (const int recount : items) {
             const QString recNo = QString::number(recount);
-            SetItemDrawnCount(connection, recNo,
-                              QString::number(CountItemWinners(connection, recNo)));
+            recounts[recount] = CountItemWinners(connection, recNo);
+            SetItemDrawnCount(connection, recNo, QString::number(recounts[recount]));
         }
+        journal::appendRemoval(connection, number, company, held, recounts);
     }
     transaction.commit();
     return deleted;

@@ -7,6 +7,7 @@
 
 #include <QRegularExpression>
 #include <algorithm>
+#include <optional>
 #include <sqlite3.h>
 
 namespace tombolix {
@@ -19,6 +20,10 @@ QString quotedName(const QString& name) {
     QString n = name;
     n.replace(QLatin1Char(']'), QStringLiteral("]]"));
     return QLatin1Char('[') + n + QLatin1Char(']');
+}
+
+QVariantList listOf(const RowStore::Row& row) {
+    return QVariantList(row.begin(), row.end());
 }
 
 } // namespace
@@ -154,6 +159,9 @@ void DataSet::post() {
         }
     }
     const int recNoCol = columnIndex(QStringLiteral("RecNo"));
+    std::optional<Transaction> written;
+    if (writeHook_ && (state_ == State::Insert || !names.isEmpty()))
+        written.emplace(connection_);
     if (state_ == State::Edit) {
         const qint64 recNo = buffer_[size_t(recNoCol)].toLongLong();
         if (!names.isEmpty()) {
@@ -165,6 +173,10 @@ void DataSet::post() {
         // Read back first: when that fails the cursor keeps the row it had.
         const Row fresh = readBack(recNo);
         const Row before = rows_.row(pos_);
+        if (written) {
+            writeHook_(*this, columns_, listOf(before), listOf(fresh));
+            written->commit();
+        }
         rows_.replace(pos_, fresh);
         updateIndexesAfterEdit(before, pos_);
     } else {
@@ -180,7 +192,12 @@ void DataSet::post() {
                            marks.join(QLatin1Char(',')));
         }
         connection_.execute(sql, values);
-        rows_.insert(insertAt_, readBack(connection_.lastInsertId()));
+        const Row fresh = readBack(connection_.lastInsertId());
+        if (written) {
+            writeHook_(*this, columns_, {}, listOf(fresh));
+            written->commit();
+        }
+        rows_.insert(insertAt_, fresh);
         pos_ = insertAt_;
         // A row put in between moves the rows behind it.
         if (pos_ == rows_.rowCount() - 1)
@@ -221,8 +238,15 @@ void DataSet::remove() {
     cancel();
     requireRow();
     const qint64 recNo = rows_.value(pos_, columnIndex(QStringLiteral("RecNo"))).toLongLong();
+    std::optional<Transaction> written;
+    if (writeHook_)
+        written.emplace(connection_);
     connection_.execute(QStringLiteral("delete from %1 where RecNo = ?").arg(quotedName(table_)),
                         {recNo});
+    if (written) {
+        writeHook_(*this, columns_, listOf(rows_.row(pos_)), {});
+        written->commit();
+    }
     const int row = pos_;
     notify([row](DataSetObserver& o) { o.rowAboutToBeRemoved(row); });
     rows_.remove(pos_);

@@ -153,6 +153,12 @@ public:
     using NewRecordHook = std::function<void(DataSet&)>;
     // Reacts to a field set while editing (may raise to refuse the value).
     using FieldChangeHook = std::function<void(DataSet&, const QString& field)>;
+    // Told of a row written to the table through the data set, in the same
+    // transaction as the write and before it is committed: the row's stored
+    // fields as they were (empty for a new row) and as they are now (empty for
+    // a deleted row). When it raises, the write is undone.
+    using WriteHook = std::function<void(DataSet&, const QStringList& fields,
+                                         const QVariantList& before, const QVariantList& after)>;
 
     explicit DataSet(Connection& connection, const QString& sql = QString());
     virtual ~DataSet();
@@ -233,6 +239,7 @@ public:
 
     void setNewRecordHook(NewRecordHook hook) { newRecordHook_ = std::move(hook); }
     void setFieldChangeHook(FieldChangeHook hook) { fieldChangeHook_ = std::move(hook); }
+    void setWriteHook(WriteHook hook) { writeHook_ = std::move(hook); }
     // A read-only field whose value is `resultField` of the row of `source`
     // whose `sourceKey` equals this row's `keyField`.
     void addLookupField(const QString& name, const QString& keyField, DataSet* source,
@@ -285,6 +292,7 @@ private:
     int insertAt_ = 0;
     NewRecordHook newRecordHook_;
     FieldChangeHook fieldChangeHook_;
+    WriteHook writeHook_;
     QHash<QString, Lookup> lookups_; // lower-case name -> lookup
     // Lazily built per field list and option.
     mutable std::map<QString, std::unique_ptr<RowIndex>> indexes_;

@@ -1,4 +1,5 @@
 // The white-list switch and the password box that guards the lists.
+#include "admin/BlankLists.h"
 #include "dialogs/SetupBlank.h"
 #include "platform/ErrorGuard.h"
 #include "screen/PasswordBox.h"
@@ -21,17 +22,11 @@ void TStartFrm::ActEditPWSExecute() {
 }
 
 void TStartFrm::ActBlankOnExecute() {
-    runGuarded([this] {
-        settings.IsBlank = true;
-        WriteSettings(settings);
-    });
+    runGuarded([this] { SwitchWhiteList(ADOConnection1, settings, true); });
 }
 
 void TStartFrm::ActBlankOFFExecute() {
-    runGuarded([this] {
-        settings.IsBlank = false;
-        WriteSettings(settings);
-    });
+    runGuarded([this] { SwitchWhiteList(ADOConnection1, settings, false); });
 }
 
 void TStartFrm::openBlankLists() {

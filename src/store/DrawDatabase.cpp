@@ -4,6 +4,7 @@
 #include "platform/MessageBox.h"
 #include "platform/ProgramDir.h"
 #include "store/FailureText.h"
+#include "store/Journal.h"
 
 #include <QDir>
 
@@ -72,6 +73,7 @@ create index AwardPerson on Award (sNo, sCompCode);
 create index AwardListPerson on AwardList (sNo, sCompcode);
 create index AwardListItem on AwardList (sTime);
 )"));
+    journal::ensure(connection);
 }
 
 bool ConnectDatabase(Connection& connection) {
@@ -79,7 +81,11 @@ bool ConnectDatabase(Connection& connection) {
         connection.close();
         connection.setConnectionString(drawdb::connectionString(ProgramDir::path()));
         connection.open();
+        // A file from before the journal gains it now; without it no change
+        // could be recorded, so a file that cannot gain it is not used.
+        journal::ensure(connection);
     } catch (const Error& e) {
+        connection.close();
         MessageBox::show(QStringLiteral("错误信息"), failureText(e), MessageBox::Icon::Warning);
         return false;
     }

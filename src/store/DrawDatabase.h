@@ -18,7 +18,7 @@ inline const QString kPassword = QStringLiteral("TrueGate742");
 // the other pieces are kept as the event files have always carried them.
 QString connectionString(const QString& dir);
 
-// Makes the five empty tables in a new database.
+// Makes the five empty tables in a new database, and the journal.
 void createSchema(Connection& connection);
 
 // Fills a new database with a fictional event: `employees` people across a
@@ -27,9 +27,10 @@ void fillDemoEvent(Connection& connection, int employees);
 
 } // namespace drawdb
 
-// Opens the connection on config.dll in the program directory. On failure
-// shows the cause in Chinese and the engine's text in the "错误信息" box
-// and returns false. A file that can only be read is told at once.
+// Opens the connection on config.dll in the program directory, and gives a
+// file without a journal its journal. On failure shows the cause in Chinese
+// and the engine's text in the "错误信息" box and returns false. A file that
+// can only be read is told at once.
 bool ConnectDatabase(Connection& connection);
 
 } // namespace tombolix

@@ -80,9 +80,18 @@ QString selectWhiteRowsOfPerson(const QString& number, const QString& company) {
            QStringLiteral(" order by RecNo");
 }
 
-QString selectItemsOfWinner(const QString& number, const QString& company) {
-    return QStringLiteral("select distinct [sTime] from AwardList where [sNo]=") + literal(number) +
-           QStringLiteral(" and [sCompCode] =") + literal(company);
+QString selectWinnerRowsOf(const QString& number, const QString& company) {
+    return QStringLiteral("select RecNo, sNo, sName, sTime, sCompcode from AwardList where "
+                          "[sNo]=") +
+           literal(number) + QStringLiteral(" and [sCompCode] =") + literal(company) +
+           QStringLiteral(" order by RecNo");
+}
+
+QString selectLatestWinnerRow(const QString& number, const QString& company, int itemRecNo) {
+    return QStringLiteral(
+               "select RecNo, sNo, sName, sTime, sCompcode from AwardList where sNo = ") +
+           literal(number) + QStringLiteral(" and sCompcode = ") + literal(company) +
+           QStringLiteral(" and sTime = %1 order by RecNo desc limit 1").arg(itemRecNo);
 }
 
 QString deleteWinner(const QString& number, const QString& company) {

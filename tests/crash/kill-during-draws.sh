@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Kills the program with SIGKILL at random moments of draws and checks after
-# every kill that the database still holds a consistent draw.
+# every kill that the database still holds a consistent draw and that its
+# journal verifies.
 #   tests/crash/kill-during-draws.sh BIN_DIR [KILLS] [SEED]
 # SEED (or $CRASH_SEED) makes the timings repeatable.
 set -euo pipefail
@@ -28,6 +29,9 @@ INSERT INTO Award (sNo, sName, sTime, Checked, sCompCode, sDartNo)
 INSERT INTO Award (sNo, sName, sTime, Checked, sCompCode, sDartNo)
   SELECT EmpCode, EmpName, (SELECT RecNo FROM AwardItem WHERE iSeq = 3), 0, CompCode, DartNo
   FROM EmpNo WHERE RecNo IN (30);"
+# Places enough for every kill's draw, so the event never has to be started
+# over behind the journal's back.
+sql "UPDATE AwardItem SET SumNumber = SumNumber * $((kills + 1));"
 echo "black list: $(sql 'SELECT count(*) FROM AwardBlank;'), white list: $(sql 'SELECT count(*) FROM Award;')"
 
 # Each query lists the rows that break one rule; empty output means it holds.
@@ -50,7 +54,7 @@ Q
     return "$bad"
 }
 
-survived=0 violations=0 resets=0
+survived=0 violations=0
 for k in $(seq "$kills"); do
     if ! e2e_launch; then echo "FAIL: the program did not start (kill $k)"; exit 1; fi
     roll=$(awk -v r=$RANDOM 'BEGIN { printf "%.2f", 0.2 + 1.3 * r / 32767 }')
@@ -66,6 +70,10 @@ for k in $(seq "$kills"); do
     [ "$alive" = yes ] || { echo "  the program had ended before the kill"; tail -n5 "$E2E_DIR/out.log"; }
 
     set +e; report=$(check); bad=$?; set -e
+    if ! verdict=$("$bin_dir/tombolix-db" verify "$db"); then
+        echo "  VIOLATION journal: $verdict"
+        bad=$((bad + 1))
+    fi
     violations=$((violations + bad))
     # A kill counts as survived when the program was still running and the
     # database it left behind keeps every rule.
@@ -73,13 +81,6 @@ for k in $(seq "$kills"); do
     winners=$(sql 'SELECT count(*) FROM AwardList;')
     echo "kill $k: roll ${roll}s fix ${fix}s alive=$alive winners=$winners violations=$bad"
     [ -n "$report" ] && echo "$report"
-
-    # Once every item is full a draw records nothing, so start the event over.
-    if [ "$(sql 'SELECT count(*) FROM AwardItem WHERE ExcNum < SumNumber;')" = 0 ]; then
-        sql "DELETE FROM AwardList; UPDATE AwardItem SET ExcNum = 0, IsExec = 0; UPDATE Award SET Checked = 0;"
-        resets=$((resets + 1))
-        echo "  event full: reset"
-    fi
 done
-echo "kills survived: $survived, invariant violations: $violations (resets: $resets)"
+echo "kills survived: $survived, invariant violations: $violations; journal: $verdict"
 [ "$violations" -eq 0 ] && [ "$survived" -eq "$kills" ]

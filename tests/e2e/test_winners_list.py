@@ -1,8 +1,11 @@
 """The winners list of the real program, through the accessibility bus: after
 two draws F11 lists the winners by prize item; Del and Yes removes the focused
-one and frees its place; F10 saves the list to a file that xlrd reads."""
+one and frees its place; F10 saves the list to a file that xlrd reads; F9
+prints the report, which pdftotext reads with every winner and the journal's
+fingerprint that tombolix-db verify prints."""
 import os
 import re
+import subprocess
 import time
 
 import a11y
@@ -55,6 +58,22 @@ def test(s):
     sheet = xlrd.open_workbook(path).sheet_by_index(0)
     saved = [[str(sheet.cell_value(r, c)) for c in range(sheet.ncols)] for r in range(sheet.nrows)]
     assert saved == [HEADER] + s.sql(LISTED), saved
+
+    verdict = subprocess.run([os.path.join(s.dir, "tombolix-db"), "verify",
+                              os.path.join(s.dir, "config.dll")],
+                             capture_output=True, text=True, check=True).stdout
+    fingerprint = re.match(r"OK 日志共 \d+ 条，指纹 ([0-9a-f]{16})$", verdict.strip()).group(1)
+    report = os.path.join(s.dir, "报告.pdf")
+    s.key("F9", window="获奖名单")
+    chooser = s.find("dialog", re.compile(r"^(?!获奖名单$)"))
+    s.type_into(s.find("text", within=chooser), report)
+    s.key("Return", window=chooser)
+    s.answer(s.alert("报告已保存"), re.compile(r"^(确定|OK)"))
+    text = subprocess.run(["pdftotext", "-layout", report, "-"], capture_output=True, text=True,
+                          check=True).stdout
+    assert "日志指纹 " + fingerprint in text, text
+    for number, name in s.sql("select sNo, sName from AwardList;"):
+        assert re.search(re.escape(number) + r"\s+" + re.escape(name), text), (number, name, text)
 
     s.key("Escape", window="获奖名单")
     s.wait_gone(grid)

@@ -118,12 +118,13 @@ TEST(WinnersListDialog, ListsByItemInDrawingOrderReadOnlyInTheLargeLook) {
         QKeySequence key;
     } commands[] = {{f.ActClose, "ActClose", QKeySequence(Qt::Key_Escape)},
                     {f.ActExport, "输出到EXECL(F10)", QKeySequence(Qt::Key_F10)},
+                    {f.ActReport, "打印报告(F9)", QKeySequence(Qt::Key_F9)},
                     {f.ActDel, "删除获奖人", QKeySequence(Qt::Key_Delete)}};
     for (const auto& c : commands) {
         EXPECT_EQ(c.action->text(), c.caption);
         EXPECT_EQ(c.action->shortcut(), c.key);
     }
-    EXPECT_EQ(view->actions(), (QList<QAction*>{f.ActExport, f.ActDel}));
+    EXPECT_EQ(view->actions(), (QList<QAction*>{f.ActExport, f.ActReport, f.ActDel}));
 }
 
 TEST(WinnersListDialog, DelRemovesTheFocusedWinnerAfterYesAndRecountsItsItem) {
@@ -218,6 +219,27 @@ TEST(WinnersListDialog, ExportWritesTheColumnsAsTheGridShowsThem) {
     ASSERT_EQ(event.boxes->shown().size(), 1u);
     EXPECT_TRUE(event.boxes->shown()[0].text.contains("同名的文件夹"));
     EXPECT_TRUE(f.isVisible());
+}
+
+// The event's winners were written by hand, past the journal: the report is
+// printed all the same and the operator is told it proves nothing.
+TEST(WinnersListDialog, ReportCommandPrintsToTheChosenFileAndTellsTheVerdict) {
+    Event event;
+    auto choosers = ScriptedChoosers::install();
+    TListsFrm f(event.db.connection(), nullptr);
+    f.show();
+    QTemporaryDir dir;
+    const QString path = dir.filePath("报告.pdf");
+    choosers->answerFile(path);
+    f.ActReport->trigger();
+    ASSERT_EQ(choosers->asked().size(), 1u);
+    EXPECT_EQ(choosers->asked()[0].request.filter, "PDF文件|*.pdf");
+    QFile pdf(path);
+    ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(pdf.read(5) == "%PDF-");
+    ASSERT_EQ(event.boxes->shown().size(), 1u);
+    EXPECT_TRUE(event.boxes->shown()[0].text.contains("不是日志记下的中奖者"));
+    EXPECT_TRUE(event.boxes->shown()[0].text.contains("此报告不能作为凭证"));
 }
 
 TEST(WinnersListCommand, F11AndThePictureOpenTheListThenClearThePanelAndRefresh) {

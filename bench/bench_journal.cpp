@@ -1,0 +1,82 @@
+// Figures for the journal on a large event: the time to verify it and to
+// print the report for an event of a million employees and 10,000 winners
+// (with 100 removals), on a durable file.
+//   bench_journal [EMPLOYEES] [WINNERS]   (default 1000000 10000)
+#include "engine/WinnerRemoval.h"
+#include "platform/Database.h"
+#include "platform/ProgramDir.h"
+#include "report/EventReport.h"
+#include "store/DrawDatabase.h"
+#include "store/Journal.h"
+#include "store/JournalCheck.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QTemporaryDir>
+#include <chrono>
+#include <cstdio>
+
+using namespace tombolix;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+double secondsSince(Clock::time_point start) {
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+} // namespace
+
+int main(int argc, char** argv) {
+    const int employees = argc > 1 ? std::atoi(argv[1]) : 1000000;
+    const int winners = argc > 2 ? std::atoi(argv[2]) : 10000;
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    QTemporaryDir dir(QDir::currentPath() + QStringLiteral("/bench-journal-XXXXXX"));
+    ProgramDir::setOverride(dir.path() + QLatin1Char('/'));
+    Connection c;
+    c.openFile(dir.filePath(drawdb::kFileName), drawdb::kPassword, true);
+    drawdb::createSchema(c);
+
+    auto start = Clock::now();
+    {
+        Transaction t(c);
+        for (int i = 0; i < employees; ++i)
+            c.execute(QStringLiteral("insert into EmpNo (EmpCode, EmpName, CompCode, DartNo) "
+                                     "values (?, ?, '华东工厂', '生产部')"),
+                      {QString::number(1000000 + i), QStringLiteral("员工%1").arg(i)});
+        for (int item = 1; item <= 10; ++item)
+            c.execute(QStringLiteral("insert into AwardItem (iSeq, ItemName, Awards, SumNumber, "
+                                     "iNumber, IsExec, ExcNum) values (?, ?, ?, ?, 10, 0, 0)"),
+                      {item, QStringLiteral("%1等奖").arg(item), QStringLiteral("奖品%1").arg(item),
+                       winners});
+        for (int i = 0; i < winners + 100; ++i) {
+            const QString number = QString::number(1000000 + i * 7);
+            const int item = 1 + i % 10;
+            c.execute(QStringLiteral("insert into AwardList (sNo, sName, sTime, sCompcode) values "
+                                     "(?, ?, ?, '华东工厂')"),
+                      {number, QStringLiteral("员工%1").arg(i * 7), item});
+            journal::appendWinner(c, number, QStringLiteral("华东工厂"), item,
+                                  {QStringLiteral("生产部"), false, employees - i});
+        }
+        t.commit();
+    }
+    for (int i = 0; i < 100; ++i)
+        DeleteWinner(c, QString::number(1000000 + i * 7 * 3), QStringLiteral("华东工厂"),
+                     QString::number(1 + (i * 3) % 10));
+    std::printf("event of %d employees and %d winners (100 more removed) built: %.1f s\n",
+                employees, winners, secondsSince(start));
+
+    start = Clock::now();
+    const journal::Verdict verdict = journal::verify(c);
+    std::printf("verify:                    %.2f s  (%s)\n", secondsSince(start),
+                journal::verdictText(verdict).toUtf8().constData());
+
+    const QString pdf = dir.filePath(QStringLiteral("report.pdf"));
+    start = Clock::now();
+    printEventReport(c, pdf);
+    std::printf("print the report:          %.2f s  (%.1f MB)\n", secondsSince(start),
+                double(QFileInfo(pdf).size()) / 1e6);
+    c.close();
+    ProgramDir::setOverride(QString());
+    return 0;
+}

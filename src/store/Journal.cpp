@@ -1,0 +1,211 @@
+#include "store/Journal.h"
+
+#include "platform/Database.h"
+#include "store/Statements.h"
+
+#include <QCryptographicHash>
+#include <QDateTime>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <sqlite3.h>
+
+namespace tombolix::journal {
+
+namespace {
+
+QJsonValue jsonOf(const QVariant& value) {
+    if (value.isNull())
+        return QJsonValue::Null;
+    switch (value.typeId()) {
+    case QMetaType::LongLong:
+    case QMetaType::Int:
+    case QMetaType::Bool:
+        return QJsonValue(value.toLongLong());
+    case QMetaType::Double:
+        return QJsonValue(value.toDouble());
+    default:
+        return QJsonValue(value.toString());
+    }
+}
+
+QJsonObject rowObject(const QStringList& fields, const QVariantList& values) {
+    QJsonObject row;
+    for (int i = 0; i < fields.size() && i < values.size(); ++i)
+        row.insert(fields[i], jsonOf(values[i]));
+    return row;
+}
+
+QJsonArray winnerArray(const WinnerRow& row) {
+    return QJsonArray{row.recNo, row.number, row.name, row.item, row.company};
+}
+
+// The time of an entry: local time with its offset, to the millisecond.
+QString now() {
+    const QDateTime local = QDateTime::currentDateTime();
+    return local.toOffsetFromUtc(local.offsetFromUtc()).toString(Qt::ISODateWithMs);
+}
+
+void append(Connection& connection, const QString& kind, const QJsonObject& body) {
+    if (!exists(connection))
+        throw DbError(QStringLiteral("no such table: %1").arg(kTable));
+    // Within a write transaction, so no other writer can take the same place
+    // in the chain between reading its end and adding to it.
+    Transaction transaction(connection);
+    Query last(connection,
+               QStringLiteral("select RecNo, Hash from Journal order by RecNo desc limit 1"));
+    last.open();
+    const qint64 recNo = last.isEmpty() ? 1 : last.value(0).toLongLong() + 1;
+    const QString previous = last.isEmpty() ? firstPreviousHash() : last.value(1).toString();
+    const QString at = now();
+    const QString text = QString::fromUtf8(QJsonDocument(body).toJson(QJsonDocument::Compact));
+    connection.execute(
+        QStringLiteral("insert into Journal (RecNo, At, Kind, Body, PrevHash, Hash) "
+                       "values (?, ?, ?, ?, ?, ?)"),
+        {recNo, at, kind, text, previous, entryHash(recNo, at, kind, text, previous)});
+    transaction.commit();
+}
+
+} // namespace
+
+QString firstPreviousHash() {
+    return QString(64, QLatin1Char('0'));
+}
+
+QString entryHash(qint64 recNo, const QString& at, const QString& kind, const QString& body,
+                  const QString& previousHash) {
+    const QString text = QString::number(recNo) + QLatin1Char('\n') + at + QLatin1Char('\n') +
+                         kind + QLatin1Char('\n') + body + QLatin1Char('\n') + previousHash;
+    return QString::fromLatin1(
+        QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Sha256).toHex());
+}
+
+bool exists(Connection& connection) {
+    Query table(connection, QStringLiteral("select count(*) from sqlite_master where type = "
+                                           "'table' and name = 'Journal' collate nocase"));
+    table.open();
+    return table.scalarInteger() > 0;
+}
+
+void ensure(Connection& connection) {
+    if (exists(connection) || sqlite3_db_readonly(connection.handle(), "main") == 1)
+        return;
+    Transaction transaction(connection);
+    // Another copy of the program may have made it while this one waited for
+    // the write lock.
+    if (exists(connection))
+        return;
+    connection.executeScript(QStringLiteral(R"(
+create table Journal (
+  RecNo integer primary key autoincrement,
+  At text not null,
+  Kind text not null,
+  Body text not null,
+  PrevHash text not null,
+  Hash text not null);
+)"));
+    QJsonArray winners;
+    Query list(connection,
+               QStringLiteral("select RecNo, sNo, sName, sTime, sCompcode from AwardList "
+                              "order by RecNo"));
+    for (list.open(); !list.eof(); list.next())
+        winners.append(winnerArray({list.value(0).toLongLong(), list.value(1).toString(),
+                                    list.value(2).toString(), list.value(3).toInt(),
+                                    list.value(4).toString()}));
+    append(connection, kind::kBegun, QJsonObject{{QStringLiteral("winners"), winners}});
+    transaction.commit();
+}
+
+void appendWinner(Connection& connection, const QString& number, const QString& company,
+                  int itemRecNo, const WinnerOrigin& origin) {
+    Query record(connection, sql::selectLatestWinnerRow(number, company, itemRecNo));
+    record.open();
+    if (record.isEmpty())
+        throw DbError(QStringLiteral("no Winner record of %1 to enter in the journal").arg(number));
+    Query item(
+        connection,
+        QStringLiteral("select ItemName, Awards from AwardItem where RecNo = %1").arg(itemRecNo));
+    item.open();
+    const QJsonObject body{
+        {QStringLiteral("winner"),
+         winnerArray({record.value(0).toLongLong(), record.value(1).toString(),
+                      record.value(2).toString(), record.value(3).toInt(),
+                      record.value(4).toString()})},
+        {QStringLiteral("itemName"), item.isEmpty() ? QString() : item.value(0).toString()},
+        {QStringLiteral("prize"), item.isEmpty() ? QString() : item.value(1).toString()},
+        {QStringLiteral("department"), origin.department},
+        {QStringLiteral("from"),
+         origin.fromWhiteList ? QStringLiteral("whiteList") : QStringLiteral("pool")},
+        {QStringLiteral("couldWin"), origin.couldWin}};
+    append(connection, kind::kWinner, body);
+}
+
+std::vector<WinnerRow> winnerRowsOf(Connection& connection, const QString& number,
+                                    const QString& company) {
+    Query rows(connection, sql::selectWinnerRowsOf(number, company));
+    std::vector<WinnerRow> found;
+    for (rows.open(); !rows.eof(); rows.next())
+        found.push_back({rows.value(0).toLongLong(), rows.value(1).toString(),
+                         rows.value(2).toString(), rows.value(3).toInt(),
+                         rows.value(4).toString()});
+    return found;
+}
+
+void appendRemoval(Connection& connection, const QString& number, const QString& company,
+                   const std::vector<WinnerRow>& removed, const std::map<int, int>& recounts) {
+    QJsonArray rows;
+    for (const WinnerRow& row : removed)
+        rows.append(winnerArray(row));
+    QJsonArray counts;
+    for (const auto& [item, count] : recounts)
+        counts.append(QJsonArray{item, count});
+    append(connection, kind::kRemoval,
+           QJsonObject{{QStringLiteral("number"), number},
+                       {QStringLiteral("company"), company},
+                       {QStringLiteral("removed"), rows},
+                       {QStringLiteral("recount"), counts}});
+}
+
+void appendReset(Connection& connection) {
+    append(connection, kind::kReset, QJsonObject{});
+}
+
+void appendImport(Connection& connection, const QString& fileName, int rowsStored,
+                  const QString& sha256) {
+    append(connection, kind::kImport,
+           QJsonObject{{QStringLiteral("file"), fileName},
+                       {QStringLiteral("rows"), rowsStored},
+                       {QStringLiteral("sha256"), sha256}});
+}
+
+void appendEmployeesCleared(Connection& connection, int rowsDeleted) {
+    append(connection, kind::kEmployeesCleared, QJsonObject{{QStringLiteral("rows"), rowsDeleted}});
+}
+
+void appendListChange(Connection& connection, List list, const QStringList& fields,
+                      const QVariantList& before, const QVariantList& after) {
+    QJsonObject body;
+    body.insert(QStringLiteral("change"), before.isEmpty()  ? QStringLiteral("added")
+                                          : after.isEmpty() ? QStringLiteral("deleted")
+                                                            : QStringLiteral("changed"));
+    if (!before.isEmpty())
+        body.insert(QStringLiteral("before"), rowObject(fields, before));
+    if (!after.isEmpty())
+        body.insert(QStringLiteral("after"), rowObject(fields, after));
+    append(connection, list == List::White ? kind::kWhiteList : kind::kBlackList, body);
+}
+
+void appendWhiteListSwitch(Connection& connection, bool on) {
+    append(connection, kind::kWhiteListSwitch, QJsonObject{{QStringLiteral("on"), on}});
+}
+
+QString fileSha256(const QString& path) {
+    QFile file(path);
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    if (!file.open(QIODevice::ReadOnly) || !hash.addData(&file))
+        throw FileError(QStringLiteral("%1: %2").arg(file.errorString(), path));
+    return QString::fromLatin1(hash.result().toHex());
+}
+
+} // namespace tombolix::journal

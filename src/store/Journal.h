@@ -1,0 +1,102 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <QVariantList>
+#include <map>
+#include <vector>
+
+namespace tombolix {
+
+class Connection;
+
+// The event's journal: a table of config.dll that every change of the draw's
+// results and of what decides them is appended to, in the same transaction
+// as the change. Each entry holds the hash of the entry before it and its
+// own, so an entry edited, inserted or deleted later breaks the chain, and
+// the winners it records can be held against AwardList (JournalCheck.h).
+namespace journal {
+
+inline const QString kTable = QStringLiteral("Journal");
+
+// What an entry tells, by its kind.
+namespace kind {
+inline const QString kBegun = QStringLiteral("begun"); // the winners already recorded
+inline const QString kWinner = QStringLiteral("winner");
+inline const QString kRemoval = QStringLiteral("removal");
+inline const QString kReset = QStringLiteral("reset");
+inline const QString kImport = QStringLiteral("import");
+inline const QString kEmployeesCleared = QStringLiteral("employeesCleared");
+inline const QString kWhiteList = QStringLiteral("whiteList");
+inline const QString kBlackList = QStringLiteral("blackList");
+inline const QString kWhiteListSwitch = QStringLiteral("whiteListSwitch");
+} // namespace kind
+
+bool exists(Connection& connection);
+
+// Makes the table in a file that has none, with a first entry holding the
+// winners AwardList has at that moment; nothing else in the file changes.
+// A file that cannot be written is left as it is: no change can be made to
+// it, so there is none to record.
+void ensure(Connection& connection);
+
+// Where a winner came from when the draw fixed it: the department read with
+// the person, the white list or the pool, and the number of people in the
+// list the winner was drawn from.
+struct WinnerOrigin {
+    QString department;
+    bool fromWhiteList = false;
+    int couldWin = 0;
+};
+
+// The Winner record of the person on the item just written, with the item's
+// name and prize.
+void appendWinner(Connection& connection, const QString& number, const QString& company,
+                  int itemRecNo, const WinnerOrigin& origin);
+
+// A person's Winner records, read before a removal takes them away.
+struct WinnerRow {
+    qint64 recNo = 0;
+    QString number;
+    QString name;
+    int item = 0;
+    QString company;
+};
+std::vector<WinnerRow> winnerRowsOf(Connection& connection, const QString& number,
+                                    const QString& company);
+// The records removed and each item's count of winners afterwards.
+void appendRemoval(Connection& connection, const QString& number, const QString& company,
+                   const std::vector<WinnerRow>& removed, const std::map<int, int>& recounts);
+
+// The initialisation: every winner gone, every item's count back to 0 but
+// those kept out of it.
+void appendReset(Connection& connection);
+
+// An import of the employee list: the file's name, the rows stored and the
+// SHA-256 of the file (hex; empty when the rows came from no file).
+void appendImport(Connection& connection, const QString& fileName, int rowsStored,
+                  const QString& sha256);
+void appendEmployeesCleared(Connection& connection, int rowsDeleted);
+
+// A row of the white or black list written through a data set: its fields as
+// they were (empty for a new row) and as they are (empty for a deleted one).
+enum class List { White, Black };
+void appendListChange(Connection& connection, List list, const QStringList& fields,
+                      const QVariantList& before, const QVariantList& after);
+
+void appendWhiteListSwitch(Connection& connection, bool on);
+
+// The SHA-256 of a file's contents in hex; raises FileError when it cannot be
+// read.
+QString fileSha256(const QString& path);
+
+// The hash an entry must carry: of its number, time, kind, body and the hash
+// of the entry before it.
+QString entryHash(qint64 recNo, const QString& at, const QString& kind, const QString& body,
+                  const QString& previousHash);
+// The previous hash of the first entry.
+QString firstPreviousHash();
+
+} // namespace journal
+} // namespace tombolix

@@ -1,0 +1,240 @@
+#include "store/JournalCheck.h"
+
+#include "platform/Database.h"
+#include "store/Journal.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <map>
+
+namespace tombolix::journal {
+
+namespace {
+
+WinnerRow winnerRow(const QJsonValue& value) {
+    const QJsonArray a = value.toArray();
+    return {qint64(a.at(0).toDouble()), a.at(1).toString(), a.at(2).toString(), a.at(3).toInt(),
+            a.at(4).toString()};
+}
+
+bool sameRow(const WinnerRow& a, const WinnerRow& b) {
+    return a.recNo == b.recNo && a.number == b.number && a.name == b.name && a.item == b.item &&
+           a.company == b.company;
+}
+
+QString personText(const WinnerRow& row) {
+    return QStringLiteral("工号 %1 姓名 %2").arg(row.number, row.name);
+}
+
+struct Replayed {
+    WinnerRow row;
+    QString at;
+    QString department;
+    bool fromWhiteList = false;
+};
+
+struct Removed {
+    WinnerRow row;
+    QString at;
+};
+
+// The journal walked from its first entry: the chain checked, and the
+// winners its entries leave.
+class Replay {
+public:
+    explicit Replay(Connection& connection) : connection_(connection) {}
+
+    Verdict run() {
+        if (!exists(connection_))
+            return broken(0, QStringLiteral("此文件没有事件日志"));
+        Query entries(connection_, QStringLiteral("select RecNo, At, Kind, Body, PrevHash, Hash "
+                                                  "from Journal order by RecNo"));
+        QString previous = firstPreviousHash();
+        qint64 expected = 1;
+        for (entries.open(); !entries.eof(); entries.next(), ++expected) {
+            const qint64 recNo = entries.value(0).toLongLong();
+            const QString at = entries.value(1).toString();
+            const QString kind = entries.value(2).toString();
+            const QString body = entries.value(3).toString();
+            if (recNo != expected)
+                return broken(recNo,
+                              QStringLiteral("它前面缺少第 %1 条记录（被删除）").arg(expected));
+            if (entries.value(4).toString() != previous)
+                return broken(recNo, QStringLiteral("它记下的前一条记录的散列与前一条不符"
+                                                    "（前一条被改动，或其间的记录被删除或插入）"));
+            if (entries.value(5).toString() != entryHash(recNo, at, kind, body, previous))
+                return broken(recNo, QStringLiteral("内容与它的散列不符（此条记录被改动）"));
+            previous = entries.value(5).toString();
+            const QString fault =
+                apply(recNo, at, kind, QJsonDocument::fromJson(body.toUtf8()).object());
+            if (!fault.isEmpty())
+                return broken(recNo, fault);
+        }
+        const qint64 count = expected - 1;
+        Query sequence(connection_,
+                       QStringLiteral("select seq from sqlite_sequence where name = 'Journal'"));
+        sequence.open();
+        if (sequence.scalarInteger() > count)
+            return broken(0, QStringLiteral("日志的最后 %1 条记录被删除（曾写到第 %2 条）")
+                                 .arg(sequence.scalarInteger() - count)
+                                 .arg(sequence.scalarInteger()));
+        if (count == 0)
+            return broken(0, QStringLiteral("事件日志是空的"));
+        const QString fault = compareWithAwardList();
+        if (!fault.isEmpty())
+            return broken(0, fault);
+        Verdict verdict;
+        verdict.ok = true;
+        verdict.entries = int(count);
+        verdict.fingerprint = previous.left(16);
+        return verdict;
+    }
+
+    const std::map<qint64, Replayed>& winners() const { return winners_; }
+    const std::vector<Removed>& removals() const { return removals_; }
+    const QString& lastReset() const { return lastReset_; }
+
+private:
+    static Verdict broken(qint64 at, const QString& reason) {
+        Verdict verdict;
+        verdict.brokenAt = at;
+        verdict.reason = reason;
+        return verdict;
+    }
+
+    QString apply(qint64 recNo, const QString& at, const QString& kind, const QJsonObject& body) {
+        if (kind == kind::kBegun) {
+            if (recNo != 1)
+                return QStringLiteral("日志在中途重新开始");
+            for (const QJsonValue& value : body.value(QStringLiteral("winners")).toArray()) {
+                const WinnerRow row = winnerRow(value);
+                winners_[row.recNo] = {row, QString(), QString(), false};
+            }
+        } else if (kind == kind::kWinner) {
+            const WinnerRow row = winnerRow(body.value(QStringLiteral("winner")));
+            if (winners_.count(row.recNo))
+                return QStringLiteral("同一条中奖记录（%1）被记了两次").arg(personText(row));
+            winners_[row.recNo] = {row, at, body.value(QStringLiteral("department")).toString(),
+                                   body.value(QStringLiteral("from")).toString() ==
+                                       QLatin1String("whiteList")};
+        } else if (kind == kind::kRemoval) {
+            for (const QJsonValue& value : body.value(QStringLiteral("removed")).toArray()) {
+                const WinnerRow row = winnerRow(value);
+                const auto it = winners_.find(row.recNo);
+                if (it == winners_.end() || !sameRow(it->second.row, row))
+                    return QStringLiteral("删除了日志中没有的中奖记录（%1）").arg(personText(row));
+                winners_.erase(it);
+                removals_.push_back({row, at});
+            }
+        } else if (kind == kind::kReset) {
+            winners_.clear();
+            removals_.clear();
+            lastReset_ = at;
+        }
+        return QString();
+    }
+
+    QString compareWithAwardList() {
+        Query list(connection_, QStringLiteral("select RecNo, sNo, sName, sTime, sCompcode from "
+                                               "AwardList order by RecNo"));
+        std::map<qint64, bool> seen;
+        for (list.open(); !list.eof(); list.next()) {
+            const WinnerRow row{list.value(0).toLongLong(), list.value(1).toString(),
+                                list.value(2).toString(), list.value(3).toInt(),
+                                list.value(4).toString()};
+            const auto it = winners_.find(row.recNo);
+            if (it == winners_.end())
+                return QStringLiteral("AwardList 第 %1 行（%2）不是日志记下的中奖者")
+                    .arg(row.recNo)
+                    .arg(personText(row));
+            if (!sameRow(it->second.row, row))
+                return QStringLiteral("AwardList 第 %1 行（%2）与日志记下的（%3）不同")
+                    .arg(row.recNo)
+                    .arg(personText(row), personText(it->second.row));
+            seen[row.recNo] = true;
+        }
+        for (const auto& [recNo, winner] : winners_) {
+            if (!seen.count(recNo))
+                return QStringLiteral("日志记下的中奖者（%1）不在 AwardList 中")
+                    .arg(personText(winner.row));
+        }
+        return QString();
+    }
+
+    Connection& connection_;
+    std::map<qint64, Replayed> winners_;
+    std::vector<Removed> removals_;
+    QString lastReset_;
+};
+
+} // namespace
+
+QString verdictText(const Verdict& verdict) {
+    if (verdict.ok)
+        return QStringLiteral("OK 日志共 %1 条，指纹 %2")
+            .arg(verdict.entries)
+            .arg(verdict.fingerprint);
+    if (verdict.brokenAt > 0)
+        return QStringLiteral("校验未通过：日志第 %1 条：%2")
+            .arg(verdict.brokenAt)
+            .arg(verdict.reason);
+    return QStringLiteral("校验未通过：%1").arg(verdict.reason);
+}
+
+Verdict verify(Connection& connection) {
+    return Replay(connection).run();
+}
+
+EventRecord eventRecord(Connection& connection) {
+    Replay replay(connection);
+    EventRecord record;
+    record.verdict = replay.run();
+    record.lastReset = replay.lastReset();
+    std::map<int, size_t> byItem;
+    Query items(connection, QStringLiteral("select RecNo, ItemName, Awards, SumNumber from "
+                                           "AwardItem order by iSeq, RecNo"));
+    for (items.open(); !items.eof(); items.next()) {
+        byItem[items.value(0).toInt()] = record.items.size();
+        record.items.push_back({items.value(0).toInt(),
+                                items.value(1).toString(),
+                                items.value(2).toString(),
+                                items.value(3).toInt(),
+                                {},
+                                {}});
+    }
+    const auto itemFor = [&](int recNo) -> RecordedItem& {
+        auto it = byItem.find(recNo);
+        if (it == byItem.end()) {
+            it = byItem.emplace(recNo, record.items.size()).first;
+            record.items.push_back(
+                {recNo, QStringLiteral("已删除的奖项（%1）").arg(recNo), QString(), 0, {}, {}});
+        }
+        return record.items[it->second];
+    };
+    // What AwardList holds is what the program shows as the winners; the
+    // journal adds when each was drawn.
+    Query list(connection, QStringLiteral("select RecNo, sNo, sName, sTime, sCompcode from "
+                                          "AwardList order by RecNo"));
+    for (list.open(); !list.eof(); list.next()) {
+        RecordedWinner winner{list.value(1).toString(),
+                              list.value(2).toString(),
+                              list.value(4).toString(),
+                              QString(),
+                              QString(),
+                              false};
+        const auto known = replay.winners().find(list.value(0).toLongLong());
+        if (known != replay.winners().end()) {
+            winner.department = known->second.department;
+            winner.at = known->second.at;
+            winner.fromWhiteList = known->second.fromWhiteList;
+        }
+        itemFor(list.value(3).toInt()).winners.push_back(winner);
+    }
+    for (const Removed& removed : replay.removals())
+        itemFor(removed.row.item)
+            .removals.push_back({removed.row.number, removed.row.name, removed.at});
+    return record;
+}
+
+} // namespace tombolix::journal

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QString>
+#include <vector>
+
+namespace tombolix {
+
+class Connection;
+
+namespace journal {
+
+// What the journal says of an event file: whether its chain holds and
+// AwardList is exactly what its winners, removals and initialisations
+// leave.
+struct Verdict {
+    bool ok = false;
+    int entries = 0;
+    // The first 16 hex digits of the last entry's hash.
+    QString fingerprint;
+    // Where the check failed: the entry's number, 0 when the fault is not in
+    // one entry (AwardList, a missing journal); and why, in Chinese.
+    qint64 brokenAt = 0;
+    QString reason;
+};
+
+// The line a person reads: "OK ..." or where and why it breaks.
+QString verdictText(const Verdict& verdict);
+
+// The results of the draw as the journal tells them, for the printed report.
+struct RecordedWinner {
+    QString number;
+    QString name;
+    QString company;
+    QString department;
+    QString at; // empty for a winner recorded before the journal began
+    bool fromWhiteList = false;
+};
+struct RecordedRemoval {
+    QString number;
+    QString name;
+    QString at;
+};
+struct RecordedItem {
+    int recNo = 0;
+    QString name;
+    QString prize;
+    int total = 0;
+    std::vector<RecordedWinner> winners;   // in the order they were drawn
+    std::vector<RecordedRemoval> removals; // since the last initialisation
+};
+struct EventRecord {
+    Verdict verdict;
+    // Prize items in drawing order; winners of an item no longer there come
+    // last under an item of their own.
+    std::vector<RecordedItem> items;
+    QString lastReset; // the time of the last initialisation, empty for none
+};
+
+Verdict verify(Connection& connection);
+EventRecord eventRecord(Connection& connection);
+
+} // namespace journal
+} // namespace tombolix
