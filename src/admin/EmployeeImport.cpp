@@ -3,6 +3,7 @@
 #include "platform/MessageBox.h"
 #include "store/Statements.h"
 
+#include <QStringList>
 #include <optional>
 
 namespace tombolix {
@@ -76,6 +77,21 @@ EmployeeImport::Result EmployeeImport::run(sheets::SheetReader& reader) {
     return result;
 }
 
+int EmployeeImport::rowsWithDataFrom(sheets::SheetReader& reader, int row) {
+    int count = 0;
+    qint64 lastTurn = clock_.milliseconds();
+    for (int at = reader.nextRowWithData(row - 1); at > 0; at = reader.nextRowWithData(at)) {
+        ++count;
+        if (clock_.milliseconds() - lastTurn >= kEventIntervalMs) {
+            events_.processEvents();
+            lastTurn = clock_.milliseconds();
+            if (stopRequested_)
+                return 0;
+        }
+    }
+    return count;
+}
+
 void EmployeeImport::requestStop() {
     if (MessageBox::show(kCaption, QStringLiteral("确定要取消本次操作吗?"),
                          MessageBox::Icon::Information,
@@ -137,6 +153,8 @@ EmployeeImport::Result EmployeeImport::readRows(sheets::SheetReader& reader) {
         result.lastRow = row;
         commit();
         show();
+        if (result.ending == Ending::Completed)
+            result.rowsLeft = rowsWithDataFrom(reader, row);
     } catch (const std::exception& e) {
         QString reason = e.what();
         if (const auto* error = dynamic_cast<const Error*>(&e))
@@ -157,7 +175,19 @@ EmployeeImport::Result EmployeeImport::readRows(sheets::SheetReader& reader) {
                          MessageBox::Icon::Warning);
         return result;
     }
-    MessageBox::show(QStringLiteral(" 系统提示"), QStringLiteral("导入员工资料完成!"),
+    QStringList notes;
+    if (reader.hiddenBesideVisible())
+        notes << QStringLiteral("读取的是第一张工作表“%1”，它在 Excel 中是隐藏的；"
+                                "打开文件时看到的工作表没有读取。")
+                     .arg(reader.sheetName());
+    if (result.rowsLeft > 0)
+        notes << QStringLiteral("第 %1 行的 A 列（工厂名称）是空的，导入到此为止；"
+                                "从这一行起还有 %2 行有内容，没有导入。")
+                     .arg(QString::number(result.lastRow), QString::number(result.rowsLeft));
+    MessageBox::show(QStringLiteral(" 系统提示"),
+                     notes.isEmpty()
+                         ? QStringLiteral("导入员工资料完成!")
+                         : QStringLiteral("导入员工资料完成!\n\n") + notes.join(QLatin1Char('\n')),
                      MessageBox::Icon::Information);
     view_.setProgressText(QStringLiteral("导入员工资料完成"));
     view_.setProgressValue(100);
