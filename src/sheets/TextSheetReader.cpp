@@ -446,16 +446,22 @@ Cell TextSheetReader::cell(int row, int column) {
 }
 
 int TextSheetReader::nextRowWithData(int row) {
-    if (row < 0)
-        row = 0;
-    if (row < row_)
+    const auto holdsData = [this] {
+        return std::any_of(fields_.cbegin(), fields_.cend(),
+                           [](const QString& f) { return !f.isEmpty(); });
+    };
+    row = std::max(row, 0);
+    // The record in hand is the one asked about first, as after the last
+    // row an import read.
+    if (row_ > 0 && row == row_ - 1 && holdsData())
+        return row_;
+    if (row < row_ - 1)
         restart();
     while (row_ < row)
         if (!readRecord())
             return 0;
     while (readRecord())
-        if (std::any_of(fields_.cbegin(), fields_.cend(),
-                        [](const QString& f) { return !f.isEmpty(); }))
+        if (holdsData())
             return row_;
     return 0;
 }

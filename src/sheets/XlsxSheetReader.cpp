@@ -18,6 +18,10 @@ namespace {
 constexpr qint64 kMaxSheetBytes = 1LL << 30;
 constexpr qint64 kMaxStringsBytes = 128LL << 20;
 constexpr qint64 kMaxOtherBytes = 16LL << 20;
+// Worksheets unpack to some ten times their packed size, sheets of empty
+// styled cells to a few dozen; deflate at most to a thousand.
+constexpr qint64 kMaxPackRatio = 100;
+constexpr qint64 kMinRatioCapBytes = 8LL << 20;
 // The longest run of bytes between two marks of markup: a cell's text at
 // its longest, every character written as an entity, with room to spare.
 // Blanks or text beyond it are no worksheet, and would be held whole by
@@ -82,7 +86,8 @@ QString resolvePart(const QString& target) {
 // unpacks to more than its cap or holds a run of text longer than a cell.
 class ZipPartDevice : public QIODevice {
 public:
-    ZipPartDevice(zip_file_t* file, qint64 cap) : file_(file), cap_(cap) {
+    ZipPartDevice(zip_file_t* file, qint64 cap, bool guardRuns)
+        : file_(file), cap_(cap), guardRuns_(guardRuns) {
         open(QIODevice::ReadOnly);
     }
     ~ZipPartDevice() override { zip_fclose(file_); }
@@ -111,7 +116,7 @@ protected:
             overCap_ = done_ = true;
             return -1;
         }
-        for (zip_int64_t i = 0; i < n; ++i) {
+        for (zip_int64_t i = 0; guardRuns_ && i < n; ++i) {
             if (data[i] == '<' || data[i] == '>') {
                 run_ = 0;
             } else if (++run_ > kMaxRunBytes) {
@@ -126,6 +131,7 @@ protected:
 private:
     zip_file_t* file_;
     qint64 cap_;
+    bool guardRuns_;
     qint64 total_ = 0;
     qint64 run_ = 0;
     bool done_ = false;
@@ -148,6 +154,7 @@ XlsxSheetReader::XlsxSheetReader(const QString& path) : SheetReader(path) {
         if (zip_name_locate(archive_, kWorkbookPart.toUtf8().constData(), ZIP_FL_NOCASE) < 0)
             throw failure::notASheet(path, QStringLiteral("压缩包中没有 Excel 工作簿。"));
         readWorkbook();
+        checkSheetSize();
         restartSheet();
     } catch (...) {
         sheetXml_.reset();
@@ -167,7 +174,7 @@ namespace {
 
 // Opens a part for reading; a missing part gives null when optional.
 std::unique_ptr<ZipPartDevice> openPart(zip_t* archive, const QString& path, const QString& part,
-                                        qint64 cap, bool optional) {
+                                        qint64 cap, bool optional, bool guardRuns = true) {
     const zip_int64_t index = zip_name_locate(archive, part.toUtf8().constData(), ZIP_FL_NOCASE);
     if (index < 0) {
         if (optional)
@@ -176,10 +183,15 @@ std::unique_ptr<ZipPartDevice> openPart(zip_t* archive, const QString& path, con
     }
     zip_stat_t stat;
     zip_stat_init(&stat);
-    if (zip_stat_index(archive, zip_uint64_t(index), 0, &stat) == 0 &&
-        (stat.valid & ZIP_STAT_SIZE) && stat.size > zip_uint64_t(cap))
+    const bool known = zip_stat_index(archive, zip_uint64_t(index), 0, &stat) == 0;
+    if (known && (stat.valid & ZIP_STAT_SIZE) && stat.size > zip_uint64_t(cap))
         throw failure::tooLarge(path,
                                 QStringLiteral("%1 解压后超过 %2 MB。").arg(part).arg(cap >> 20));
+    // The packed size is what the unpacking reads, so it cannot lie: a part
+    // that unpacks to far more than worksheets ever do is a bomb, stopped
+    // within a second or two.
+    if (known && (stat.valid & ZIP_STAT_COMP_SIZE))
+        cap = std::min(cap, std::max(kMinRatioCapBytes, qint64(stat.comp_size) * kMaxPackRatio));
     if ((stat.valid & ZIP_STAT_ENCRYPTION_METHOD) && stat.encryption_method != ZIP_EM_NONE)
         throw failure::passwordProtected(path);
     zip_file_t* file = zip_fopen_index(archive, zip_uint64_t(index), 0);
@@ -189,7 +201,7 @@ std::unique_ptr<ZipPartDevice> openPart(zip_t* archive, const QString& path, con
             throw failure::passwordProtected(path);
         throw failure::damaged(path, QStringLiteral("无法解压 %1。").arg(part));
     }
-    return std::make_unique<ZipPartDevice>(file, cap);
+    return std::make_unique<ZipPartDevice>(file, cap, guardRuns);
 }
 
 } // namespace
@@ -281,6 +293,19 @@ void XlsxSheetReader::readWorkbook() {
     setSheet(name, firstHidden && otherVisible);
     readStyles(stylesPart);
     readSharedStrings(stringsPart);
+}
+
+void XlsxSheetReader::checkSheetSize() {
+    // Unpacked once without reading the XML, which is quick, so a bomb is
+    // refused before a row of it is imported.
+    auto device = openPart(archive_, path(), sheetPart_, kMaxSheetBytes, false, false);
+    char buffer[64 * 1024];
+    while (device->read(buffer, sizeof buffer) > 0) {
+    }
+    if (device->overCap())
+        throw failure::tooLarge(path(), QStringLiteral("%1 解压后太大。").arg(sheetPart_));
+    if (device->failed())
+        throw failure::damaged(path(), QStringLiteral("无法解压 %1。").arg(sheetPart_));
 }
 
 void XlsxSheetReader::readStyles(const QString& part) {

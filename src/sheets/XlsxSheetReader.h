@@ -40,6 +40,7 @@ private:
     };
 
     void readWorkbook();
+    void checkSheetSize();
     void readSharedStrings(const QString& part);
     void readStyles(const QString& part);
     void restartSheet();

@@ -617,18 +617,27 @@ TEST(SheetReaders, HostileFilesEndInAnErrorOrABoundedRead) {
     EXPECT_TRUE(failureOf(path).contains(QString::fromUtf8("太大")));
 
     // A bomb of blanks, and a zip that says its sheet is 100 bytes while it
-    // unpacks to 16 MB: refused where the run of blanks passes a cell's
-    // length, or read as it really is, in seconds either way.
+    // unpacks to some 340 times its packed 49 KB: more than any worksheet,
+    // refused on opening, in seconds.
     for (const char* hostile : {"zip-bomb.xlsx", "lying-zip.xlsx"}) {
         SCOPED_TRACE(hostile);
         timer.restart();
-        const QString message = failureOf(sheetFixture(QString::fromUtf8(hostile)));
-        if (QLatin1String(hostile) == QLatin1String("zip-bomb.xlsx")) {
-            EXPECT_TRUE(message.contains(QStringLiteral("第 1 行第 1 列（A1）的内容超过 32767")))
-                << message.toStdString();
+        QString message;
+        try {
+            openSheet(sheetFixture(QString::fromUtf8(hostile)));
+        } catch (const FileError& e) {
+            message = e.text();
         }
+        EXPECT_TRUE(message.contains(QStringLiteral("sheet1.xml 解压后太大")))
+            << message.toStdString();
         EXPECT_LT(timer.elapsed(), 10000);
     }
+    // A run of text longer than a cell, in a part of an ordinary size: the
+    // XML reader is stopped where it stands, before holding it.
+    refused("<row><c><v>1</v></c></row><row r=\"2\"><c r=\"A2\"/><c r=\"C2\" "
+            "t=\"inlineStr\"><is><t>" +
+                QByteArray(300000, 'x') + "</t></is></c></row>",
+            "第 2 行第 3 列（C2）的内容超过 32767");
 
     // Text: a cell longer than any worksheet cell, a line of a million
     // fields; each named by its row and column.
