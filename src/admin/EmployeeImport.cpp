@@ -80,14 +80,18 @@ EmployeeImport::Result EmployeeImport::run(sheets::SheetReader& reader) {
 int EmployeeImport::rowsWithDataFrom(sheets::SheetReader& reader, int row) {
     int count = 0;
     qint64 lastTurn = clock_.milliseconds();
-    for (int at = reader.nextRowWithData(row - 1); at > 0; at = reader.nextRowWithData(at)) {
-        ++count;
-        if (clock_.milliseconds() - lastTurn >= kEventIntervalMs) {
-            events_.processEvents();
-            lastTurn = clock_.milliseconds();
-            if (stopRequested_)
-                return 0;
+    // The import has ended well: damage further on only ends the count.
+    try {
+        for (int at = reader.nextRowWithData(row - 1); at > 0; at = reader.nextRowWithData(at)) {
+            ++count;
+            if (clock_.milliseconds() - lastTurn >= kEventIntervalMs) {
+                events_.processEvents();
+                lastTurn = clock_.milliseconds();
+                if (stopRequested_)
+                    return 0;
+            }
         }
+    } catch (const Error&) {
     }
     return count;
 }

@@ -85,8 +85,8 @@ public:
 
 private:
     Result readRows(sheets::SheetReader& reader);
-    // The rows holding data from `row` on, read with event turns; 0 when the
-    // operator stops meanwhile.
+    // The rows holding data from `row` on, read with event turns, up to any
+    // damage further on; 0 when the operator stops meanwhile.
     int rowsWithDataFrom(sheets::SheetReader& reader, int row);
     void begin();
     void finish();

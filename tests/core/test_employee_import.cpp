@@ -117,6 +117,13 @@ TEST(EmployeeImport, StoresRowsUpToTheFirstEmptyColumnA) {
     EXPECT_EQ(rig.view.values.back(), 100);
     EXPECT_TRUE(rig.idle());
 
+    // A damaged line after the end only ends the count of rows left.
+    rig.boxes->clear();
+    rig.import.run(rig.csv(QStringLiteral("a,b,c,1\n,x\ny,z\n%1\n").arg(QString(40000, u'x'))));
+    ASSERT_EQ(rig.boxes->shown().size(), 1u);
+    EXPECT_TRUE(rig.boxes->shown()[0].text.endsWith(
+        QStringLiteral("从这一行起还有 2 行有内容，没有导入。")));
+
     // The same file again adds every row once more.
     rig.import.run(rig.csv(QStringLiteral("总厂,研发部,张三,1001\n")));
     rig.import.run(rig.csv(QStringLiteral("总厂,研发部,张三,1001\n")));
