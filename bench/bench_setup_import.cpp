@@ -1,8 +1,10 @@
 // The employee import as the operator runs it: the settings dialog's own
 // import command on a .csv and an .xlsx file of 100,000 rows, against
-// inserting the same rows in one transaction, and the longest time the
-// window went without an event turn.
+// inserting the same rows in one transaction, the longest time the window
+// went without an event turn, and the peak memory of the whole process
+// during the import (VmHWM, the grid's reload of every employee included).
 //   bench_setup_import [ROWS]   (default 100000)
+#include "BenchMemory.h"
 #include "SheetBenchFiles.h"
 #include "dialogs/Setup.h"
 #include "platform/Choosers.h"
@@ -122,8 +124,9 @@ int main(int argc, char** argv) {
     Choosers::setPresenter(answers);
     MessageBox::setPresenter(answers);
 
-    std::printf("%-6s %9s %12s %12s %7s %7s %11s %7s %9s %9s\n", "file", "rows", "import r/s",
-                "1 txn r/s", "ratio", "turns", "max gap ms", ">30 ms", "open ms", "end ms");
+    std::printf("%-6s %9s %12s %12s %7s %7s %11s %7s %9s %9s %8s\n", "file", "rows", "import r/s",
+                "1 txn r/s", "ratio", "turns", "max gap ms", ">30 ms", "open ms", "end ms",
+                "peak MB");
     for (const char* kind : {"csv", "xlsx"}) {
         const QString file = dir.filePath(QStringLiteral("employees.") + QLatin1String(kind));
         if (QLatin1String(kind) == QLatin1String("csv"))
@@ -137,17 +140,20 @@ int main(int argc, char** argv) {
         SilentPlayer music;
         MeasuringPump pump;
         double importSeconds = 0;
+        double peakMb = 0;
         {
             TSetupFrm dialog(c, settings, music, pump);
             dialog.show();
             QCoreApplication::processEvents();
             answers->file = file;
             QElapsedTimer timer;
+            bench::resetPeakMemory();
             pump.start();
             timer.start();
             dialog.ActImportExecute();
             pump.end();
             importSeconds = double(timer.nsecsElapsed()) / 1e9;
+            peakMb = bench::memoryMb("VmHWM");
         }
         const int imported = storedRows(c);
         c.close();
@@ -169,10 +175,10 @@ int main(int argc, char** argv) {
         if (imported != count)
             std::printf("%s: %d of %d rows stored (%s)\n", kind, imported, count,
                         answers->last.toLocal8Bit().constData());
-        std::printf("%-6s %9d %12.0f %12.0f %7.2f %7ld %11.1f %7ld %9.1f %9.1f\n", kind, imported,
-                    imported / importSeconds, count / directSeconds, importSeconds / directSeconds,
-                    pump.turns(), pump.longestMs(), pump.late(), pump.beforeFirstMs(),
-                    pump.afterLastMs());
+        std::printf("%-6s %9d %12.0f %12.0f %7.2f %7ld %11.1f %7ld %9.1f %9.1f %8.0f\n", kind,
+                    imported, imported / importSeconds, count / directSeconds,
+                    importSeconds / directSeconds, pump.turns(), pump.longestMs(), pump.late(),
+                    pump.beforeFirstMs(), pump.afterLastMs(), peakMb);
     }
     return 0;
 }

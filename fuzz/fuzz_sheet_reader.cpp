@@ -93,8 +93,10 @@ std::unique_ptr<SheetReader> open(const QByteArray& input) {
         return nullptr;
     return std::make_unique<HtmlSheetReader>(path, input, std::move(decoded));
 #else
+    if (!writeScratch(input))
+        return nullptr;
     const QString suffix = input.size() % 2 ? QStringLiteral("csv") : QStringLiteral("txt");
-    return std::make_unique<TextSheetReader>(path, decodeText(input, path), suffix);
+    return std::make_unique<TextSheetReader>(scratchPath(), suffix);
 #endif
 }
 
@@ -109,11 +111,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         for (int row = 1; row <= 40; ++row)
             for (int column = 1; column <= 8; ++column) {
                 const Cell cell = reader->cell(row, column);
-                if (cell.kind != Cell::Kind::Error)
+                if (cell.kind != Cell::Kind::Error && cell.kind != Cell::Kind::Uncalculated)
                     cellText(cell, QStringLiteral("."));
             }
         // Back to the start: a streamed reader reads its part again.
         reader->cell(1, 1);
+        reader->nextRowWithData(3);
         reader->cell(1000000, 1);
     } catch (const FileError&) {
     }

@@ -8,7 +8,7 @@ packages=(
   build-essential cmake pkg-config clang-format
   qt6-base-dev qt6-base-dev-tools qt6-multimedia-dev qt6-translations-l10n
   libsqlcipher-dev sqlcipher
-  libzip-dev libexpat1-dev libxlsxwriter-dev
+  libzip-dev zlib1g-dev libexpat1-dev libxlsxwriter-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   # run: media back-end, picture formats, CJK font
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-libav

@@ -6,6 +6,7 @@
 #include "store/Statements.h"
 
 #include <QFileInfo>
+#include <QStringList>
 
 #include <optional>
 
@@ -106,6 +107,25 @@ EmployeeImport::Result EmployeeImport::run(sheets::SheetReader& reader) {
     return result;
 }
 
+int EmployeeImport::rowsWithDataFrom(sheets::SheetReader& reader, int row) {
+    int count = 0;
+    qint64 lastTurn = clock_.milliseconds();
+    // The import has ended well: damage further on only ends the count.
+    try {
+        for (int at = reader.nextRowWithData(row - 1); at > 0; at = reader.nextRowWithData(at)) {
+            ++count;
+            if (clock_.milliseconds() - lastTurn >= kEventIntervalMs) {
+                events_.processEvents();
+                lastTurn = clock_.milliseconds();
+                if (stopRequested_)
+                    return 0;
+            }
+        }
+    } catch (const Error&) {
+    }
+    return count;
+}
+
 void EmployeeImport::requestStop() {
     if (MessageBox::show(kCaption, QStringLiteral("确定要取消本次操作吗?"),
                          MessageBox::Icon::Information,
@@ -174,6 +194,8 @@ EmployeeImport::Result EmployeeImport::readRows(sheets::SheetReader& reader) {
         result.lastRow = row;
         commitLast();
         show();
+        if (result.ending == Ending::Completed)
+            result.rowsLeft = rowsWithDataFrom(reader, row);
     } catch (const std::exception& e) {
         QString reason = rowFailure(e, reader, row);
         // The rows before the failing one stay stored.
@@ -192,7 +214,19 @@ EmployeeImport::Result EmployeeImport::readRows(sheets::SheetReader& reader) {
                          MessageBox::Icon::Warning);
         return result;
     }
-    MessageBox::show(QStringLiteral(" 系统提示"), QStringLiteral("导入员工资料完成!"),
+    QStringList notes;
+    if (reader.hiddenBesideVisible())
+        notes << QStringLiteral("读取的是第一张工作表“%1”，它在 Excel 中是隐藏的；"
+                                "打开文件时看到的工作表没有读取。")
+                     .arg(reader.sheetName());
+    if (result.rowsLeft > 0)
+        notes << QStringLiteral("第 %1 行的 A 列（工厂名称）是空的，导入到此为止；"
+                                "从这一行起还有 %2 行有内容，没有导入。")
+                     .arg(QString::number(result.lastRow), QString::number(result.rowsLeft));
+    MessageBox::show(QStringLiteral(" 系统提示"),
+                     notes.isEmpty()
+                         ? QStringLiteral("导入员工资料完成!")
+                         : QStringLiteral("导入员工资料完成!\n\n") + notes.join(QLatin1Char('\n')),
                      MessageBox::Icon::Information);
     view_.setProgressText(QStringLiteral("导入员工资料完成"));
     view_.setProgressValue(100);

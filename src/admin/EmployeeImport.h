@@ -41,8 +41,10 @@ private:
 // The employee import of the settings dialog: each row of the first
 // worksheet, from row 1 to the first whose column A reads empty, becomes one
 // Employee (A company, B department, C name, D number), added to those
-// already there. The dialog owns one object and calls run() from its import
-// command and requestStop() from its Cancel button while running() is true.
+// already there. The completion message says so when rows with data follow
+// that end, and when the sheet read is hidden behind a visible one. The dialog owns one object and
+// calls run() from its import command and requestStop() from its Cancel button while running() is
+// true.
 //
 // Rows are written in transactions that never stay open while window events
 // run: each is committed before events are let through (every
@@ -56,7 +58,8 @@ public:
     struct Result {
         Ending ending = Ending::Completed;
         int rowsStored = 0;
-        int lastRow = 0; // the row that ended the import
+        int lastRow = 0;  // the row that ended the import
+        int rowsLeft = 0; // rows with data from lastRow on, when column A ended it
     };
 
     // Rows read between event turns; the commit before a turn takes a few
@@ -82,6 +85,9 @@ public:
 
 private:
     Result readRows(sheets::SheetReader& reader);
+    // The rows holding data from `row` on, read with event turns, up to any
+    // damage further on; 0 when the operator stops meanwhile.
+    int rowsWithDataFrom(sheets::SheetReader& reader, int row);
     void begin();
     void finish();
 

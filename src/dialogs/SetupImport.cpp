@@ -13,10 +13,12 @@
 namespace tombolix {
 
 namespace {
-// The workbook and text kinds first, as the operator has always had them,
-// then the newer workbook and comma-separated files.
+// Every kind the import reads first, so any employee file shows without
+// changing the filter; then the workbook and text kinds as the operator has
+// always had them, and the newer workbook and comma-separated files.
 const QString kImportFilter =
-    QStringLiteral("Execl文件|*.xls|TXT文件|*.txt|Excel 2007文件|*.xlsx|CSV文件|*.csv");
+    QStringLiteral("表格和文本文件|*.xls;*.xlsx;*.csv;*.txt|"
+                   "Execl文件|*.xls|TXT文件|*.txt|Excel 2007文件|*.xlsx|CSV文件|*.csv");
 } // namespace
 
 void TSetupFrm::ActImportExecute() {

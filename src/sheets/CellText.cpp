@@ -25,6 +25,15 @@ QString cellText(const Cell& cell, const QString& decimalSeparator) {
     case Cell::Kind::Text:
         return cell.text;
     case Cell::Kind::Number:
+        // A format of zeros shows the number rounded to a whole one and
+        // padded ("000000": 42 as 000042); past fifteen digits the general
+        // form is all a double can tell.
+        if (cell.digits > 0 && std::abs(cell.number) < 1e15) {
+            const double whole = std::round(cell.number);
+            QString text = QString::number(qint64(std::abs(whole)))
+                               .rightJustified(cell.digits, QLatin1Char('0'));
+            return whole < 0 ? QLatin1Char('-') + text : text;
+        }
         return generalNumberText(cell.number, decimalSeparator);
     case Cell::Kind::Currency:
         return generalNumberText(std::round(cell.number * 10000.0) / 10000.0, decimalSeparator);
@@ -39,6 +48,8 @@ QString cellText(const Cell& cell, const QString& decimalSeparator) {
     }
     case Cell::Kind::Error:
         break;
+    case Cell::Kind::Uncalculated:
+        throw FileError(QStringLiteral("单元格是没有计算结果的公式，不能读成文字。"));
     }
     throw FileError(QStringLiteral("单元格是错误值 %1，不能读成文字。").arg(cell.text));
 }

@@ -339,4 +339,11 @@ Cell HtmlSheetReader::cell(int row, int column) {
     return Cell::ofText(pool_.mid(it->offset, it->length));
 }
 
+int HtmlSheetReader::nextRowWithData(int row) {
+    for (int r = std::max(row, 0) + 1; r <= rowCount(); ++r)
+        if (rowFirstCell_[size_t(r)] > rowFirstCell_[size_t(r - 1)])
+            return r;
+    return 0;
+}
+
 } // namespace tombolix::sheets

@@ -30,6 +30,7 @@ public:
     HtmlSheetReader(const QString& path, const QByteArray& bytes, DecodedText decoded);
 
     Cell cell(int row, int column) override;
+    int nextRowWithData(int row) override;
     QString format() const override { return QStringLiteral("html"); }
     int rowCount() const { return int(rowFirstCell_.size()) - 1; }
 

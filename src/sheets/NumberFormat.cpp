@@ -63,13 +63,21 @@ NumberStyle classifyNumberFormat(const QString& code) {
     return currency ? NumberStyle::Currency : NumberStyle::Plain;
 }
 
-Cell styledNumber(double value, NumberStyle kind, bool date1904) {
+int zeroPaddedDigits(const QString& code) {
+    const QStringView first = QStringView(code).left(code.indexOf(u';'));
+    // Up to the longest employee number a field holds.
+    if (first.size() < 2 || first.size() > 50 || first.count(u'0') != first.size())
+        return 0;
+    return int(first.size());
+}
+
+Cell styledNumber(double value, NumberStyle kind, bool date1904, int digits) {
     if (kind == NumberStyle::Currency)
         return Cell::ofCurrency(value);
     // Day 1 is 1900-01-01 (1904-01-02 in the 1904 system); Excel counts a
     // 29 February 1900 that never was, so later days start a day earlier.
     if (kind != NumberStyle::Date || !(value >= 0 && value < 2958466))
-        return Cell::ofNumber(value);
+        return Cell::ofNumber(value, kind == NumberStyle::Plain ? digits : 0);
     double whole = std::floor(value);
     qint64 seconds = std::llround((value - whole) * 86400.0);
     if (seconds >= 86400) {

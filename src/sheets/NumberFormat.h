@@ -18,8 +18,14 @@ NumberStyle classifyNumberFormat(const QString& code);
 // The style of Excel's built-in number formats, the Chinese ones included.
 NumberStyle builtInNumberStyle(int id);
 
+// The digits a format of zeros alone pads a whole number to ("000000": 6,
+// so 42 shows as 000042, as employee numbers are often kept); 0 for any
+// other format. Only the format's first section counts.
+int zeroPaddedDigits(const QString& code);
+
 // A workbook's number as its style shows it: a date and time from the
-// serial day (1900 or 1904 system), an amount of money, or a number.
-Cell styledNumber(double value, NumberStyle style, bool date1904);
+// serial day (1900 or 1904 system), an amount of money, or a number, padded
+// to `digits` when its format is made of zeros.
+Cell styledNumber(double value, NumberStyle style, bool date1904, int digits = 0);
 
 } // namespace tombolix::sheets

@@ -19,17 +19,24 @@ QString shown(const QString& path) {
     return QDir::toNativeSeparators(path);
 }
 
+// Web pages and Excel 2003 XML are read whole; one this large is no
+// employee list that was not also saved as a workbook or text file.
+constexpr qint64 kMaxMarkupFileBytes = 32LL * 1024 * 1024;
+// What tells a text file from markup.
+constexpr qint64 kHeadBytes = 64 * 1024;
+
+QString cellName(int row, int column) {
+    return columnName(column) + QString::number(row);
+}
+
+} // namespace
+
 QString columnName(int column) {
     QString name;
     for (int c = column; c > 0; c = (c - 1) / 26)
         name.prepend(QChar(u'A' + (c - 1) % 26));
     return name;
 }
-
-// Text files are read whole; one this large is no employee list.
-constexpr qint64 kMaxTextFileBytes = 256LL * 1024 * 1024;
-
-} // namespace
 
 namespace failure {
 FileError notFound(const QString& path) {
@@ -56,6 +63,21 @@ FileError passwordProtected(const QString& path) {
 FileError tooLarge(const QString& path, const QString& detail) {
     return FileError(QStringLiteral("文件“%1”太大，无法导入：%2").arg(shown(path), detail));
 }
+FileError cellTooLong(const QString& path, int row, int column) {
+    return FileError(
+        QStringLiteral("文件“%1”第 %2 行第 %3 列（%4）的内容超过 %5 个字符，比任何字段能存的都长，"
+                       "无法导入。请检查这个文件是不是员工名单。")
+            .arg(shown(path), QString::number(row), QString::number(column), cellName(row, column),
+                 QString::number(kMaxCellChars)));
+}
+FileError lineTooLong(const QString& path, int row, int column) {
+    return FileError(
+        QStringLiteral(
+            "文件“%1”第 %2 行读到第 %3 列（%4）已超过 %5 个字符，比任何一行员工资料都长，"
+            "无法导入。请检查这个文件是不是员工名单。")
+            .arg(shown(path), QString::number(row), QString::number(column), cellName(row, column),
+                 QString::number(kMaxLineChars)));
+}
 } // namespace failure
 
 QString SheetReader::text(int row, int column) {
@@ -63,7 +85,15 @@ QString SheetReader::text(int row, int column) {
     if (value.kind == Cell::Kind::Error)
         throw FileError(QStringLiteral("文件“%1”第 %2 行第 %3 列（%4）是错误值 %5，不能读成文字。")
                             .arg(shown(path_), QString::number(row), QString::number(column),
-                                 columnName(column) + QString::number(row), value.text));
+                                 cellName(row, column), value.text));
+    if (value.kind == Cell::Kind::Uncalculated)
+        throw FileError(
+            QStringLiteral("文件“%1”第 %2 行第 %3 列（%4）是公式，文件里没有它算出的结果。"
+                           "请用 Excel 或 WPS 打开这个文件，保存一次，再导入。")
+                .arg(shown(path_), QString::number(row), QString::number(column),
+                     cellName(row, column)));
+    if (value.text.size() > kMaxCellChars)
+        throw failure::cellTooLong(path_, row, column);
     return cellText(value);
 }
 
@@ -90,14 +120,23 @@ std::unique_ptr<SheetReader> openSheet(const QString& path) {
         return std::make_unique<XlsxSheetReader>(path);
     }
 
-    if (file.size() > kMaxTextFileBytes)
-        throw failure::tooLarge(path, QStringLiteral("文本文件超过 256 MB。"));
+    // Markup is told by its start; a text file is read as a stream.
+    file.seek(0);
+    const QString suffix = info.suffix().toLower();
+    const QString start = decodeHead(file.read(kHeadBytes));
+    const bool xml = isXmlSpreadsheet(start);
+    const Markup markup = xml ? Markup::None : classifyMarkup(start, suffix);
+    if (!xml && markup == Markup::None)
+        return std::make_unique<TextSheetReader>(path, suffix);
+    if (file.size() > kMaxMarkupFileBytes)
+        throw failure::tooLarge(path,
+                                QStringLiteral("网页或 XML 格式的表格超过 32 MB。"
+                                               "请在 Excel 中另存为 .xlsx 或 .csv 后再导入。"));
     file.seek(0);
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
         throw failure::unreadable(path, file.errorString());
     file.close();
-    const QString suffix = info.suffix().toLower();
     DecodedText decoded = decodeText(bytes, path);
     if (isXmlSpreadsheet(decoded.text))
         return std::make_unique<XmlSpreadsheetReader>(path, decoded.text);
@@ -109,7 +148,7 @@ std::unique_ptr<SheetReader> openSheet(const QString& path) {
     case Markup::None:
         break;
     }
-    return std::make_unique<TextSheetReader>(path, std::move(decoded), suffix);
+    return std::make_unique<TextSheetReader>(path, suffix);
 }
 
 } // namespace tombolix::sheets

@@ -11,15 +11,21 @@ namespace tombolix::sheets {
 
 // One cell's value as the worksheet holds it.
 struct Cell {
-    enum class Kind { Empty, Text, Number, Date, Currency, Boolean, Error };
+    // Uncalculated: a formula whose workbook holds no result that can be
+    // trusted (never calculated, or marked to be calculated on opening).
+    enum class Kind { Empty, Text, Number, Date, Currency, Boolean, Error, Uncalculated };
     Kind kind = Kind::Empty;
     QString text;      // Text; the error's name ("#N/A") for Error
     double number = 0; // Number, Currency; 1 or 0 for Boolean
     QDate date;        // Date: invalid for a time of day alone
     QTime time;        // Date: invalid for a day alone
+    int digits = 0;    // Number: shown whole with at least this many digits (format 000000)
 
     static Cell ofText(const QString& value) { return {Kind::Text, value, 0, {}, {}}; }
-    static Cell ofNumber(double value) { return {Kind::Number, {}, value, {}, {}}; }
+    static Cell ofNumber(double value, int digits = 0) {
+        return {Kind::Number, {}, value, {}, {}, digits};
+    }
+    static Cell ofUncalculated() { return {Kind::Uncalculated, {}, 0, {}, {}}; }
     static Cell ofCurrency(double value) { return {Kind::Currency, {}, value, {}, {}}; }
     static Cell ofBoolean(bool value) { return {Kind::Boolean, {}, value ? 1.0 : 0.0, {}, {}}; }
     static Cell ofError(const QString& name) { return {Kind::Error, name, 0, {}, {}}; }
@@ -42,8 +48,18 @@ public:
     virtual Cell cell(int row, int column) = 0;
 
     // The cell as text (see CellText.h); raises FileError naming the file and
-    // the cell when it holds an error value.
+    // the cell when it holds an error value, a formula without a result or
+    // more characters than a worksheet cell can.
     QString text(int row, int column);
+
+    // The first row after `row` with a cell that is not empty; 0 when none.
+    virtual int nextRowWithData(int row) = 0;
+
+    // The worksheet read, by name (empty for a text file), and whether it is
+    // hidden while another worksheet of the workbook is visible: the
+    // operator then sees in Excel another sheet than the one read.
+    const QString& sheetName() const { return sheetName_; }
+    bool hiddenBesideVisible() const { return hiddenBesideVisible_; }
 
     const QString& path() const { return path_; }
     // The kind of file the content showed: "xls", "xlsx", "xml", "html" or
@@ -52,9 +68,15 @@ public:
 
 protected:
     explicit SheetReader(const QString& path) : path_(path) {}
+    void setSheet(const QString& name, bool hiddenBesideVisible) {
+        sheetName_ = name;
+        hiddenBesideVisible_ = hiddenBesideVisible;
+    }
 
 private:
     QString path_;
+    QString sheetName_;
+    bool hiddenBesideVisible_ = false;
 };
 
 // Opens the file and takes its first worksheet. What the content shows
@@ -74,12 +96,20 @@ FileError notASheet(const QString& path, const QString& detail);
 FileError damaged(const QString& path, const QString& detail);
 FileError passwordProtected(const QString& path);
 FileError tooLarge(const QString& path, const QString& detail);
+// A cell (or a line of a text file) longer than any worksheet cell can be.
+FileError cellTooLong(const QString& path, int row, int column);
+FileError lineTooLong(const QString& path, int row, int column);
 } // namespace failure
+
+// "D" for column 4, "AA" for 27.
+QString columnName(int column);
 
 // Limits that keep a hostile file from taking the machine: Excel's own sheet
 // size, and caps on what a file may make us read or hold.
 constexpr int kMaxRows = 1048576;
 constexpr int kMaxColumns = 16384;
 constexpr int kMaxCellChars = 32767;
+// A line of a text file: a few thousand columns of ordinary values.
+constexpr int kMaxLineChars = 1 << 20;
 
 } // namespace tombolix::sheets

@@ -15,8 +15,9 @@ namespace tombolix::sheets {
 
 namespace {
 
-// A workbook file this large is no employee list; the whole file is read.
-constexpr qint64 kMaxFileBytes = 128LL * 1024 * 1024;
+// A workbook file this large is no employee list (a full sheet of 65,536
+// rows by 20 columns takes some 20 MB); the whole file is read.
+constexpr qint64 kMaxFileBytes = 64LL * 1024 * 1024;
 // Excel 97-2003 sheets end at row 65,536 and column 256 (IV).
 constexpr std::uint32_t kMaxXlsRows = 65536;
 constexpr std::uint32_t kMaxXlsColumns = 256;
@@ -64,7 +65,7 @@ XlsSheetReader::XlsSheetReader(const QString& path) : SheetReader(path) {
     if (!file.open(QIODevice::ReadOnly))
         throw failure::unreadable(path, file.errorString());
     if (file.size() > kMaxFileBytes)
-        throw failure::tooLarge(path, QStringLiteral("Excel 97-2003 文件超过 128 MB。"));
+        throw failure::tooLarge(path, QStringLiteral("Excel 97-2003 文件超过 64 MB。"));
     const QByteArray bytes = file.readAll();
     try {
         const CompoundFile compound(bytes);
@@ -109,6 +110,13 @@ QString XlsSheetReader::textAt(std::uint32_t index) const {
     return texts_.mid(start, textEnds_[index] - start);
 }
 
+void XlsSheetReader::add(std::uint32_t row, std::uint16_t column, Cell::Kind kind,
+                         std::uint32_t text, double number) {
+    if (cells_.size() >= kMaxCells)
+        throw failure::tooLarge(path(), QStringLiteral("工作表超过 %1 个单元格。").arg(kMaxCells));
+    cells_.push_back({std::uint16_t(row), std::uint8_t(column), std::uint8_t(kind), text, number});
+}
+
 void XlsSheetReader::addNumber(std::uint32_t row, std::uint16_t column, std::uint16_t xf,
                                double value) {
     // Excel writes no infinity or NaN; such a number is a damaged record.
@@ -118,7 +126,8 @@ void XlsSheetReader::addNumber(std::uint32_t row, std::uint16_t column, std::uin
     const Cell::Kind kind = style == NumberStyle::Date       ? Cell::Kind::Date
                             : style == NumberStyle::Currency ? Cell::Kind::Currency
                                                              : Cell::Kind::Number;
-    cells_.push_back({row, column, std::uint8_t(kind), 0, value});
+    add(row, column, kind, kind == Cell::Kind::Number && xf < xfDigits_.size() ? xfDigits_[xf] : 0,
+        value);
 }
 
 void XlsSheetReader::readWorkbook(const QByteArray& stream) {
@@ -131,10 +140,14 @@ void XlsSheetReader::readWorkbook(const QByteArray& stream) {
     const bool biff5 = b.u16At(r.offset) == 0x0500;
     if (!biff8_ && !biff5)
         broken("不支持的 Excel 版本");
-    std::map<int, NumberStyle> formats;
+    std::map<int, std::pair<NumberStyle, int>> formats;
     std::vector<std::uint16_t> xfFormats;
     std::uint32_t sheetOffset = 0;
     bool sheetFound = false;
+    bool sheetHidden = false;
+    bool otherVisible = false;
+    bool calculated = false;
+    QString sheetName;
     const auto eightBit = [&](const char* p, qsizetype n) {
         const QByteArray raw(p, n);
         if (codePage_ == 936)
@@ -165,7 +178,7 @@ void XlsSheetReader::readWorkbook(const QByteArray& stream) {
                 const std::uint8_t n = std::uint8_t(*b.at(r.offset + 2, 1));
                 code = eightBit(b.at(r.offset + 3, n), n);
             }
-            formats[index] = classifyNumberFormat(code);
+            formats[index] = {classifyNumberFormat(code), zeroPaddedDigits(code)};
             break;
         }
         case 0x00E0: // XF
@@ -181,12 +194,27 @@ void XlsSheetReader::readWorkbook(const QByteArray& stream) {
         }
         case 0x0085: { // BOUNDSHEET: the first worksheet in workbook order
             const std::uint8_t type = std::uint8_t(*b.at(r.offset + 5, 1));
-            if (!sheetFound && type == 0) {
-                sheetOffset = b.u32At(r.offset);
-                sheetFound = true;
+            const bool hidden = (std::uint8_t(*b.at(r.offset + 4, 1)) & 0x03) != 0;
+            if (sheetFound || type != 0) {
+                otherVisible = otherVisible || !hidden;
+                break;
+            }
+            sheetOffset = b.u32At(r.offset);
+            sheetFound = true;
+            sheetHidden = hidden;
+            if (biff8_) {
+                ContinuedData data(records, r);
+                data.skip(6);
+                sheetName = unicodeString(data, true);
+            } else {
+                const std::uint8_t n = std::uint8_t(*b.at(r.offset + 6, 1));
+                sheetName = eightBit(b.at(r.offset + 7, n), n);
             }
             break;
         }
+        case 0x01C1: // RECALCID: a spreadsheet program calculated the workbook
+            calculated = true;
+            break;
         default:
             break;
         }
@@ -195,9 +223,11 @@ void XlsSheetReader::readWorkbook(const QByteArray& stream) {
     }
     if (!sheetFound)
         broken("工作簿中没有工作表");
+    setSheet(sheetName, sheetHidden && otherVisible);
     for (const std::uint16_t f : xfFormats) {
         const auto it = formats.find(f);
-        xfStyles_.push_back(it != formats.end() ? it->second : builtInNumberStyle(f));
+        xfStyles_.push_back(it != formats.end() ? it->second.first : builtInNumberStyle(f));
+        xfDigits_.push_back(std::uint8_t(it != formats.end() ? it->second.second : 0));
     }
 
     // The worksheet's cell records.
@@ -219,8 +249,7 @@ void XlsSheetReader::readWorkbook(const QByteArray& stream) {
             const std::uint32_t index = s.u32At(r.offset + 6);
             if (index >= sharedStrings_.size())
                 broken("共享字符串编号超出范围");
-            cells_.push_back(
-                {row, column, std::uint8_t(Cell::Kind::Text), sharedStrings_[index], 0});
+            add(row, column, Cell::Kind::Text, sharedStrings_[index], 0);
             break;
         }
         case 0x0204:   // LABEL
@@ -235,7 +264,7 @@ void XlsSheetReader::readWorkbook(const QByteArray& stream) {
                 const std::uint16_t n = s.u16At(r.offset + 6);
                 text = eightBit(s.at(r.offset + 8, n), n);
             }
-            cells_.push_back({row, column, std::uint8_t(Cell::Kind::Text), addText(text), 0});
+            add(row, column, Cell::Kind::Text, addText(text), 0);
             break;
         }
         case 0x0203: { // NUMBER
@@ -264,11 +293,9 @@ void XlsSheetReader::readWorkbook(const QByteArray& stream) {
             const auto [row, column] = position(r);
             const std::uint8_t value = std::uint8_t(*s.at(r.offset + 6, 1));
             if (*s.at(r.offset + 7, 1))
-                cells_.push_back(
-                    {row, column, std::uint8_t(Cell::Kind::Error), addText(errorName(value)), 0});
+                add(row, column, Cell::Kind::Error, addText(errorName(value)), 0);
             else
-                cells_.push_back(
-                    {row, column, std::uint8_t(Cell::Kind::Boolean), 0, value ? 1.0 : 0.0});
+                add(row, column, Cell::Kind::Boolean, 0, value ? 1.0 : 0.0);
             break;
         }
         case 0x0006: { // FORMULA: the value of its last calculation
@@ -295,18 +322,18 @@ void XlsSheetReader::readWorkbook(const QByteArray& stream) {
                     const std::uint16_t n = s.u16At(next.offset);
                     text = eightBit(s.at(next.offset + 2, n), n);
                 }
-                cells_.push_back({row, column, std::uint8_t(Cell::Kind::Text), addText(text), 0});
+                add(row, column, Cell::Kind::Text, addText(text), 0);
                 break;
             }
             case 1:
-                cells_.push_back(
-                    {row, column, std::uint8_t(Cell::Kind::Boolean), 0, result[2] ? 1.0 : 0.0});
+                add(row, column, Cell::Kind::Boolean, 0, result[2] ? 1.0 : 0.0);
                 break;
             case 2:
-                cells_.push_back({row, column, std::uint8_t(Cell::Kind::Error),
-                                  addText(errorName(std::uint8_t(result[2]))), 0});
+                add(row, column, Cell::Kind::Error, addText(errorName(std::uint8_t(result[2]))), 0);
                 break;
-            default: // empty text
+            default: // empty text; all a program that never calculates writes
+                if (!calculated)
+                    add(row, column, Cell::Kind::Uncalculated, 0, 0);
                 break;
             }
             break;
@@ -324,11 +351,11 @@ Cell XlsSheetReader::cell(int row, int column) {
     if (row < 1 || column < 1 || row > int(kMaxXlsRows) || column > int(kMaxXlsColumns))
         return Cell();
     const std::uint32_t r = std::uint32_t(row - 1);
-    const std::uint16_t c = std::uint16_t(column - 1);
+    const std::uint32_t c = std::uint32_t(column - 1);
     // The last of equal positions: a later record for a cell replaces it.
     auto it =
         std::upper_bound(cells_.cbegin(), cells_.cend(), std::make_pair(r, c),
-                         [](const std::pair<std::uint32_t, std::uint16_t>& at, const Stored& s) {
+                         [](const std::pair<std::uint32_t, std::uint32_t>& at, const Stored& s) {
                              return at.first != s.row ? at.first < s.row : at.second < s.column;
                          });
     if (it == cells_.cbegin())
@@ -349,9 +376,21 @@ Cell XlsSheetReader::cell(int row, int column) {
         return styledNumber(it->number, NumberStyle::Date, date1904_);
     case Cell::Kind::Currency:
         return Cell::ofCurrency(it->number);
+    case Cell::Kind::Uncalculated:
+        return Cell::ofUncalculated();
     default:
-        return Cell::ofNumber(it->number);
+        return Cell::ofNumber(it->number, int(it->text));
     }
+}
+
+int XlsSheetReader::nextRowWithData(int row) {
+    // Rows count from 0 here: the first row after `row` is row `row`.
+    auto it = std::lower_bound(cells_.cbegin(), cells_.cend(), std::max(row, 0),
+                               [](const Stored& s, int first) { return int(s.row) < first; });
+    for (; it != cells_.cend(); ++it)
+        if (Cell::Kind(it->kind) != Cell::Kind::Text || !textAt(it->text).isEmpty())
+            return int(it->row) + 1;
+    return 0;
 }
 
 } // namespace tombolix::sheets

@@ -18,6 +18,15 @@ namespace {
 constexpr qint64 kMaxSheetBytes = 1LL << 30;
 constexpr qint64 kMaxStringsBytes = 128LL << 20;
 constexpr qint64 kMaxOtherBytes = 16LL << 20;
+// Worksheets unpack to some ten times their packed size, sheets of empty
+// styled cells to a few dozen; deflate at most to a thousand.
+constexpr qint64 kMaxPackRatio = 100;
+constexpr qint64 kMinRatioCapBytes = 8LL << 20;
+// The longest run of bytes between two marks of markup: a cell's text at
+// its longest, every character written as an entity, with room to spare.
+// Blanks or text beyond it are no worksheet, and would be held whole by
+// the XML reader.
+constexpr qint64 kMaxRunBytes = qint64(kMaxCellChars) * 8;
 
 const QString kWorkbookPart = QStringLiteral("xl/workbook.xml");
 
@@ -74,15 +83,17 @@ QString resolvePart(const QString& target) {
 } // namespace
 
 // One part of the zip as a sequential device, cut off (and marked) when it
-// unpacks to more than its cap.
+// unpacks to more than its cap or holds a run of text longer than a cell.
 class ZipPartDevice : public QIODevice {
 public:
-    ZipPartDevice(zip_file_t* file, qint64 cap) : file_(file), cap_(cap) {
+    ZipPartDevice(zip_file_t* file, qint64 cap, bool guardRuns)
+        : file_(file), cap_(cap), guardRuns_(guardRuns) {
         open(QIODevice::ReadOnly);
     }
     ~ZipPartDevice() override { zip_fclose(file_); }
     bool isSequential() const override { return true; }
     bool overCap() const { return overCap_; }
+    bool overRun() const { return overRun_; }
     bool failed() const { return failed_; }
 
 protected:
@@ -105,6 +116,14 @@ protected:
             overCap_ = done_ = true;
             return -1;
         }
+        for (zip_int64_t i = 0; guardRuns_ && i < n; ++i) {
+            if (data[i] == '<' || data[i] == '>') {
+                run_ = 0;
+            } else if (++run_ > kMaxRunBytes) {
+                overRun_ = done_ = true;
+                return -1;
+            }
+        }
         return n;
     }
     qint64 writeData(const char*, qint64) override { return -1; }
@@ -112,9 +131,12 @@ protected:
 private:
     zip_file_t* file_;
     qint64 cap_;
+    bool guardRuns_;
     qint64 total_ = 0;
+    qint64 run_ = 0;
     bool done_ = false;
     bool overCap_ = false;
+    bool overRun_ = false;
     bool failed_ = false;
 };
 
@@ -132,6 +154,7 @@ XlsxSheetReader::XlsxSheetReader(const QString& path) : SheetReader(path) {
         if (zip_name_locate(archive_, kWorkbookPart.toUtf8().constData(), ZIP_FL_NOCASE) < 0)
             throw failure::notASheet(path, QStringLiteral("压缩包中没有 Excel 工作簿。"));
         readWorkbook();
+        checkSheetSize();
         restartSheet();
     } catch (...) {
         sheetXml_.reset();
@@ -151,7 +174,7 @@ namespace {
 
 // Opens a part for reading; a missing part gives null when optional.
 std::unique_ptr<ZipPartDevice> openPart(zip_t* archive, const QString& path, const QString& part,
-                                        qint64 cap, bool optional) {
+                                        qint64 cap, bool optional, bool guardRuns = true) {
     const zip_int64_t index = zip_name_locate(archive, part.toUtf8().constData(), ZIP_FL_NOCASE);
     if (index < 0) {
         if (optional)
@@ -160,10 +183,15 @@ std::unique_ptr<ZipPartDevice> openPart(zip_t* archive, const QString& path, con
     }
     zip_stat_t stat;
     zip_stat_init(&stat);
-    if (zip_stat_index(archive, zip_uint64_t(index), 0, &stat) == 0 &&
-        (stat.valid & ZIP_STAT_SIZE) && stat.size > zip_uint64_t(cap))
+    const bool known = zip_stat_index(archive, zip_uint64_t(index), 0, &stat) == 0;
+    if (known && (stat.valid & ZIP_STAT_SIZE) && stat.size > zip_uint64_t(cap))
         throw failure::tooLarge(path,
                                 QStringLiteral("%1 解压后超过 %2 MB。").arg(part).arg(cap >> 20));
+    // The packed size is what the unpacking reads, so it cannot lie: a part
+    // that unpacks to far more than worksheets ever do is a bomb, stopped
+    // within a second or two.
+    if (known && (stat.valid & ZIP_STAT_COMP_SIZE))
+        cap = std::min(cap, std::max(kMinRatioCapBytes, qint64(stat.comp_size) * kMaxPackRatio));
     if ((stat.valid & ZIP_STAT_ENCRYPTION_METHOD) && stat.encryption_method != ZIP_EM_NONE)
         throw failure::passwordProtected(path);
     zip_file_t* file = zip_fopen_index(archive, zip_uint64_t(index), 0);
@@ -173,7 +201,7 @@ std::unique_ptr<ZipPartDevice> openPart(zip_t* archive, const QString& path, con
             throw failure::passwordProtected(path);
         throw failure::damaged(path, QStringLiteral("无法解压 %1。").arg(part));
     }
-    return std::make_unique<ZipPartDevice>(file, cap);
+    return std::make_unique<ZipPartDevice>(file, cap, guardRuns);
 }
 
 } // namespace
@@ -182,6 +210,12 @@ void XlsxSheetReader::failXml(const QXmlStreamReader& xml, const QString& part) 
     const auto* device = dynamic_cast<const ZipPartDevice*>(xml.device());
     if (device && device->overCap())
         throw failure::tooLarge(path(), QStringLiteral("%1 解压后太大。").arg(part));
+    if (device && device->overRun()) {
+        if (part == sheetPart_)
+            throw failure::cellTooLong(path(), std::max(1, cachedRow_), std::max(1, column_));
+        throw failure::tooLarge(
+            path(), QStringLiteral("%1 中有一段文字超过 %2 个字符。").arg(part).arg(kMaxCellChars));
+    }
     if (device && device->failed())
         throw failure::damaged(path(), QStringLiteral("无法解压 %1。").arg(part));
     throw failure::damaged(
@@ -216,14 +250,25 @@ void XlsxSheetReader::readWorkbook() {
 
     auto device = openPart(archive_, path(), kWorkbookPart, kMaxOtherBytes, false);
     QXmlStreamReader xml(device.get());
+    QString name;
+    bool firstHidden = false;
+    bool otherVisible = false;
     while (!xml.atEnd()) {
         xml.readNext();
         if (!xml.isStartElement())
             continue;
+        const auto isTrue = [](QStringView value) { return value == u"1" || value == u"true"; };
         if (xml.name() == u"workbookPr") {
-            const QStringView value = xml.attributes().value(QLatin1String("date1904"));
-            date1904_ = value == u"1" || value == u"true";
-        } else if (xml.name() == u"sheet" && sheetPart_.isEmpty()) {
+            date1904_ = isTrue(xml.attributes().value(QLatin1String("date1904")));
+        } else if (xml.name() == u"calcPr") {
+            calculateOnLoad_ = isTrue(xml.attributes().value(QLatin1String("fullCalcOnLoad")));
+        } else if (xml.name() == u"sheet") {
+            const bool hidden = !xml.attributes().value(QLatin1String("state")).isEmpty() &&
+                                xml.attributes().value(QLatin1String("state")) != u"visible";
+            if (!sheetPart_.isEmpty()) {
+                otherVisible = otherVisible || !hidden;
+                continue;
+            }
             QString id;
             for (const auto& attr : xml.attributes())
                 if (attr.name() == u"id")
@@ -233,21 +278,41 @@ void XlsxSheetReader::readWorkbook() {
                 sheetPart_ = QStringLiteral("xl/worksheets/sheet1.xml");
             else if (it != relations.cend() && it->first.endsWith(QLatin1String("/worksheet")))
                 sheetPart_ = it->second;
+            else
+                otherVisible = otherVisible || !hidden;
+            if (!sheetPart_.isEmpty()) {
+                name = xml.attributes().value(QLatin1String("name")).toString();
+                firstHidden = hidden;
+            }
         }
     }
     if (xml.hasError())
         failXml(xml, kWorkbookPart);
     if (sheetPart_.isEmpty())
         throw failure::damaged(path(), QStringLiteral("工作簿中没有工作表。"));
+    setSheet(name, firstHidden && otherVisible);
     readStyles(stylesPart);
     readSharedStrings(stringsPart);
+}
+
+void XlsxSheetReader::checkSheetSize() {
+    // Unpacked once without reading the XML, which is quick, so a bomb is
+    // refused before a row of it is imported.
+    auto device = openPart(archive_, path(), sheetPart_, kMaxSheetBytes, false, false);
+    char buffer[64 * 1024];
+    while (device->read(buffer, sizeof buffer) > 0) {
+    }
+    if (device->overCap())
+        throw failure::tooLarge(path(), QStringLiteral("%1 解压后太大。").arg(sheetPart_));
+    if (device->failed())
+        throw failure::damaged(path(), QStringLiteral("无法解压 %1。").arg(sheetPart_));
 }
 
 void XlsxSheetReader::readStyles(const QString& part) {
     auto device = openPart(archive_, path(), part, kMaxOtherBytes, true);
     if (!device)
         return;
-    QHash<int, NumberStyle> custom;
+    QHash<int, Style> custom;
     QXmlStreamReader xml(device.get());
     bool inCellXfs = false;
     while (!xml.atEnd()) {
@@ -258,15 +323,15 @@ void XlsxSheetReader::readStyles(const QString& part) {
             continue;
         const auto attrs = xml.attributes();
         if (xml.name() == u"numFmt") {
-            custom.insert(
-                attrs.value(QLatin1String("numFmtId")).toInt(),
-                classifyNumberFormat(attrs.value(QLatin1String("formatCode")).toString()));
+            const QString code = attrs.value(QLatin1String("formatCode")).toString();
+            custom.insert(attrs.value(QLatin1String("numFmtId")).toInt(),
+                          {classifyNumberFormat(code), zeroPaddedDigits(code)});
         } else if (xml.name() == u"cellXfs") {
             inCellXfs = true;
         } else if (inCellXfs && xml.name() == u"xf") {
             const int id = attrs.value(QLatin1String("numFmtId")).toInt();
             const auto it = custom.constFind(id);
-            styles_.push_back(it != custom.cend() ? *it : builtInNumberStyle(id));
+            styles_.push_back(it != custom.cend() ? *it : Style{builtInNumberStyle(id), 0});
         }
     }
     if (xml.hasError())
@@ -296,8 +361,8 @@ void XlsxSheetReader::readSharedStrings(const QString& part) {
             else if (xml.name() == u"t")
                 item += xml.readElementText();
         }
-        strings_ += unescapeOoxml(item);
-        stringEnds_.push_back(strings_.size());
+        strings_ += unescapeOoxml(item).toUtf8();
+        stringEnds_.push_back(std::uint32_t(strings_.size()));
     }
     if (xml.hasError())
         failXml(xml, part);
@@ -305,7 +370,7 @@ void XlsxSheetReader::readSharedStrings(const QString& part) {
 
 QString XlsxSheetReader::sharedString(qsizetype index) const {
     const qsizetype start = index == 0 ? 0 : stringEnds_[size_t(index - 1)];
-    return strings_.mid(start, stringEnds_[size_t(index)] - start);
+    return QString::fromUtf8(strings_.constData() + start, stringEnds_[size_t(index)] - start);
 }
 
 void XlsxSheetReader::restartSheet() {
@@ -315,6 +380,8 @@ void XlsxSheetReader::restartSheet() {
     sheetXml_ = std::make_unique<QXmlStreamReader>(sheetDevice_.get());
     sheetEnded_ = true;
     cachedRow_ = 0;
+    previousRow_ = 0;
+    column_ = 0;
     rowCells_.clear();
     QXmlStreamReader& xml = *sheetXml_;
     while (!xml.atEnd()) {
@@ -350,8 +417,10 @@ bool XlsxSheetReader::readNextRow() {
             throw failure::damaged(
                 path(), QStringLiteral("%1 中的行号 %2 无效。")
                             .arg(sheetPart_, r.isEmpty() ? QString::number(number) : r.toString()));
+        previousRow_ = cachedRow_;
         cachedRow_ = int(number);
         int column = 0;
+        column_ = 0;
         while (!xml.atEnd()) {
             xml.readNext();
             if (xml.isEndElement() && xml.name() == u"row")
@@ -370,7 +439,7 @@ bool XlsxSheetReader::readNextRow() {
                                                    .arg(sheetPart_)
                                                    .arg(cachedRow_)
                                                    .arg(ref.toString()));
-            column = at;
+            column = column_ = at;
             const QString type = attrs.value(QLatin1String("t")).toString();
             const QStringView s = attrs.value(QLatin1String("s"));
             const int style = s.isEmpty() ? -1 : s.toInt();
@@ -390,6 +459,7 @@ Cell XlsxSheetReader::readCell(int row, int column, const QString& type, int sty
     QXmlStreamReader& xml = *sheetXml_;
     QString value;
     bool hasValue = false;
+    bool formula = false;
     QString inlineText;
     while (!xml.atEnd()) {
         xml.readNext();
@@ -400,6 +470,9 @@ Cell XlsxSheetReader::readCell(int row, int column, const QString& type, int sty
         if (xml.name() == u"v") {
             value = xml.readElementText();
             hasValue = true;
+        } else if (xml.name() == u"f") {
+            formula = true;
+            xml.skipCurrentElement();
         } else if (xml.name() == u"is") {
             while (!xml.atEnd()) {
                 xml.readNext();
@@ -424,6 +497,11 @@ Cell XlsxSheetReader::readCell(int row, int column, const QString& type, int sty
                                             .arg(column)
                                             .arg(value.left(40)));
     };
+    // A formula's result is trustworthy only when calculated and kept; an
+    // empty text result is written as a text.
+    if (formula && (calculateOnLoad_ || !hasValue ||
+                    (value.isEmpty() && type != u"str" && type != u"inlineStr")))
+        return Cell::ofUncalculated();
     if (!hasValue)
         return Cell();
     if (type == u"s") {
@@ -457,16 +535,19 @@ Cell XlsxSheetReader::readCell(int row, int column, const QString& type, int sty
     const double number = value.trimmed().toDouble(&ok);
     if (!ok || !std::isfinite(number))
         throw bad();
-    const NumberStyle kind =
-        style >= 0 && size_t(style) < styles_.size() ? styles_[size_t(style)] : NumberStyle::Plain;
-    return styledNumber(number, kind, date1904_);
+    const Style look = style >= 0 && size_t(style) < styles_.size() ? styles_[size_t(style)]
+                                                                    : Style{NumberStyle::Plain, 0};
+    return styledNumber(number, look.style, date1904_, look.digits);
 }
 
 Cell XlsxSheetReader::cell(int row, int column) {
     if (row < 1 || column < 1 || row > kMaxRows || column > kMaxColumns)
         return Cell();
-    if (row < cachedRow_)
+    if (row < cachedRow_) {
+        if (row > previousRow_)
+            return Cell();
         restartSheet();
+    }
     while (cachedRow_ < row && readNextRow()) {
     }
     if (row != cachedRow_)
@@ -474,6 +555,20 @@ Cell XlsxSheetReader::cell(int row, int column) {
     const auto it = std::lower_bound(rowCells_.cbegin(), rowCells_.cend(), column,
                                      [](const RowCell& c, int col) { return c.column < col; });
     return it != rowCells_.cend() && it->column == column ? it->value : Cell();
+}
+
+int XlsxSheetReader::nextRowWithData(int row) {
+    if (row < previousRow_)
+        restartSheet();
+    while (cachedRow_ < row)
+        if (!readNextRow())
+            return 0;
+    if (cachedRow_ > row && !rowCells_.empty())
+        return cachedRow_;
+    while (readNextRow())
+        if (!rowCells_.empty())
+            return cachedRow_;
+    return 0;
 }
 
 } // namespace tombolix::sheets

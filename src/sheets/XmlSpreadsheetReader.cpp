@@ -158,4 +158,10 @@ Cell XmlSpreadsheetReader::cell(int row, int column) {
     }
 }
 
+int XmlSpreadsheetReader::nextRowWithData(int row) {
+    const auto it = std::upper_bound(cells_.cbegin(), cells_.cend(), row,
+                                     [](int r, const Stored& s) { return r < s.row; });
+    return it == cells_.cend() ? 0 : it->row;
+}
+
 } // namespace tombolix::sheets

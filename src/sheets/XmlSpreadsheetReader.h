@@ -22,6 +22,7 @@ public:
     XmlSpreadsheetReader(const QString& path, const QString& text);
 
     Cell cell(int row, int column) override;
+    int nextRowWithData(int row) override;
     QString format() const override { return QStringLiteral("xml"); }
 
 private:

@@ -106,12 +106,23 @@ TEST(EmployeeImport, StoresRowsUpToTheFirstEmptyColumnA) {
     EXPECT_EQ(rig.stored(),
               (QStringList{QStringLiteral("工厂|部门|姓名|工号"),
                            QStringLiteral("总厂|研发部|O'Brien|042"), QStringLiteral("分厂|||")}));
-    EXPECT_EQ(rig.captions(), QStringList{kDone});
+    // Rows 4 and 5 hold data after the end: the completion says so.
+    EXPECT_EQ(
+        rig.captions(),
+        QStringList{kDone + QStringLiteral("\n\n第 4 行的 A 列（工厂名称）是空的，导入到此为止；"
+                                           "从这一行起还有 2 行有内容，没有导入。")});
     EXPECT_TRUE(
         rig.view.texts.contains(QStringLiteral("正在导入：第[2]行，员工：[042]姓名:[O'Brien]")));
     EXPECT_EQ(rig.view.texts.last(), QStringLiteral("导入员工资料完成"));
     EXPECT_EQ(rig.view.values.back(), 100);
     EXPECT_TRUE(rig.idle());
+
+    // A damaged line after the end only ends the count of rows left.
+    rig.boxes->clear();
+    rig.import.run(rig.csv(QStringLiteral("a,b,c,1\n,x\ny,z\n%1\n").arg(QString(40000, u'x'))));
+    ASSERT_EQ(rig.boxes->shown().size(), 1u);
+    EXPECT_TRUE(rig.boxes->shown()[0].text.endsWith(
+        QStringLiteral("从这一行起还有 2 行有内容，没有导入。")));
 
     // The same file again adds every row once more.
     rig.import.run(rig.csv(QStringLiteral("总厂,研发部,张三,1001\n")));
@@ -121,12 +132,56 @@ TEST(EmployeeImport, StoresRowsUpToTheFirstEmptyColumnA) {
 
 TEST(EmployeeImport, EmptyFirstCellStoresNothingAndCompletes) {
     ImportRig rig;
-    const auto result = rig.import.run(rig.csv(QStringLiteral(",研发部,张三,1001\n总厂,a,b,c\n")));
+    const auto result = rig.import.run(rig.csv(QStringLiteral(",\n\n")));
     EXPECT_EQ(result.rowsStored, 0);
     EXPECT_TRUE(rig.stored().isEmpty());
     EXPECT_EQ(rig.captions(), QStringList{kDone});
     EXPECT_EQ(rig.view.texts, QStringList{QStringLiteral("导入员工资料完成")});
     EXPECT_TRUE(rig.idle());
+}
+
+TEST(EmployeeImport, FilesFromOtherProgramsEndAsTheirAuthorWouldExpect) {
+    using test::sheetFixture;
+    const struct {
+        const char* file;
+        EmployeeImport::Ending ending;
+        int stored;
+        QStringList said; // in the one message shown
+    } cases[] = {
+        // A formula without a result stops the import at its cell; the rows
+        // before it stay.
+        {"formula-openpyxl.xlsx",
+         EmployeeImport::Ending::Failed,
+         2,
+         {"导入在第 3 行停止", "formula-openpyxl.xlsx", "D3", "Excel 或 WPS", "已导入 2 行"}},
+        {"formula-xlwt.xls", EmployeeImport::Ending::Failed, 2, {"D3", "保存一次"}},
+        {"formula-xlsxwriter.xlsx", EmployeeImport::Ending::Failed, 2, {"D3", "保存一次"}},
+        // Merged company cells end the import early: say where and what
+        // was left.
+        {"merged-openpyxl.xlsx",
+         EmployeeImport::Ending::Completed,
+         3,
+         {"导入员工资料完成!", "第 4 行的 A 列", "还有 3 行有内容"}},
+        {"merged-libreoffice.xls", EmployeeImport::Ending::Completed, 3, {"还有 3 行有内容"}},
+        // The first sheet is read even when hidden: say which one.
+        {"hidden-openpyxl.xlsx",
+         EmployeeImport::Ending::Completed,
+         1,
+         {"导入员工资料完成!", "第一张工作表“旧名单”", "隐藏"}},
+        {"hidden-libreoffice.xls", EmployeeImport::Ending::Completed, 1, {"“旧名单”"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        ImportRig rig;
+        const auto result = rig.import.run(sheetFixture(QString::fromUtf8(c.file)));
+        EXPECT_EQ(result.ending, c.ending);
+        EXPECT_EQ(rig.stored().size(), c.stored);
+        ASSERT_EQ(rig.boxes->shown().size(), 1u);
+        const QString message = rig.boxes->shown()[0].text;
+        for (const QString& part : c.said)
+            EXPECT_TRUE(message.contains(part)) << message.toStdString();
+        EXPECT_TRUE(rig.idle());
+    }
 }
 
 TEST(EmployeeImport, StopStoresTheRowInHandAndCompletes) {

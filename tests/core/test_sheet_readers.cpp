@@ -1,5 +1,6 @@
 #include "platform/TextCodec.h"
 #include "sheets/CellText.h"
+#include "sheets/NumberFormat.h"
 #include "sheets/SheetReader.h"
 #include "sheets/TextSheetReader.h"
 #include "sheets/XlsxSheetReader.h"
@@ -97,6 +98,12 @@ TEST(SheetReaders, FixturesFromOtherProgramsReadCellByCell) {
         EXPECT_EQ(reader->cell(1, 5).kind, Cell::Kind::Date);
         EXPECT_EQ(reader->cell(1, 4).kind, Cell::Kind::Text);
         EXPECT_EQ(reader->cell(2, 4).kind, Cell::Kind::Number);
+        // Row 6 holds a department, row 7 a whole row; nothing after.
+        EXPECT_EQ(reader->nextRowWithData(5), 6);
+        EXPECT_EQ(reader->nextRowWithData(6), 7);
+        EXPECT_EQ(reader->nextRowWithData(7), 0);
+        EXPECT_EQ(reader->sheetName(), QString::fromUtf8("员工"));
+        EXPECT_FALSE(reader->hiddenBesideVisible());
     }
     // Excel's own error values cannot become text: the message names the
     // file, the cell and the value.
@@ -122,6 +129,70 @@ TEST(SheetReaders, FixturesFromOtherProgramsReadCellByCell) {
     }
     EXPECT_EQ(textOf(*openSheet(sheetFixture(QStringLiteral("openpyxl-1904.xlsx"))), 1, 1),
               QLatin1String("2024-03-05"));
+}
+
+TEST(SheetReaders, NumbersInAFormatOfZerosReadAsExcelShowsThem) {
+    for (const char* file :
+         {"zeros-openpyxl.xlsx", "zeros-xlsxwriter.xlsx", "zeros-libreoffice.xlsx",
+          "zeros-xlwt.xls", "zeros-libreoffice.xls", "zeros-gnumeric.xls"}) {
+        SCOPED_TRACE(file);
+        auto reader = openSheet(sheetFixture(QString::fromUtf8(file)));
+        const QStringList shown = {"000042", "1234567", "00000007", "12.5", "42"};
+        for (int row = 1; row <= shown.size(); ++row)
+            EXPECT_EQ(reader->text(row, 4), shown[row - 1]) << "row " << row;
+    }
+    // Excel rounds to a whole number before padding.
+    EXPECT_EQ(cellText(Cell::ofNumber(41.5, 6), QStringLiteral(".")), QLatin1String("000042"));
+    EXPECT_EQ(cellText(Cell::ofNumber(-3, 4), QStringLiteral(".")), QLatin1String("-0003"));
+    for (const auto& [code, digits] : std::vector<std::pair<const char*, int>>{
+             {"000000", 6}, {"00000000;(00000000)", 8}, {"0", 0}, {"00.00", 0}, {"#,##0", 0}})
+        EXPECT_EQ(zeroPaddedDigits(QString::fromLatin1(code)), digits) << code;
+}
+
+TEST(SheetReaders, FormulasWithoutAResultAreRefusedWithWhatToDo) {
+    // openpyxl writes no result, xlsxwriter a placeholder 0 with the workbook
+    // marked to be calculated on opening, xlwt an empty text.
+    for (const char* file :
+         {"formula-openpyxl.xlsx", "formula-xlsxwriter.xlsx", "formula-xlwt.xls"}) {
+        SCOPED_TRACE(file);
+        auto reader = openSheet(sheetFixture(QString::fromUtf8(file)));
+        EXPECT_EQ(reader->text(2, 4), QLatin1String("1002"));
+        EXPECT_EQ(reader->cell(3, 4).kind, Cell::Kind::Uncalculated);
+        try {
+            reader->text(3, 4);
+            ADD_FAILURE() << "a formula without a result read as text";
+        } catch (const FileError& e) {
+            for (const QString& part : {QString::fromUtf8(file), QStringLiteral("第 3 行"),
+                                        QStringLiteral("D3"), QStringLiteral("Excel 或 WPS")})
+                EXPECT_TRUE(e.text().contains(part)) << e.text().toStdString();
+        }
+        EXPECT_EQ(reader->text(4, 4), QLatin1String("1004"));
+    }
+    // Saved once by a spreadsheet program, they hold their results.
+    for (const char* file : {"formula-libreoffice.xlsx", "formula-libreoffice.xls"})
+        EXPECT_EQ(openSheet(sheetFixture(QString::fromUtf8(file)))->text(3, 4),
+                  QLatin1String("1003"))
+            << file;
+}
+
+TEST(SheetReaders, HiddenFirstSheetAndMergedCompanyCells) {
+    for (const char* file : {"hidden-openpyxl.xlsx", "hidden-libreoffice.xls"}) {
+        SCOPED_TRACE(file);
+        auto reader = openSheet(sheetFixture(QString::fromUtf8(file)));
+        EXPECT_EQ(reader->sheetName(), QString::fromUtf8("旧名单"));
+        EXPECT_TRUE(reader->hiddenBesideVisible());
+        EXPECT_EQ(reader->text(1, 3), QString::fromUtf8("旧员工"));
+    }
+    // A merged cell keeps its value in its first cell only.
+    for (const char* file : {"merged-openpyxl.xlsx", "merged-libreoffice.xls"}) {
+        SCOPED_TRACE(file);
+        auto reader = openSheet(sheetFixture(QString::fromUtf8(file)));
+        EXPECT_EQ(reader->text(3, 1), QString::fromUtf8("分厂"));
+        EXPECT_EQ(reader->text(4, 1), QString());
+        EXPECT_EQ(reader->nextRowWithData(3), 4);
+        EXPECT_EQ(reader->nextRowWithData(5), 6);
+        EXPECT_EQ(reader->nextRowWithData(6), 0);
+    }
 }
 
 TEST(SheetReaders, Excel95WorkbookInTheChineseCodePage) {
@@ -205,6 +276,18 @@ TEST(SheetReaders, TextFilesAndWebPagesKeepWhatIsWritten) {
         {"utf8-tab.txt", TextEncoding::Utf8, u'\t', {{1, 4, "1001"}, {2, 3, "李四,小"}}},
         {"utf16-tab.txt", TextEncoding::Utf16LE, u'\t', {{2, 3, "李四,小"}, {3, 1, ""}}},
         {"gbk-semicolon.txt", TextEncoding::Gb18030, u';', {{2, 3, "李四"}, {2, 4, "1002"}}},
+        // Leading zeros kept as ="…" formulas, quoted or not; another formula
+        // stays as written.
+        {"equals-quoted.csv",
+         TextEncoding::Gb18030,
+         u',',
+         {{1, 4, "000123"}, {2, 2, "财务部"}, {2, 4, "000456"}, {3, 4, "=A1+1"}}},
+        // A first line naming the separator is no employee.
+        {"sep-line.csv",
+         TextEncoding::Gb18030,
+         u';',
+         {{1, 1, "总厂"}, {1, 2, "研发部,一科"}, {2, 4, "1002"}, {3, 1, ""}}},
+        {"sep-tab.txt", TextEncoding::Utf8Bom, u'\t', {{1, 2, "研发部;一科"}, {1, 4, "1001"}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
@@ -284,15 +367,17 @@ TEST(SheetReaders, SeparatorAndQuotesAsExcelSplitsThem) {
         // A quote left open runs to the end of the file.
         {"a,\"b\nc,d", "csv", u',', {{"a", "b\nc,d"}}},
     };
+    QTemporaryDir dir;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.bytes.toStdString());
-        const DecodedText decoded = decodeText(c.bytes, QStringLiteral("t"));
-        TextSheetReader reader(QStringLiteral("t"), decoded, QString::fromLatin1(c.suffix));
+        TextSheetReader reader(writeBytes(dir, QStringLiteral("t"), c.bytes),
+                               QString::fromLatin1(c.suffix));
         EXPECT_EQ(reader.separator(), c.separator);
-        EXPECT_EQ(reader.rowCount(), int(c.rows.size()));
         for (size_t r = 0; r < c.rows.size(); ++r)
             for (int col = 0; col <= int(c.rows[r].size()); ++col)
                 EXPECT_EQ(textOf(reader, int(r) + 1, col + 1), c.rows[r].value(col));
+        EXPECT_EQ(reader.nextRowWithData(int(c.rows.size())), 0);
+        EXPECT_EQ(reader.nextRowWithData(0), 1);
     }
     // Encodings without a mark: UTF-8 when valid, else GBK; UTF-16 by its
     // zero bytes.
@@ -429,12 +514,12 @@ TEST(SheetReaders, XlsxCellsOfEveryKind) {
         {{3, 3}, "2024-03-05"},
         {{3, 4}, "-5"},
         {{3, 5}, "2024-03-05 10:00:00"},
-        {{3, 6}, "TRUE"},
-        {{3, 7}, ""}};
+        {{3, 6}, "TRUE"}};
     for (const auto& [at, text] : cells)
         EXPECT_EQ(textOf(*reader, at.first, at.second), QString::fromUtf8(text))
             << at.first << "," << at.second;
     EXPECT_EQ(reader->cell(3, 4).kind, Cell::Kind::Currency);
+    EXPECT_EQ(reader->cell(3, 7).kind, Cell::Kind::Uncalculated);
 }
 
 TEST(SheetReaders, FailedOpensNameTheFileAndTheCause) {
@@ -530,6 +615,43 @@ TEST(SheetReaders, HostileFilesEndInAnErrorOrABoundedRead) {
     file.write(zip);
     file.close();
     EXPECT_TRUE(failureOf(path).contains(QString::fromUtf8("太大")));
+
+    // A bomb of blanks, and a zip that says its sheet is 100 bytes while it
+    // unpacks to some 340 times its packed 49 KB: more than any worksheet,
+    // refused on opening, in seconds.
+    for (const char* hostile : {"zip-bomb.xlsx", "lying-zip.xlsx"}) {
+        SCOPED_TRACE(hostile);
+        timer.restart();
+        QString message;
+        try {
+            openSheet(sheetFixture(QString::fromUtf8(hostile)));
+        } catch (const FileError& e) {
+            message = e.text();
+        }
+        EXPECT_TRUE(message.contains(QStringLiteral("sheet1.xml 解压后太大")))
+            << message.toStdString();
+        EXPECT_LT(timer.elapsed(), 10000);
+    }
+    // A run of text longer than a cell, in a part of an ordinary size: the
+    // XML reader is stopped where it stands, before holding it.
+    refused("<row><c><v>1</v></c></row><row r=\"2\"><c r=\"A2\"/><c r=\"C2\" "
+            "t=\"inlineStr\"><is><t>" +
+                QByteArray(300000, 'x') + "</t></is></c></row>",
+            "第 2 行第 3 列（C2）的内容超过 32767");
+
+    // Text: a cell longer than any worksheet cell, a line of a million
+    // fields; each named by its row and column.
+    const QByteArray longCell = "a,b,c\nd,e," + QByteArray(40000, 'x') + "\n";
+    EXPECT_TRUE(failureOf(writeBytes(dir, QStringLiteral("cell.csv"), longCell))
+                    .contains(QStringLiteral("第 2 行第 3 列（C2）的内容超过 32767")));
+    const QByteArray quoteLeftOpen = "a,\"" + QByteArray(40000, 'x');
+    EXPECT_TRUE(failureOf(writeBytes(dir, QStringLiteral("open.csv"), quoteLeftOpen))
+                    .contains(QStringLiteral("第 1 行第 2 列")));
+    const QByteArray fields = QByteArray("1,").repeated(1 << 20);
+    timer.restart();
+    const QString line = failureOf(writeBytes(dir, QStringLiteral("line.csv"), fields));
+    EXPECT_TRUE(line.contains(QStringLiteral("第 1 行读到第"))) << line.toStdString();
+    EXPECT_LT(timer.elapsed(), 10000);
 
     // Random bytes behind each kind of header: an error or empty cells.
     std::mt19937 random(7);

@@ -342,8 +342,12 @@ TEST(SetupImport, StopDuringImportKeepsTheRowInHandAndTheDialogOpen) {
 
         ASSERT_EQ(choosers->asked().size(), 1u);
         EXPECT_EQ(choosers->asked()[0].request.defaultExt, "xls");
-        EXPECT_TRUE(
-            choosers->asked()[0].request.filter.startsWith("Execl文件|*.xls|TXT文件|*.txt|"));
+        // One entry for every kind the import reads, then the old ones.
+        const QStringList filters = Choosers::qtNameFilters(choosers->asked()[0].request.filter);
+        ASSERT_GE(filters.size(), 3);
+        EXPECT_EQ(filters[0], "表格和文本文件 (*.xls *.xlsx *.csv *.txt)");
+        EXPECT_EQ(filters[1], "Execl文件 (*.xls)");
+        EXPECT_EQ(filters[2], "TXT文件 (*.txt)");
         // Row 3 was in hand when the stop came: it is stored, no row after it.
         EXPECT_EQ(scalar(db.connection(), "select count(*) from EmpNo"), stop ? 4 : 41);
         EXPECT_EQ(dialog.setup().ADOQuery1.recordCount(), stop ? 4 : 41);
