@@ -310,6 +310,22 @@ void DataSet::prepareLocate(const QString& fields, int options) const {
     indexFor(fields, options & CaseInsensitive);
 }
 
+int DataSet::find(const QString& fields, const QVariantList& values, int options) const {
+    recordCount();
+    return indexFor(fields, options & CaseInsensitive).find(values);
+}
+
+int DataSet::firstRowLike(const QString& fields, int row) const {
+    if (row < 0 || row >= recordCount())
+        return -1;
+    return indexFor(fields, false).firstLike(row);
+}
+
+int DataSet::distinctCount(const QString& fields) const {
+    recordCount();
+    return indexFor(fields, false).distinctCount();
+}
+
 bool DataSet::locate(const QString& fields, const QVariantList& values, int options) {
     recordCount();
     finishPendingChange();

@@ -171,6 +171,27 @@ int RowIndex::find(const QVariantList& values) const {
         RowStore::appendValueKey(key, v, ignoreCase_);
         key += kFieldEnd;
     }
+    return findKey(key);
+}
+
+int RowIndex::firstLike(int row) const {
+    if (sorted_)
+        return findInteger(rows_.integer(row, columns_[0]));
+    QByteArray key;
+    appendRowKey(key, row);
+    return findKey(key);
+}
+
+int RowIndex::distinctCount() const {
+    if (!sorted_)
+        return count_;
+    int distinct = rows_.rowCount() > 0 ? 1 : 0;
+    for (int r = 1; r < rows_.rowCount(); ++r)
+        distinct += rows_.integer(r, columns_[0]) != rows_.integer(r - 1, columns_[0]);
+    return distinct;
+}
+
+int RowIndex::findKey(const QByteArray& key) const {
     const size_t hash = hashOf(key);
     const quint32 tag = tagOf(hash);
     const size_t mask = slots_.size() - 1;

@@ -17,6 +17,10 @@ public:
 
     // The first row whose fields equal the values, or -1.
     int find(const QVariantList& values) const;
+    // The first row whose fields equal those of `row`.
+    int firstLike(int row) const;
+    // How many different keys the rows hold.
+    int distinctCount() const;
     // Takes in a row just added behind all others; false when the index no
     // longer holds and must be built again.
     bool rowAppended(int row);
@@ -30,6 +34,8 @@ private:
     bool ascendingIntegers() const;
     int findInteger(const QVariant& value) const;
     void build();
+    // The row the table holds for the key, or -1.
+    int findKey(const QByteArray& key) const;
     void appendRowKey(QByteArray& key, int row) const;
     // Puts the row into the table unless its key is there already.
     void add(int row, const QByteArray& key);
