@@ -88,6 +88,7 @@ bool DrawEngine::RecordWinner(const QString& number, const QString& name,
         throw;
     }
     refreshView(qAwardItem);
+    leavePool(number, company);
     return true;
 }
 
