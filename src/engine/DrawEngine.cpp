@@ -112,20 +112,18 @@ void DrawEngine::rebuildPool() {
     // Both lookups built now, so that no rolling step pays for them.
     qEmpNoList.prepareLocate(QStringLiteral("RecNo"));
     // A person listed on several rows (an import run twice) has one chance
-    // like everybody else: their first row stands for them. Mostly every row
-    // is a person of its own, and no row needs to be asked.
-    const bool everyRowAPerson =
-        qEmpNoList.distinctCount(kPersonFields) == qEmpNoList.recordCount();
-    personRows_.reserve(size_t(qEmpNoList.recordCount()));
-    for (int row = 0; row < qEmpNoList.recordCount(); ++row) {
+    // like everybody else: their first row stands for them.
+    std::vector<int> firstRows = qEmpNoList.firstRowsOf(kPersonFields);
+    // Events get a turn before each person is taken into the pool, as the
+    // refresh has always given them per employee.
+    for (size_t i = 0; i < firstRows.size(); ++i) {
         events_.processEventsWhenDue();
         // A refresh that ran meanwhile has reopened the view and built the
         // list again; this walk's position means nothing any more.
         if (poolEpoch_ != epoch)
             return;
-        if (everyRowAPerson || qEmpNoList.firstRowLike(kPersonFields, row) == row)
-            personRows_.push_back(row);
     }
+    personRows_ = std::move(firstRows);
     personsEpoch_ = epoch;
     filterPool();
 }

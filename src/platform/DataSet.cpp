@@ -315,15 +315,9 @@ int DataSet::find(const QString& fields, const QVariantList& values, int options
     return indexFor(fields, options & CaseInsensitive).find(values);
 }
 
-int DataSet::firstRowLike(const QString& fields, int row) const {
-    if (row < 0 || row >= recordCount())
-        return -1;
-    return indexFor(fields, false).firstLike(row);
-}
-
-int DataSet::distinctCount(const QString& fields) const {
+std::vector<int> DataSet::firstRowsOf(const QString& fields) const {
     recordCount();
-    return indexFor(fields, false).distinctCount();
+    return indexFor(fields, false).firstRows();
 }
 
 bool DataSet::locate(const QString& fields, const QVariantList& values, int options) {

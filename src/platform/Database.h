@@ -184,11 +184,9 @@ public:
     void prepareLocate(const QString& fields, int options = NoOptions) const;
     // The row locate would move to, or -1; the cursor stays where it is.
     int find(const QString& fields, const QVariantList& values, int options = NoOptions) const;
-    // The first row, in the data set's order, whose fields equal those of
-    // row `row` (the row itself unless an earlier one holds the same values).
-    int firstRowLike(const QString& fields, int row) const;
-    // How many different values the fields take over the rows.
-    int distinctCount(const QString& fields) const;
+    // The rows, in the data set's order, whose values of the fields no
+    // earlier row holds: one row for each distinct value, its first.
+    std::vector<int> firstRowsOf(const QString& fields) const;
 
     void edit();
     void append();
