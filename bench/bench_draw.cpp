@@ -1,6 +1,8 @@
 // Figures for the draw on large events: what a rolling step and a spin cost
-// beyond their pauses, what recording a winner costs on a durable file, and
-// how long the screen's refresh takes to reopen the views and list the pool.
+// beyond their pauses, what recording a winner costs on a durable file (the
+// winner leaving the pool included), what a change of the lists costs the
+// pool, and how long the screen's refresh takes to reopen the views and list
+// the pool.
 // Every event has 10,000 black-listed people and 10,000 earlier winners.
 //   bench_draw [google benchmark flags]
 #include "BenchMemory.h"
@@ -150,6 +152,13 @@ void registerFor(Event& event, int employees) {
         })
         ->Unit(benchmark::kMillisecond)
         ->Iterations(200);
+    benchmark::RegisterBenchmark(("lists_reread_and_pool_filtered/" + size).c_str(),
+                                 [&event](benchmark::State& state) {
+                                     for (auto _ : state)
+                                         event.engine.reopenLists();
+                                 })
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(5);
     benchmark::RegisterBenchmark(("reopen_views_and_rebuild_pool/" + size).c_str(),
                                  [&event](benchmark::State& state) {
                                      for (auto _ : state)

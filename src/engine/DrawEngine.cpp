@@ -9,7 +9,6 @@
 #include "store/Statements.h"
 
 #include <QScopeGuard>
-#include <QSet>
 #include <algorithm>
 #include <limits>
 
@@ -32,9 +31,9 @@ constexpr int kWinnerPauseMs = 1000;
 // A key that cannot be found means the pool view and PoolKeys drifted apart;
 // give up after a few tries rather than spin for ever.
 constexpr int kPickAttempts = 32;
-// Random tries for a person who may win before the pool is searched whole,
-// which also tells when nobody is left.
-constexpr int kEligibleAttempts = 2000;
+
+// Who a person is, however many rows list them.
+const QString kPersonFields = QStringLiteral("EmpCode;CompCode");
 
 // Blanks and control characters at both ends, as the screen shows a value.
 QString trimmed(const QString& text) {
@@ -58,10 +57,6 @@ QString unrecordedStatus(const QString& item, const QString& prize, int total, i
     return QStringLiteral("现在抽取:") + item + QStringLiteral(", 奖品:") + prize +
            QStringLiteral(", 共:") + QString::number(total) + QStringLiteral("人,第") +
            nextNumber(drawn) + QStringLiteral("位未能记录,抽奖已停止.");
-}
-
-QString personKey(const QString& number, const QString& company) {
-    return number + QChar(0x1f) + company;
 }
 
 void showNotice(const QString& text) {
@@ -92,6 +87,7 @@ void DrawEngine::reopenLists() {
         view->close();
         view->open();
     }
+    filterPool();
 }
 
 void DrawEngine::takeCurrentItem() {
@@ -119,26 +115,103 @@ void DrawEngine::rebuildPool() {
     const auto rebuilt = qScopeGuard([this] { --refreshDepth; });
     const unsigned epoch = ++poolEpoch_;
     PoolKeys.clear();
+    poolSlot_.clear();
+    personRows_.clear();
     if (!qEmpNoList.isOpen())
         return;
-    PoolKeys.reserve(size_t(qEmpNoList.recordCount()));
-    // The field by position: looking it up by name a million times shows.
-    const QStringList fields = qEmpNoList.fieldNames();
-    int recNo = 0;
-    while (recNo < fields.size() &&
-           fields[recNo].compare(QLatin1String("RecNo"), Qt::CaseInsensitive) != 0)
-        ++recNo;
-    for (qEmpNoList.first(); !qEmpNoList.eof(); qEmpNoList.next()) {
+    // Both lookups built now, so that no rolling step pays for them.
+    qEmpNoList.prepareLocate(QStringLiteral("RecNo"));
+    // A person listed on several rows (an import run twice) has one chance
+    // like everybody else: their first row stands for them.
+    std::vector<int> firstRows = qEmpNoList.firstRowsOf(kPersonFields);
+    // Events get a turn before each person is taken into the pool, as the
+    // refresh has always given them per employee.
+    for (size_t i = 0; i < firstRows.size(); ++i) {
         events_.processEventsWhenDue();
         // A refresh that ran meanwhile has reopened the view and built the
         // list again; this walk's position means nothing any more.
         if (poolEpoch_ != epoch)
             return;
-        PoolKeys.push_back(qEmpNoList.value(recNo).toInt());
     }
-    // Build the lookup by RecNo now, so the first rolling step does not.
-    if (!PoolKeys.empty())
-        qEmpNoList.locate(QStringLiteral("RecNo"), {PoolKeys.front()});
+    personRows_ = std::move(firstRows);
+    personsEpoch_ = epoch;
+    filterPool();
+}
+
+// Those of the people found who may win from the pool, by the rules a spin
+// applies: the black list and the winners as the views hold them, the white
+// list as stored. A pass over the lists and one over the people, so a change
+// of a list costs little beside the rebuild's walk.
+void DrawEngine::filterPool() {
+    PoolKeys.clear();
+    poolSlot_.clear();
+    if (personsEpoch_ != poolEpoch_ || !qEmpNoList.isOpen())
+        return;
+    const int rows = qEmpNoList.recordCount();
+    std::vector<bool> excluded(size_t(rows), false);
+    const auto exclude = [&](const DataSet& list, const QString& numberField,
+                             const QString& companyField) {
+        const int number = list.fieldIndex(numberField);
+        const int company = list.fieldIndex(companyField);
+        for (int i = 0; i < list.recordCount(); ++i) {
+            const int row = qEmpNoList.find(kPersonFields, {list.viewValue(i, number).toString(),
+                                                            list.viewValue(i, company).toString()});
+            if (row >= 0)
+                excluded[size_t(row)] = true;
+        }
+    };
+    if (!qAwardBlank.isOpen())
+        qAwardBlank.open();
+    exclude(qAwardBlank, QStringLiteral("sNo"), QStringLiteral("sCompCode"));
+    if (!qAwardList.isOpen())
+        qAwardList.open();
+    exclude(qAwardList, QStringLiteral("sNo"), QStringLiteral("sCompcode"));
+    // Any white-list row counts, of any item, used or not; the view may be
+    // narrowed to one item, so the table is read.
+    Query white(connection_, sql::selectWhiteList());
+    white.open();
+    exclude(white, QStringLiteral("sNo"), QStringLiteral("sCompCode"));
+
+    const int recNo = qEmpNoList.fieldIndex(QStringLiteral("RecNo"));
+    poolSlot_.assign(size_t(rows), -1);
+    PoolKeys.reserve(personRows_.size());
+    for (int row : personRows_) {
+        if (excluded[size_t(row)])
+            continue;
+        poolSlot_[size_t(row)] = int(PoolKeys.size());
+        PoolKeys.push_back(qEmpNoList.viewValue(row, recNo).toInt());
+    }
+}
+
+void DrawEngine::leavePool(const QString& number, const QString& company) {
+    if (!qEmpNoList.isOpen())
+        return;
+    const int row = qEmpNoList.find(kPersonFields, {number, company});
+    if (row < 0 || size_t(row) >= poolSlot_.size())
+        return;
+    const int index = poolSlot_[size_t(row)];
+    // Also when the view was reopened since the pool was listed: the entry
+    // must be this row's.
+    if (index >= 0 && index < int(PoolKeys.size()) &&
+        PoolKeys[size_t(index)] == qEmpNoList.viewValue(row, QStringLiteral("RecNo")).toInt())
+        dropPoolEntry(index);
+}
+
+// The last entry takes the place of the one leaving, so leaving costs the
+// same at any size.
+void DrawEngine::dropPoolEntry(int index) {
+    const auto setSlot = [this](int key, int slot) {
+        const int row = qEmpNoList.isOpen() ? qEmpNoList.find(QStringLiteral("RecNo"), {key}) : -1;
+        if (row >= 0 && size_t(row) < poolSlot_.size())
+            poolSlot_[size_t(row)] = slot;
+    };
+    const size_t last = PoolKeys.size() - 1;
+    setSlot(PoolKeys[size_t(index)], -1);
+    if (size_t(index) != last) {
+        PoolKeys[size_t(index)] = PoolKeys[last];
+        setSlot(PoolKeys[size_t(index)], index);
+    }
+    PoolKeys.pop_back();
 }
 
 QString DrawEngine::idleStatusText() const {
@@ -191,20 +264,23 @@ void DrawEngine::runDraw() {
     if (!qAwardItem.isOpen() || qAwardItem.isEmpty())
         showNotice(kNoItemMessage);
     events_.processEvents();
-    if (PoolKeys.empty()) {
+    const auto noEmployees = [this] { return !qEmpNoList.isOpen() || qEmpNoList.isEmpty(); };
+    if (noEmployees()) {
         showNotice(kEmptyPoolMessage);
         return;
     }
     Rolling = true;
     startSound(QStringLiteral("begin.wav"));
-    while (!StopRequested) {
-        if (!RollingStep()) {
-            // The pool emptied under a nested refresh.
-            Rolling = false;
-            StopRequested = false;
-            showNotice(kEmptyPoolMessage);
-            return;
-        }
+    // Once nobody in the pool may win there is nobody to roll: the fixing
+    // takes the white list's people or says that nobody is left.
+    while (!StopRequested && RollingStep()) {
+    }
+    if (noEmployees()) {
+        // The employees went under a nested refresh.
+        Rolling = false;
+        StopRequested = false;
+        showNotice(kEmptyPoolMessage);
+        return;
     }
     DrawWinners(CurrentItemNo);
 }
@@ -377,55 +453,19 @@ bool DrawEngine::currentItemHasPlaces(int itemRecNo) {
 }
 
 std::optional<DrawEngine::Candidate> DrawEngine::Spin() {
+    // The pool holds only people who may win, so the one shown stands.
     if (!pickRandomPoolRow())
         return std::nullopt;
     const Candidate passing = poolCandidate();
     ShowCandidate(trimmed(passing.number), trimmed(passing.company), trimmed(passing.department),
                   trimmed(passing.name));
     events_.sleep(kSpinPauseMs);
-    if (mayWin(passing))
-        return passing;
-    for (int attempt = 0; attempt < kEligibleAttempts; ++attempt) {
-        if (!pickRandomPoolRow())
-            return std::nullopt;
-        const Candidate other = poolCandidate();
-        ShowCandidate(other.number, other.company, trimmed(other.department), other.name);
-        if (mayWin(other))
-            return other;
-    }
-    return anyoneWhoMayWin();
+    return passing;
 }
 
 bool DrawEngine::mayWin(const Candidate& person) {
     return !IsExcluded(person.number, person.company) &&
            !IsOnWhiteList(person.number, person.company);
-}
-
-// The whole pool searched once: a uniform choice among those who may win, or
-// nothing when nobody may.
-std::optional<DrawEngine::Candidate> DrawEngine::anyoneWhoMayWin() {
-    QSet<QString> whiteListed;
-    Query white(connection_, sql::selectWhiteList());
-    white.open();
-    for (white.first(); !white.eof(); white.next())
-        whiteListed.insert(personKey(white.asString(QStringLiteral("sNo")),
-                                     white.asString(QStringLiteral("sCompCode"))));
-    std::vector<int> eligible;
-    for (int i = 0; i < int(PoolKeys.size()); ++i) {
-        if (!PickPoolRow(i))
-            continue;
-        const Candidate person = poolCandidate();
-        if (!whiteListed.contains(personKey(person.number, person.company)) &&
-            !IsExcluded(person.number, person.company))
-            eligible.push_back(i);
-    }
-    if (eligible.empty())
-        return std::nullopt;
-    if (!PickPoolRow(eligible[size_t(random_.index(int(eligible.size())))]))
-        return std::nullopt;
-    const Candidate chosen = poolCandidate();
-    ShowCandidate(chosen.number, chosen.company, trimmed(chosen.department), chosen.name);
-    return chosen;
 }
 
 std::optional<DrawEngine::Candidate> DrawEngine::whiteListWinner(int itemRecNo) {
@@ -455,14 +495,22 @@ std::optional<DrawEngine::Candidate> DrawEngine::whiteListWinner(int itemRecNo) 
 
 // ---- Rows and rules --------------------------------------------------------
 
+// A uniform choice among the people of the pool, made the pool view's
+// current row. Someone who may no longer win (a list changed behind the
+// views, a winner recorded by another copy of the program) leaves the pool
+// and the choice is made again among the others.
 bool DrawEngine::pickRandomPoolRow() {
-    for (int attempt = 0; attempt < kPickAttempts; ++attempt) {
-        // PoolKeys is what is indexed, so its own size bounds the index; a
-        // nested refresh may have changed it since the last try.
-        if (PoolKeys.empty())
-            return false;
-        if (PickPoolRow(random_.index(int(PoolKeys.size()))))
+    int misses = 0;
+    // PoolKeys is what is indexed, so its own size bounds the index; a
+    // nested refresh may have changed it since the last try.
+    while (!PoolKeys.empty() && misses < kPickAttempts) {
+        const int index = random_.index(int(PoolKeys.size()));
+        if (!PickPoolRow(index))
+            ++misses;
+        else if (mayWin(poolCandidate()))
             return true;
+        else
+            dropPoolEntry(index);
     }
     return false;
 }

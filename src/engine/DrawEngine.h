@@ -80,8 +80,11 @@ public:
     // in the journal with it.
     journal::WinnerOrigin winnerOrigin;
 
-    // RecNo of every employee in the pool view's order, and of the white-list
-    // rows of the current item.
+    // The pool: for every person (number and company) of the pool view who
+    // may win from it, the RecNo of the first row that lists them. Nobody
+    // black-listed, nobody who has won, nobody with a white-list row. In the
+    // view's order once rebuilt; a person leaving swaps the last one into
+    // their place. WhiteKeys: the white-list rows of the current item.
     std::vector<int> PoolKeys;
     std::vector<int> WhiteKeys;
 
@@ -92,10 +95,12 @@ public:
     void takeCurrentItem();
     void rebuildPool();
     // The lists as stored now, after the operator has changed them: the
-    // black and white list views are read again. The pool, the current item
-    // and the screen stay as they are; WhiteKeys is rebuilt before every
-    // white-list choice anyway.
+    // black and white list views are read again and the pool follows them.
+    // The current item and the screen stay as they are; WhiteKeys is rebuilt
+    // before every white-list choice anyway.
     void reopenLists();
+    // The person has won: out of the pool at once, whatever its size.
+    void leavePool(const QString& number, const QString& company);
     // The idle status line for the current item.
     QString idleStatusText() const;
 
@@ -111,8 +116,8 @@ public:
     // One step of the rolling loop: a random person shown, then the pause.
     // False when the pool has nobody to show.
     bool RollingStep();
-    // One spin of the fixing phase: a random person shown, the pause, then
-    // replaced until the person may win. Nothing when nobody in the pool may.
+    // One spin of the fixing phase: a random person of the pool shown, then
+    // the pause. Nothing when nobody in the pool may win.
     std::optional<Candidate> Spin();
 
     void DrawWinners(int itemRecNo);
@@ -140,7 +145,9 @@ private:
     bool pickRandomPoolRow();
     Candidate poolCandidate() const;
     bool mayWin(const Candidate& person);
-    std::optional<Candidate> anyoneWhoMayWin();
+    // PoolKeys from the people found by the last rebuild and the lists.
+    void filterPool();
+    void dropPoolEntry(int index);
     std::optional<Candidate> whiteListWinner(int itemRecNo);
     bool currentItemHasPlaces(int itemRecNo);
     bool stillMayWin(const Candidate& person, bool fromWhiteList, int itemRecNo);
@@ -170,6 +177,12 @@ private:
     // Raised whenever the pool view is reopened or PoolKeys rebuilt, so a walk
     // over the pool notices a nested refresh that took over.
     unsigned poolEpoch_ = 0;
+    // The epoch personRows_ was found in; rows of an older one mean nothing.
+    unsigned personsEpoch_ = 0;
+    // Per person, the pool view's row that stands for them (their first).
+    std::vector<int> personRows_;
+    // Per row of the pool view, its place in PoolKeys, or -1.
+    std::vector<int> poolSlot_;
 };
 
 } // namespace tombolix

@@ -102,6 +102,7 @@ bool DrawEngine::RecordWinner(const QString& number, const QString& name,
         throw;
     }
     refreshView(qAwardItem);
+    leavePool(number, company);
     return true;
 }
 
@@ -124,6 +125,7 @@ bool DrawEngine::standsAfterFailedCommit(const QString& number, const QString& c
     if (!stands)
         std::rethrow_exception(failure);
     committedDespiteFailure_ = failure;
+    leavePool(number, company);
     Query item(connection_, sql::selectItemCounts(itemRecNo));
     item.open();
     if (item.isEmpty())

@@ -310,6 +310,16 @@ void DataSet::prepareLocate(const QString& fields, int options) const {
     indexFor(fields, options & CaseInsensitive);
 }
 
+int DataSet::find(const QString& fields, const QVariantList& values, int options) const {
+    recordCount();
+    return indexFor(fields, options & CaseInsensitive).find(values);
+}
+
+std::vector<int> DataSet::firstRowsOf(const QString& fields) const {
+    recordCount();
+    return indexFor(fields, false).firstRows();
+}
+
 bool DataSet::locate(const QString& fields, const QVariantList& values, int options) {
     recordCount();
     finishPendingChange();

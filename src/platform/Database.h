@@ -204,6 +204,11 @@ public:
     // Builds what locate needs for these fields now, so that the first
     // locate answers as fast as the next ones.
     void prepareLocate(const QString& fields, int options = NoOptions) const;
+    // The row locate would move to, or -1; the cursor stays where it is.
+    int find(const QString& fields, const QVariantList& values, int options = NoOptions) const;
+    // The rows, in the data set's order, whose values of the fields no
+    // earlier row holds: one row for each distinct value, its first.
+    std::vector<int> firstRowsOf(const QString& fields) const;
 
     void edit();
     void append();

@@ -3,6 +3,7 @@
 #include <QHashFunctions>
 #include <algorithm>
 #include <limits>
+#include <numeric>
 #include <utility>
 
 namespace tombolix {
@@ -40,15 +41,13 @@ bool RowIndex::ascendingIntegers() const {
 void RowIndex::build() {
     sorted_ = ascendingIntegers();
     slots_.clear();
-    hashes_.clear();
     count_ = 0;
     if (sorted_)
         return;
     size_t capacity = 16;
     while (capacity < size_t(rows_.rowCount()) * 2)
         capacity *= 2;
-    slots_.assign(capacity, -1);
-    hashes_.assign(capacity, 0);
+    slots_.assign(capacity, Slot{-1, 0});
     QByteArray key;
     key.reserve(64);
     for (int r = 0; r < rows_.rowCount(); ++r) {
@@ -86,15 +85,14 @@ void RowIndex::add(int row, const QByteArray& key) {
     const quint32 tag = tagOf(hash);
     const size_t mask = slots_.size() - 1;
     for (size_t s = hash & mask;; s = (s + 1) & mask) {
-        if (slots_[s] < 0) {
-            slots_[s] = row;
-            hashes_[s] = tag;
+        if (slots_[s].row < 0) {
+            slots_[s] = Slot{row, tag};
             ++count_;
             return;
         }
-        if (hashes_[s] == tag) {
+        if (slots_[s].tag == tag) {
             scratch_.resize(0);
-            appendRowKey(scratch_, slots_[s]);
+            appendRowKey(scratch_, slots_[s].row);
             if (scratch_ == key)
                 return;
         }
@@ -171,16 +169,46 @@ int RowIndex::find(const QVariantList& values) const {
         RowStore::appendValueKey(key, v, ignoreCase_);
         key += kFieldEnd;
     }
+    return findKey(key);
+}
+
+std::vector<int> RowIndex::firstRows() const {
+    std::vector<int> first;
+    const int rows = rows_.rowCount();
+    if (sorted_) {
+        for (int r = 0; r < rows; ++r)
+            if (r == 0 || rows_.integer(r, columns_[0]) != rows_.integer(r - 1, columns_[0]))
+                first.push_back(r);
+        return first;
+    }
+    // Mostly no two rows are alike, which the count tells at once.
+    if (count_ == rows) {
+        first.resize(size_t(rows));
+        std::iota(first.begin(), first.end(), 0);
+        return first;
+    }
+    first.reserve(size_t(count_));
+    QByteArray key;
+    for (int r = 0; r < rows; ++r) {
+        key.resize(0);
+        appendRowKey(key, r);
+        if (findKey(key) == r)
+            first.push_back(r);
+    }
+    return first;
+}
+
+int RowIndex::findKey(const QByteArray& key) const {
     const size_t hash = hashOf(key);
     const quint32 tag = tagOf(hash);
     const size_t mask = slots_.size() - 1;
-    for (size_t s = hash & mask; slots_[s] >= 0; s = (s + 1) & mask) {
-        if (hashes_[s] != tag)
+    for (size_t s = hash & mask; slots_[s].row >= 0; s = (s + 1) & mask) {
+        if (slots_[s].tag != tag)
             continue;
         scratch_.resize(0);
-        appendRowKey(scratch_, slots_[s]);
+        appendRowKey(scratch_, slots_[s].row);
         if (scratch_ == key)
-            return slots_[s];
+            return slots_[s].row;
     }
     return -1;
 }

@@ -17,6 +17,8 @@ public:
 
     // The first row whose fields equal the values, or -1.
     int find(const QVariantList& values) const;
+    // The rows, in order, whose key no earlier row holds.
+    std::vector<int> firstRows() const;
     // Takes in a row just added behind all others; false when the index no
     // longer holds and must be built again.
     bool rowAppended(int row);
@@ -30,6 +32,8 @@ private:
     bool ascendingIntegers() const;
     int findInteger(const QVariant& value) const;
     void build();
+    // The row the table holds for the key, or -1.
+    int findKey(const QByteArray& key) const;
     void appendRowKey(QByteArray& key, int row) const;
     // Puts the row into the table unless its key is there already.
     void add(int row, const QByteArray& key);
@@ -38,9 +42,13 @@ private:
     std::vector<int> columns_;
     bool ignoreCase_;
     bool sorted_ = false;
-    // Open addressing: a row number per slot (-1 empty) and its key's hash.
-    std::vector<int> slots_;
-    std::vector<quint32> hashes_;
+    // Open addressing: a row number per slot (-1 empty) beside bits of its
+    // key's hash, so a probe reads one place.
+    struct Slot {
+        int row;
+        quint32 tag;
+    };
+    std::vector<Slot> slots_;
     int count_ = 0;
     mutable QByteArray scratch_;
 };

@@ -96,6 +96,14 @@ TEST(DataSet, LocateFindsTheFirstMatchingRowOverSeveralFields) {
     EXPECT_FALSE(pool.locate("EmpCode", {"X7"}));
     EXPECT_TRUE(pool.locate("EmpCode", {"X7"}, DataSet::CaseInsensitive));
 
+    // find answers as locate does and leaves the cursor; the first row of
+    // each pair stands for the rows that repeat it.
+    EXPECT_EQ(pool.find("EmpCode;CompCode", {"1001", "A"}), 0);
+    EXPECT_EQ(pool.find("EmpCode;CompCode", {"1001", "C"}), -1);
+    EXPECT_EQ(pool.asString("EmpName"), "letters");
+    EXPECT_EQ(pool.firstRowsOf("EmpCode;CompCode"), (std::vector<int>{0, 1, 3}));
+    EXPECT_EQ(pool.firstRowsOf("RecNo"), (std::vector<int>{0, 1, 2, 3}));
+
     // A row appended through the data set is found at once.
     pool.append();
     pool.setField("EmpCode", "new");
@@ -283,6 +291,11 @@ TEST(DataSet, AscendingIntegersWithTiesLocateTheirFirstRow) {
                 expected = r;
         ASSERT_EQ(groups.locate("grp", {wanted}) ? groups.position() : -1, expected) << wanted;
     }
+    std::vector<int> firsts;
+    for (int r = 0; r < groups.recordCount(); ++r)
+        if (r == 0 || groups.viewValue(r, "grp") != groups.viewValue(r - 1, "grp"))
+            firsts.push_back(r);
+    EXPECT_EQ(groups.firstRowsOf("grp"), firsts);
 }
 
 // Ascending keys at the ends of the integer range, where neighbours read as

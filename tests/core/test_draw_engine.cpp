@@ -53,13 +53,63 @@ TEST(DrawRules, OnlyPeopleFreeOfEveryListAreFixedFromThePool) {
         EXPECT_EQ(asSet(winnersOf(r.db, main)),
                   asSet({"P07@A", "P08@A", "P09@A", "P10@A", "P11@A", "P12@A"}));
         EXPECT_EQ(winnersOf(r.db).size(), 7);
-        // The excluded did pass over the screen; they were only never fixed.
-        int excludedShown = 0;
+        // Nor did they pass over the screen.
         for (const QString& text : r.seams.screen.rollingNames)
-            for (const char* n : {" name P01", " name P02", " name P03", " name P06"})
-                excludedShown += text.endsWith(QLatin1String(n));
-        EXPECT_GT(excludedShown, 0);
+            for (const char* n :
+                 {" name P01", " name P02", " name P03", " name P04", " name P05", " name P06"})
+                EXPECT_FALSE(text.endsWith(QLatin1String(n))) << text.toStdString();
     }
+}
+
+// At every pause of the rolling and of the spins the person on screen may
+// still win from the pool, as the database says at that moment: also after
+// winners of this event, and after the lists changed in the middle of a draw.
+TEST(DrawRules, RollingAndSpinsShowOnlyPeopleWhoMayStillWin) {
+    DrawRig r;
+    r.settings.gdNumer = 0;
+    r.settings.iTime = 3;
+    QStringList numbers;
+    for (int i = 1; i <= 30; ++i)
+        numbers << QStringLiteral("P%1").arg(i, 2, 10, QLatin1Char('0'));
+    r.addPeople(numbers);
+    r.addPeople({"P01", "P02", "P03", "P20"}); // listed twice
+    const int old = r.db.addItem("old", 1, 1, 1, 1);
+    const int main = r.db.addItem("main", 16, 4, 2);
+    addBlackListed(r.db, "P01", "A");
+    addWinner(r.db, "P02", "A", old);
+    addWhiteListed(r.db, "P03", "name P03", "A", old, true);
+    addWhiteListed(r.db, "P04", "name P04", "A", main);
+    r.refresh();
+    const auto mayStillWin = [&r](const QString& number) {
+        const QString person = QStringLiteral(" where sNo = '%1' and sCompCode = 'A'").arg(number);
+        return scalar(r.db, "select count(*) from AwardBlank" + person) == 0 &&
+               scalar(r.db, "select count(*) from AwardList" + person) == 0 &&
+               scalar(r.db, "select count(*) from Award" + person) == 0;
+    };
+    int pauses = 0;
+    r.seams.events.onSleep = [&](int ms) {
+        if (ms == 1000) // the winner just fixed
+            return;
+        ++pauses;
+        EXPECT_TRUE(mayStillWin(r.seams.screen.rollingNumber))
+            << r.seams.screen.rollingNumber.toStdString() << " at pause " << pauses;
+    };
+    // The operator changes both lists while the first draw fixes its winners,
+    // as the lists dialog nested in the draw does.
+    r.seams.events.afterSleeps(10, 6, [&r, old] {
+        addBlackListed(r.db, "P10", "A");
+        addWhiteListed(r.db, "P11", "name P11", "A", old);
+        r.engine.reopenLists();
+    });
+
+    for (int draw = 0; draw < 4; ++draw)
+        r.drawOnce(25);
+
+    EXPECT_EQ(winnersOf(r.db, main).size(), 16);
+    EXPECT_GT(pauses, 4 * 25);
+    // Left in the pool: the 30 people but the 6 on the lists and the 15
+    // winners from the pool, each once.
+    EXPECT_EQ(r.engine.PoolKeys.size(), 9u);
 }
 
 TEST(DrawRules, SameNumberAtAnotherCompanyIsAnotherPerson) {
@@ -389,9 +439,13 @@ TEST(DrawScreenTexts, RandomIndexesAreDrawnFromThePoolList) {
 
     r.drawOnce(5);
 
-    ASSERT_FALSE(r.seams.random.counts().empty());
-    for (int count : r.seams.random.counts())
-        EXPECT_EQ(count, 3);
+    // Three people, and two once the first winner has left the pool.
+    const std::vector<int>& counts = r.seams.random.counts();
+    ASSERT_FALSE(counts.empty());
+    for (int count : counts)
+        EXPECT_TRUE(count == 3 || count == 2) << count;
+    EXPECT_EQ(counts.front(), 3);
+    EXPECT_EQ(counts.back(), 2);
     EXPECT_EQ(winnersOf(r.db).size(), 2);
 }
 

@@ -255,7 +255,7 @@ TEST(SetupDialog, CancelAfterResetOrClearingLeavesTheDrawRight) {
         pressF10(
             f, [](TSetupFrm& d) { d.Button2->click(); }, false);
         EXPECT_EQ(scalar(f.connection(), "select count(*) from EmpNo"), 10);
-        EXPECT_EQ(f.engine().PoolKeys.size(), 10u);
+        EXPECT_EQ(f.engine().PoolKeys.size(), 5u); // the five earlier winners are out
         pressF10(
             f,
             [&](TSetupFrm& d) {
@@ -405,7 +405,7 @@ TEST(SetupImport, RefusedRowBeingTypedKeepsItsTextAndHoldsTheImport) {
 }
 
 // Importing the same file twice lists everybody twice; after OK the draw
-// pool holds them all, after Cancel too.
+// pool holds each of them once, after Cancel too.
 TEST(SetupImport, ImportingTwiceDoublesAndTheDrawPoolFollows) {
     for (bool ok : {true, false}) {
         ScreenRig rig;
@@ -425,7 +425,8 @@ TEST(SetupImport, ImportingTwiceDoublesAndTheDrawPoolFollows) {
         EXPECT_EQ(scalar(f.connection(), "select count(*) from EmpNo where EmpName = '员工2' "
                                          "and CompCode = '总厂' and EmpCode = '2002'"),
                   2);
-        EXPECT_EQ(f.engine().PoolKeys.size(), 6u) << ok;
+        // Three people on two rows each: three places in the pool.
+        EXPECT_EQ(f.engine().PoolKeys.size(), 3u) << ok;
         pressF10(
             f,
             [&](TSetupFrm& d) {
