@@ -113,16 +113,17 @@ build_qtbase() {
     cmake --install "$WORK/qtbase"
 }
 
-# Windows spells some headers and import libraries with capitals that MinGW's
+# Windows sources spell some system headers with capitals that MinGW's
 # lower-case files do not match on Linux; a folder of links answers for them.
 case_links() {
-    local dir=$WORK/wincase name lower found
+    local dir=$WORK/wincase name lower
     mkdir -p "$dir"
-    for name in Mferror.h Wmcodecdsp.h Mfreadwrite.h InitGuid.h Dbt.h Mfidl.h Mfapi.h \
-        Mmdeviceapi.h Audioclient.h Functiondiscoverykeys_devpkey.h Propvarutil.h Ks.h Ksmedia.h; do
+    for name in $(grep -rhoE '#include ?[<"][A-Za-z_]*[A-Z][A-Za-z_]*\.h[>"]' "$1/src" |
+        sed -E 's/.*[<"](.*)[>"]/\1/' | sort -u); do
         lower=$(echo "$name" | tr 'A-Z' 'a-z')
-        found=$(ls "$MINGW/include/$lower" 2>/dev/null || true)
-        [ -n "$found" ] && ln -sf "$found" "$dir/$name"
+        if [ -f "$MINGW/include/$lower" ]; then
+            ln -sf "$MINGW/include/$lower" "$dir/$name"
+        fi
     done
     ln -sf "$PREFIX/include/QtCore/qurl.h" "$dir/QUrl.h"
     echo "$dir"
@@ -131,7 +132,7 @@ case_links() {
 build_qtmultimedia() {
     local src inc libs=() l
     src=$(fetch qt6-multimedia)
-    inc=$(case_links)
+    inc=$(case_links "$src")
     for l in STRMIIDS:strmiids AMSTRMID:amstrmid DMOGUIDS:dmoguids UUID:uuid MSDMO:msdmo \
         OLE32:ole32 OLEAUT32:oleaut32 MF:mf MFUUID:mfuuid MFPLAT:mfplat MFCORE:mfcore PROPSYS:propsys; do
         libs+=("-DWMF_${l%%:*}_LIBRARY=$MINGW/lib/lib${l#*:}.a")
@@ -300,10 +301,10 @@ program() {
         cp "$plugins/$p" "$stage/$p"
     done
     mkdir -p "$stage/translations"
-    cp /usr/share/qt6/translations/qtbase_zh_CN.qm "$stage/translations/" 2>/dev/null || true
+    cp /usr/share/qt6/translations/qt{base,multimedia}_zh_CN.qm "$stage/translations/" 2>/dev/null || true
     printf '[Paths]\nPrefix = .\nPlugins = .\nTranslations = translations\n' >"$stage/qt.conf"
     copy_dlls "$stage"
-    $HOST-strip --strip-unneeded "$stage"/*.exe "$stage"/*.dll "$stage"/*/*.dll
+    find "$stage" \( -name '*.exe' -o -name '*.dll' \) -exec $HOST-strip --strip-unneeded {} +
     cp "$ROOT"/assets/{backgroup.jpg,back.wma,begin.wav,end.wav} "$stage/"
     demo_event "$stage"
 
@@ -317,6 +318,7 @@ program() {
 # event file is one format on both systems.
 demo_event() {
     local host_build=$BUILD-host-demo
+    bash "$ROOT/scripts/install-deps.sh"
     cmake -S "$ROOT" -B "$host_build" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
         $(command -v ccache >/dev/null && echo -DCMAKE_CXX_COMPILER_LAUNCHER=ccache) >/dev/null
     rm -f "$host_build/bin/config.dll" "$host_build/bin/config.ini"
