@@ -22,8 +22,8 @@ set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE BOTH)
 
 if(TOMBOLIX_WIN_PREFIX)
-  # pkg-config reads only the cross folder's .pc files, never the host's.
-  set(ENV{PKG_CONFIG_LIBDIR} "${TOMBOLIX_WIN_PREFIX}/lib/pkgconfig")
+  # pkg-config reads only the cross folders' .pc files, never the host's.
+  set(ENV{PKG_CONFIG_LIBDIR} "${TOMBOLIX_WIN_PREFIX}/lib/pkgconfig:/usr/${_mingw}/lib/pkgconfig")
   set(ENV{PKG_CONFIG_PATH} "")
   set(ENV{PKG_CONFIG_SYSROOT_DIR} "")
 endif()

@@ -44,7 +44,7 @@ toolchain_ready() {
 
 host_packages() {
     local packages=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix libz-mingw-w64-dev
-        qt6-base-dev qt6-base-dev-tools qt6-shadertools-dev cmake ninja-build pkg-config perl tcl
+        qt6-base-dev qt6-base-dev-tools qt6-shadertools-dev cmake ninja-build pkg-config perl tcl libssl-dev
         dpkg-dev zip wine64 sqlcipher xvfb xdotool x11-utils imagemagick fonts-wqy-microhei)
     local missing=() p
     for p in "${packages[@]}"; do
