@@ -22,6 +22,8 @@ file(CONFIGURE OUTPUT ${TOMBOLIX_WINE_WRAPPER} @ONLY CONTENT [=[#!/bin/sh
 export WINEPATH='@wine_path@'
 export WINEPREFIX="${WINEPREFIX:-@CMAKE_BINARY_DIR@/wine}"
 export WINEDEBUG="${WINEDEBUG:--all}"
+# No .NET or browser engine: Wine would offer to download them on its first start.
+export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree,mshtml=d}"
 exec '@TOMBOLIX_WINE@' "$@"
 ]=])
 file(CHMOD ${TOMBOLIX_WINE_WRAPPER} PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE

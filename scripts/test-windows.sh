@@ -39,7 +39,8 @@ smoke() {
     (cd "$unpacked" && unzip -q "$zip")
     e2e_start "$unpacked/Tombolix" 1280 720
     rm -rf "$unpacked"
-    export WINEPREFIX=$E2E_DIR/.wine WINEDEBUG=-all
+    # No .NET or browser engine: Wine would offer to download them on its first start.
+    export WINEPREFIX=$E2E_DIR/.wine WINEDEBUG=-all WINEDLLOVERRIDES=mscoree,mshtml=d
     trap 'wineserver -k 2>/dev/null || true; e2e_stop' EXIT
     wineboot -i >/dev/null 2>&1 || true
 
