@@ -243,7 +243,11 @@ toolchain() {
         mark_done "$part"
         log "$part built in $(($(date +%s) - start)) s"
     done
-    log "toolchain ready in $PREFIX: $(du -sh "$PREFIX" | cut -f1)"
+    if toolchain_ready; then
+        log "toolchain ready in $PREFIX: $(du -sh "$PREFIX/" | cut -f1)"
+    else
+        log "built: ${*:-${PARTS[*]}}"
+    fi
 }
 
 configure_program() {
