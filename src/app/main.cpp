@@ -1,5 +1,6 @@
 // Tombolix: the employee lucky draw.
 #include "platform/ErrorGuard.h"
+#include "platform/FontStandIns.h"
 #include "platform/MessageBox.h"
 #include "screen/StartFrm.h"
 #include "widgets/QtChoosers.h"
@@ -28,8 +29,7 @@ void loadChineseTranslations(QApplication& app) {
 // The event files name the fonts of the Windows desktop; an installed CJK
 // font stands in for them so every Chinese text shows real glyphs.
 void substituteFonts() {
-    const QStringList standIns = {QStringLiteral("WenQuanYi Micro Hei"),
-                                  QStringLiteral("Noto Sans CJK SC")};
+    const QStringList standIns = tombolix::cjkFontStandIns();
     for (const char* name : {"微软雅黑", "Microsoft YaHei", "华文细黑", "STXihei", "宋体"})
         QFont::insertSubstitutions(QString::fromUtf8(name), standIns);
 }

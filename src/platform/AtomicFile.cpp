@@ -11,6 +11,7 @@
 
 #ifdef Q_OS_WIN
 #include <io.h>
+#include <windows.h>
 #else
 #include <fcntl.h>
 #include <unistd.h>
@@ -52,12 +53,61 @@ QString describe(std::error_code cause) {
         return QStringLiteral("文件太大");
     if (is(cause, EIO))
         return QStringLiteral("磁盘读写出错");
+    if (is(cause, EBUSY))
+        return QStringLiteral("文件正被其他程序使用，请先关闭它");
     return QStringLiteral("系统错误：%1").arg(QString::fromLocal8Bit(cause.message().c_str()));
 }
 
+#ifdef Q_OS_WIN
+// The system's error codes in the terms describe() knows.
+std::error_code lastError() {
+    const DWORD code = GetLastError();
+    const auto generic = [](int value) { return std::error_code(value, std::generic_category()); };
+    switch (code) {
+    case ERROR_SUCCESS:
+        return {};
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+        return generic(ENOENT);
+    case ERROR_ACCESS_DENIED:
+        return generic(EACCES);
+    case ERROR_WRITE_PROTECT:
+        return generic(EROFS);
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL:
+        return generic(ENOSPC);
+    case ERROR_FILE_EXISTS:
+    case ERROR_ALREADY_EXISTS:
+        return generic(EEXIST);
+    case ERROR_FILENAME_EXCED_RANGE:
+        return generic(ENAMETOOLONG);
+    case ERROR_DIRECTORY:
+        return generic(ENOTDIR);
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION:
+        return generic(EBUSY);
+    case ERROR_CRC:
+    case ERROR_READ_FAULT:
+    case ERROR_WRITE_FAULT:
+    case ERROR_GEN_FAILURE:
+        return generic(EIO);
+    default:
+        return std::error_code(int(code), std::system_category());
+    }
+}
+
+void clearLastError() {
+    SetLastError(ERROR_SUCCESS);
+}
+#else
 std::error_code lastError() {
     return std::error_code(errno, std::generic_category());
 }
+
+void clearLastError() {
+    errno = 0;
+}
+#endif
 
 // Makes a rename in the folder survive a power cut.
 void syncFolder(const QString& folder) {
@@ -106,7 +156,7 @@ AtomicFile::AtomicFile(const QString& target) : target_(QFileInfo(target).absolu
                 .arg(info.fileName())
                 .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0')));
         QFile file(temporary_);
-        errno = 0;
+        clearLastError();
         if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
             break;
         const std::error_code cause = lastError();
@@ -128,7 +178,7 @@ AtomicFile::~AtomicFile() {
 
 void AtomicFile::write(const QByteArray& bytes) {
     QFile file(temporary_);
-    errno = 0;
+    clearLastError();
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
         file.write(bytes) != bytes.size() || !file.flush() || !flushToDisk(file)) {
         const std::error_code cause = lastError();
@@ -139,10 +189,17 @@ void AtomicFile::write(const QByteArray& bytes) {
 }
 
 void AtomicFile::commit() {
+#ifdef Q_OS_WIN
+    // Write-through: the call returns once the replacement is on the disk.
+    if (!MoveFileExW(fsPath(temporary_).c_str(), fsPath(target_).c_str(),
+                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        fail(lastError());
+#else
     std::error_code cause;
     std::filesystem::rename(fsPath(temporary_), fsPath(target_), cause);
     if (cause)
         fail(cause);
+#endif
     committed_ = true;
     syncFolder(QFileInfo(target_).absolutePath());
 }

@@ -4,6 +4,11 @@
 #include <QDir>
 #include <QFileInfo>
 
+#ifdef Q_OS_WIN
+#include <string>
+#include <windows.h>
+#endif
+
 namespace tombolix {
 
 namespace {
@@ -21,8 +26,21 @@ QString withSeparator(QString dir) {
 QString runningProgramDir() {
     if (QCoreApplication::instance())
         return QCoreApplication::applicationDirPath();
-    // Before an application object exists, ask the kernel for our own file.
+        // Before an application object exists, ask the system for our own file.
+#ifdef Q_OS_WIN
+    std::wstring name(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD n = GetModuleFileNameW(nullptr, name.data(), DWORD(name.size()));
+        if (n < name.size()) {
+            name.resize(n);
+            break;
+        }
+        name.resize(name.size() * 2);
+    }
+    return QFileInfo(QString::fromStdWString(name)).absolutePath();
+#else
     return QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath().section('/', 0, -2);
+#endif
 }
 } // namespace
 

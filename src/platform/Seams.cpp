@@ -6,7 +6,14 @@
 #include <QThread>
 #include <cerrno>
 #include <cstdint>
+
+#ifdef Q_OS_WIN
+#include <windows.h>
+
+#include <bcrypt.h>
+#else
 #include <sys/random.h>
+#endif
 
 namespace tombolix {
 
@@ -30,6 +37,13 @@ void QtEventPump::sleep(int milliseconds) {
 namespace {
 std::uint32_t entropy32() {
     std::uint32_t value = 0;
+#ifdef Q_OS_WIN
+    const NTSTATUS status = BCryptGenRandom(nullptr, reinterpret_cast<PUCHAR>(&value), sizeof value,
+                                            BCRYPT_USE_SYSTEM_PREFERRED_RNG);
+    if (status < 0)
+        throw Error(QStringLiteral("The system's random source failed (status 0x%1)")
+                        .arg(quint32(status), 8, 16, QLatin1Char('0')));
+#else
     auto* bytes = reinterpret_cast<unsigned char*>(&value);
     size_t got = 0;
     while (got < sizeof value) {
@@ -41,6 +55,7 @@ std::uint32_t entropy32() {
         }
         got += size_t(n);
     }
+#endif
     return value;
 }
 } // namespace

@@ -22,6 +22,10 @@ QByteArray encode(const QString& text);
 // is one of them too: only Windows' own table places it, at 0x80.
 QByteArray encodeGbk(const QString& text);
 
+// Length of the GB18030 character at pos, following the code page's byte
+// ranges; a byte that starts nothing valid counts alone.
+qsizetype charLength(const QByteArray& bytes, qsizetype pos);
+
 // The longest start of bytes, at most maxBytes long, that does not end inside
 // a multibyte character.
 QByteArray leftBytes(const QByteArray& bytes, qsizetype maxBytes);

@@ -1,0 +1,341 @@
+#!/usr/bin/env bash
+# Builds the Windows program on Debian 12 and packs it as dist/Tombolix-win64.zip.
+#
+#   bash scripts/build-windows.sh            toolchain (once), program, zip
+#   bash scripts/build-windows.sh toolchain [PART...]  only the cross toolchain
+#   bash scripts/build-windows.sh program    program and zip, toolchain must be ready
+#   bash scripts/build-windows.sh test       core tests under Wine
+#   bash scripts/build-windows.sh smoke      the zipped program under Wine and Xvfb
+#   bash scripts/build-windows.sh ready      exits 0 when a complete toolchain is at hand
+#
+# The cross toolchain (Qt base and multimedia, OpenSSL's libcrypto, SQLCipher,
+# libzip, libxlsxwriter, GoogleTest for the tests) is built from Debian's own
+# source packages with Debian's MinGW-w64 compiler into TOMBOLIX_WIN_TOOLCHAIN
+# (default: TOMBOLIX_WIN_CACHE/toolchain, TOMBOLIX_WIN_CACHE being
+# ~/.cache/tombolix-win). Each finished part leaves a stamp, so an interrupted
+# build goes on where it stopped and a ready toolchain is only reused.
+set -euo pipefail
+
+ROOT=$(cd "$(dirname "$0")/.." && pwd)
+CACHE=${TOMBOLIX_WIN_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/tombolix-win}
+PREFIX=${TOMBOLIX_WIN_TOOLCHAIN:-$CACHE/toolchain}
+SRC=$CACHE/src
+WORK=$CACHE/build
+BUILD=${TOMBOLIX_WIN_BUILD:-$ROOT/build-win}
+DIST=$ROOT/dist
+JOBS=${JOBS:-2}
+NICE="nice -n ${TOMBOLIX_WIN_NICE:-10}"
+HOST=x86_64-w64-mingw32
+MINGW=/usr/$HOST
+GCCDIR=$(ls -d /usr/lib/gcc/$HOST/*-posix 2>/dev/null | sort -V | tail -1 || true)
+QT_HOST_CMAKE=/usr/lib/x86_64-linux-gnu/cmake
+
+log() { printf '\n== build-windows: %s\n' "$*"; }
+stamp() { echo "$PREFIX/.stamps/$1"; }
+done_already() { [ -e "$(stamp "$1")" ]; }
+mark_done() { mkdir -p "$PREFIX/.stamps" && date -u +%FT%TZ >"$(stamp "$1")"; }
+
+# The toolchain is complete when every part has its stamp.
+PARTS=(openssl sqlcipher libzip xlsxwriter googletest qtbase qtmultimedia)
+toolchain_ready() {
+    local part
+    for part in "${PARTS[@]}"; do done_already "$part" || return 1; done
+}
+
+host_packages() {
+    local packages=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix libz-mingw-w64-dev
+        qt6-base-dev qt6-base-dev-tools qt6-shadertools-dev cmake ninja-build pkg-config perl tcl libssl-dev
+        dpkg-dev zip wine64 sqlcipher xvfb xdotool x11-utils imagemagick fonts-wqy-microhei)
+    local missing=() p
+    for p in "${packages[@]}"; do
+        dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+    done
+    [ ${#missing[@]} -eq 0 ] && return 0
+    local sudo=""
+    [ "$(id -u)" -ne 0 ] && sudo=sudo
+    log "installing ${missing[*]}"
+    $sudo apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+}
+
+# Source packages come from the system's own Debian archive; a deb-src entry
+# for it is added once when none is there.
+source_entry() {
+    if grep -rqs '^Types:.*deb-src\|^deb-src ' /etc/apt/sources.list /etc/apt/sources.list.d/; then
+        return 0
+    fi
+    local sudo=""
+    [ "$(id -u)" -ne 0 ] && sudo=sudo
+    log "adding a deb-src entry for Debian's archive"
+    $sudo tee /etc/apt/sources.list.d/tombolix-debian-src.sources >/dev/null <<'EOF'
+Types: deb-src
+URIs: http://deb.debian.org/debian
+Suites: bookworm bookworm-updates
+Components: main
+Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
+EOF
+    $sudo apt-get update -qq
+}
+
+# fetch PACKAGE: unpacks Debian's source package (patches applied) once and
+# prints its folder.
+fetch() {
+    mkdir -p "$SRC"
+    local dir
+    dir=$(ls -d "$SRC/$1"-[0-9]*/ 2>/dev/null | head -1 || true)
+    if [ -z "$dir" ]; then
+        source_entry
+        (cd "$SRC" && apt-get source -qq "$1" >&2)
+        dir=$(ls -d "$SRC/$1"-[0-9]*/ | head -1)
+    fi
+    echo "${dir%/}"
+}
+
+cross_cmake() {
+    cmake -G Ninja -DCMAKE_TOOLCHAIN_FILE="$PREFIX/mingw-w64-x86_64.cmake" \
+        -DTOMBOLIX_WIN_PREFIX="$PREFIX" -DCMAKE_PREFIX_PATH="$PREFIX" \
+        -DCMAKE_INSTALL_PREFIX="$PREFIX" -DCMAKE_BUILD_TYPE=Release "$@"
+}
+
+build_qtbase() {
+    local src
+    src=$(fetch qt6-base)
+    # OpenGL is left out whole (the draw screen paints with the raster engine);
+    # DirectWrite 3 and tablets need headers Debian's tarball or MinGW lacks.
+    cross_cmake -S "$src" -B "$WORK/qtbase" \
+        -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR="$QT_HOST_CMAKE" \
+        -DBUILD_SHARED_LIBS=ON -DQT_BUILD_EXAMPLES=OFF -DQT_BUILD_TESTS=OFF \
+        -DINPUT_opengl=no -DFEATURE_opengl=OFF -DFEATURE_opengl_dynamic=OFF -DFEATURE_dynamicgl=OFF \
+        -DFEATURE_directwrite3=OFF -DFEATURE_tabletevent=OFF -DFEATURE_concurrent=ON \
+        -DFEATURE_sql=OFF -DFEATURE_dbus=OFF -DFEATURE_vulkan=OFF -DFEATURE_openssl=OFF \
+        -DFEATURE_icu=OFF -DFEATURE_glib=OFF
+    $NICE cmake --build "$WORK/qtbase" -j"$JOBS"
+    cmake --install "$WORK/qtbase"
+}
+
+# Windows sources spell some system headers with capitals that MinGW's
+# lower-case files do not match on Linux; a folder of links answers for them.
+case_links() {
+    local dir=$WORK/wincase name lower
+    mkdir -p "$dir"
+    for name in $(grep -rhoE '#include ?[<"][A-Za-z_]*[A-Z][A-Za-z_]*\.h[>"]' "$1/src" |
+        sed -E 's/.*[<"](.*)[>"]/\1/' | sort -u); do
+        lower=$(echo "$name" | tr 'A-Z' 'a-z')
+        if [ -f "$MINGW/include/$lower" ]; then
+            ln -sf "$MINGW/include/$lower" "$dir/$name"
+        fi
+    done
+    ln -sf "$PREFIX/include/QtCore/qurl.h" "$dir/QUrl.h"
+    echo "$dir"
+}
+
+build_qtmultimedia() {
+    local src inc libs=() l
+    src=$(fetch qt6-multimedia)
+    inc=$(case_links "$src")
+    for l in STRMIIDS:strmiids AMSTRMID:amstrmid DMOGUIDS:dmoguids UUID:uuid MSDMO:msdmo \
+        OLE32:ole32 OLEAUT32:oleaut32 MF:mf MFUUID:mfuuid MFPLAT:mfplat MFCORE:mfcore PROPSYS:propsys; do
+        libs+=("-DWMF_${l%%:*}_LIBRARY=$MINGW/lib/lib${l#*:}.a")
+    done
+    cross_cmake -S "$src" -B "$WORK/qtmultimedia" \
+        -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR="$QT_HOST_CMAKE" \
+        -DCMAKE_CXX_FLAGS="-I$inc" -DCMAKE_C_FLAGS="-I$inc" \
+        -DQT_BUILD_EXAMPLES=OFF -DQT_BUILD_TESTS=OFF -DFEATURE_ffmpeg=OFF -DFEATURE_spatialaudio=OFF \
+        "${libs[@]}"
+    $NICE cmake --build "$WORK/qtmultimedia" -j"$JOBS"
+    cmake --install "$WORK/qtmultimedia"
+}
+
+# libcrypto alone, static: SQLCipher's cipher, key derivation and HMAC.
+build_openssl() {
+    local src out=$WORK/openssl
+    src=$(fetch openssl)
+    rm -rf "$out" && cp -a "$src" "$out"
+    (cd "$out" &&
+        ./Configure mingw64 --cross-compile-prefix=$HOST- CC=gcc-posix --prefix="$PREFIX" \
+            --libdir=lib no-shared no-tests no-engine no-module no-legacy &&
+        $NICE make -j"$JOBS" build_generated &&
+        $NICE make -j"$JOBS" libcrypto.a)
+    mkdir -p "$PREFIX/include" "$PREFIX/lib"
+    cp -r "$out/include/openssl" "$PREFIX/include/"
+    cp "$out/libcrypto.a" "$PREFIX/lib/"
+}
+
+# SQLCipher as one amalgamated file made on the host, compiled for Windows with
+# the same options as Debian's build, so an event file opens on either system.
+build_sqlcipher() {
+    local src out=$WORK/sqlcipher
+    src=$(fetch sqlcipher)
+    mkdir -p "$out"
+    (cd "$out" && "$src/configure" --disable-tcl --enable-tempstore=yes \
+        CFLAGS="-DSQLITE_HAS_CODEC" >/dev/null && $NICE make sqlite3.c >/dev/null)
+    local flags=(-O2 -fno-strict-aliasing -DSQLITE_SECURE_DELETE -DSQLITE_ENABLE_COLUMN_METADATA
+        -DSQLITE_ENABLE_FTS3 -DSQLITE_ENABLE_RTREE=1 -DSQLITE_SOUNDEX=1 -DSQLITE_ENABLE_UNLOCK_NOTIFY
+        -DSQLITE_OMIT_LOOKASIDE=1 -DSQLITE_ENABLE_UPDATE_DELETE_LIMIT=1 -DSQLITE_MAX_SCHEMA_RETRY=25
+        -DSQLITE_HAS_CODEC -DSQLCIPHER_CRYPTO_OPENSSL -DSQLITE_TEMP_STORE=2 -DSQLITE_THREADSAFE=1
+        -I"$PREFIX/include")
+    $NICE $HOST-gcc-posix "${flags[@]}" -c "$out/sqlite3.c" -o "$out/sqlite3.o"
+    $HOST-ar rcs "$PREFIX/lib/libsqlcipher.a" "$out/sqlite3.o"
+    mkdir -p "$PREFIX/include/sqlcipher" "$PREFIX/lib/pkgconfig"
+    cp "$out/sqlite3.h" "$PREFIX/include/sqlcipher/"
+    cat >"$PREFIX/lib/pkgconfig/sqlcipher.pc" <<EOF
+prefix=$PREFIX
+Name: SQLCipher
+Description: SQL database engine with encryption
+Version: 3.4.1
+Libs: -L\${prefix}/lib -lsqlcipher -lcrypto -lws2_32 -lgdi32 -lcrypt32 -ladvapi32 -luser32 -lbcrypt
+Cflags: -I\${prefix}/include/sqlcipher
+EOF
+}
+
+build_libzip() {
+    local src
+    src=$(fetch libzip)
+    cross_cmake -S "$src" -B "$WORK/libzip" -DBUILD_SHARED_LIBS=ON \
+        -DENABLE_COMMONCRYPTO=OFF -DENABLE_GNUTLS=OFF -DENABLE_MBEDTLS=OFF -DENABLE_OPENSSL=OFF \
+        -DENABLE_BZIP2=OFF -DENABLE_LZMA=OFF -DBUILD_TOOLS=OFF -DBUILD_REGRESS=OFF \
+        -DBUILD_EXAMPLES=OFF -DBUILD_DOC=OFF
+    $NICE cmake --build "$WORK/libzip" -j"$JOBS"
+    cmake --install "$WORK/libzip"
+}
+
+build_xlsxwriter() {
+    local src
+    src=$(fetch libxlsxwriter)
+    cross_cmake -S "$src" -B "$WORK/xlsxwriter" -DBUILD_SHARED_LIBS=ON -DBUILD_TESTS=OFF \
+        -DBUILD_EXAMPLES=OFF
+    $NICE cmake --build "$WORK/xlsxwriter" -j"$JOBS"
+    cmake --install "$WORK/xlsxwriter"
+}
+
+build_googletest() {
+    local src
+    src=$(fetch googletest)
+    cross_cmake -S "$src" -B "$WORK/googletest" -DBUILD_SHARED_LIBS=OFF -Dgtest_force_shared_crt=ON
+    $NICE cmake --build "$WORK/googletest" -j"$JOBS"
+    cmake --install "$WORK/googletest"
+}
+
+toolchain() {
+    if [ $# -eq 0 ] && toolchain_ready; then
+        log "toolchain ready in $PREFIX"
+        return 0
+    fi
+    if [ -n "${TOMBOLIX_WIN_TOOLCHAIN:-}" ] && [ -e "$PREFIX/.stamps" ] && [ "${TOMBOLIX_WIN_FINISH:-}" != 1 ]; then
+        log "TOMBOLIX_WIN_TOOLCHAIN=$PREFIX is not complete (set TOMBOLIX_WIN_FINISH=1 to finish it)"
+        exit 1
+    fi
+    host_packages
+    mkdir -p "$PREFIX" "$WORK"
+    cp "$ROOT/cmake/mingw-w64-x86_64.cmake" "$PREFIX/"
+    local part start
+    for part in "${@:-${PARTS[@]}}"; do
+        done_already "$part" && continue
+        log "building $part (log: $WORK/$part.log)"
+        start=$(date +%s)
+        # In the background so that `set -e` holds inside the part's steps.
+        ("build_$part") >"$WORK/$part.log" 2>&1 &
+        if ! wait $!; then
+            tail -40 "$WORK/$part.log"
+            log "$part failed; its log is $WORK/$part.log"
+            exit 1
+        fi
+        mark_done "$part"
+        log "$part built in $(($(date +%s) - start)) s"
+    done
+    if toolchain_ready; then
+        log "toolchain ready in $PREFIX: $(du -sh "$PREFIX/" | cut -f1)"
+    else
+        log "built: ${*:-${PARTS[*]}}"
+    fi
+}
+
+configure_program() {
+    cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+        -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/mingw-w64-x86_64.cmake" \
+        -DTOMBOLIX_WIN_PREFIX="$PREFIX" -DCMAKE_PREFIX_PATH="$PREFIX" \
+        -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR="$QT_HOST_CMAKE" \
+        $(command -v ccache >/dev/null && echo -DCMAKE_CXX_COMPILER_LAUNCHER=ccache) >/dev/null
+}
+
+# The DLLs a Windows file needs, found from its import table among ours and
+# MinGW's; those not found there belong to Windows itself.
+dlls_of() {
+    $HOST-objdump -p "$1" | sed -n 's/^\s*DLL Name: //p'
+}
+find_dll() {
+    local d
+    for d in "$PREFIX/bin" "$PREFIX/lib" "$MINGW/lib" "$GCCDIR"; do
+        [ -f "$d/$1" ] && { echo "$d/$1"; return 0; }
+    done
+    return 1
+}
+copy_dlls() {
+    local folder=$1 queue=() seen=" " file name found
+    while IFS= read -r file; do queue+=("$file"); done < <(find "$folder" -iname '*.exe' -o -iname '*.dll')
+    while [ ${#queue[@]} -gt 0 ]; do
+        file=${queue[0]}
+        queue=("${queue[@]:1}")
+        for name in $(dlls_of "$file"); do
+            case "$seen" in *" $name "*) continue ;; esac
+            seen="$seen$name "
+            found=$(find_dll "$name") || continue
+            [ -f "$folder/$name" ] || cp "$found" "$folder/"
+            queue+=("$folder/$name")
+        done
+    done
+}
+
+program() {
+    toolchain_ready || { log "no complete toolchain in $PREFIX: run '$0 toolchain' first"; exit 1; }
+    host_packages
+    local start=$(date +%s)
+    configure_program
+    $NICE cmake --build "$BUILD" -j"$JOBS" --target Tombolix tombolix-db
+    log "program cross-built in $(($(date +%s) - start)) s"
+
+    local stage=$DIST/Tombolix
+    rm -rf "$stage" && mkdir -p "$stage"
+    cp "$BUILD/bin/Tombolix.exe" "$BUILD/bin/tombolix-db.exe" "$stage/"
+    local plugins=$PREFIX/plugins p
+    for p in platforms/qwindows.dll styles/qwindowsvistastyle.dll imageformats/qjpeg.dll \
+        imageformats/qico.dll imageformats/qgif.dll multimedia/windowsmediaplugin.dll; do
+        [ -f "$plugins/$p" ] || continue
+        mkdir -p "$stage/$(dirname "$p")"
+        cp "$plugins/$p" "$stage/$p"
+    done
+    mkdir -p "$stage/translations"
+    cp /usr/share/qt6/translations/qt{base,multimedia}_zh_CN.qm "$stage/translations/" 2>/dev/null || true
+    printf '[Paths]\nPrefix = .\nPlugins = .\nTranslations = translations\n' >"$stage/qt.conf"
+    copy_dlls "$stage"
+    find "$stage" \( -name '*.exe' -o -name '*.dll' \) -exec $HOST-strip --strip-unneeded {} +
+    cp "$ROOT"/assets/{backgroup.jpg,back.wma,begin.wav,end.wav} "$stage/"
+    demo_event "$stage"
+
+    mkdir -p "$DIST"
+    rm -f "$DIST/Tombolix-win64.zip"
+    (cd "$DIST" && zip -qr9 Tombolix-win64.zip Tombolix)
+    log "dist/Tombolix-win64.zip: $(du -k "$DIST/Tombolix-win64.zip" | cut -f1) KiB ($(du -sh "$stage" | cut -f1) unpacked)"
+}
+
+# The demo event and its screen layout, as the Linux build makes them: the
+# event file is one format on both systems.
+demo_event() {
+    local host_build=$BUILD-host-demo
+    bash "$ROOT/scripts/install-deps.sh"
+    cmake -S "$ROOT" -B "$host_build" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
+        $(command -v ccache >/dev/null && echo -DCMAKE_CXX_COMPILER_LAUNCHER=ccache) >/dev/null
+    rm -f "$host_build/bin/config.dll" "$host_build/bin/config.ini"
+    $NICE cmake --build "$host_build" -j"$JOBS" --target demo_database >/dev/null
+    cp "$host_build/bin/config.dll" "$host_build/bin/config.ini" "$1/"
+}
+
+case "${1:-all}" in
+    toolchain) shift; toolchain "$@" ;;
+    program) program ;;
+    all) toolchain && program ;;
+    ready) toolchain_ready ;;
+    test) bash "$ROOT/scripts/test-windows.sh" core ;;
+    smoke) bash "$ROOT/scripts/test-windows.sh" smoke ;;
+    *) echo "usage: $0 [all|toolchain|program|test|smoke|ready]" >&2; exit 2 ;;
+esac

@@ -1,0 +1,104 @@
+#!/usr/bin/env bash
+# The Windows build under Wine.
+#
+#   bash scripts/test-windows.sh core   the core tests, cross-built, run by CTest through Wine
+#   bash scripts/test-windows.sh smoke  dist/Tombolix-win64.zip unzipped and run under Wine and
+#                                       Xvfb: the draw screen on the demo event, two draws, exit
+#
+# Both need the cross toolchain that scripts/build-windows.sh makes
+# (TOMBOLIX_WIN_TOOLCHAIN, or its cache folder); the smoke test needs the zip.
+set -euo pipefail
+
+ROOT=$(cd "$(dirname "$0")/.." && pwd)
+CACHE=${TOMBOLIX_WIN_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/tombolix-win}
+PREFIX=${TOMBOLIX_WIN_TOOLCHAIN:-$CACHE/toolchain}
+BUILD=${TOMBOLIX_WIN_BUILD:-$ROOT/build-win}
+JOBS=${JOBS:-2}
+
+core() {
+    cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+        -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/mingw-w64-x86_64.cmake" \
+        -DTOMBOLIX_WIN_PREFIX="$PREFIX" -DCMAKE_PREFIX_PATH="$PREFIX" \
+        -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
+        $(command -v ccache >/dev/null && echo -DCMAKE_CXX_COMPILER_LAUNCHER=ccache) >/dev/null
+    local targets
+    targets=$(cd "$ROOT/tests/core" && ls test_*.cpp | sed 's/\.cpp$//')
+    # shellcheck disable=SC2086
+    cmake --build "$BUILD" -j"$JOBS" --target $targets
+    # Wine makes its prefix on the first start; once, before tests run side by side.
+    "$BUILD/wine-run.sh" wineboot -i >/dev/null 2>&1 || true
+    ctest --test-dir "$BUILD" -R '^core\.' -j"$JOBS" --output-on-failure
+}
+
+smoke() {
+    local zip=$ROOT/dist/Tombolix-win64.zip
+    [ -f "$zip" ] || { echo "no $zip: run scripts/build-windows.sh first"; exit 1; }
+    . "$ROOT/tests/e2e/xvfb-lib.sh"
+    local unpacked
+    unpacked=$(mktemp -d)
+    (cd "$unpacked" && unzip -q "$zip")
+    e2e_start "$unpacked/Tombolix" 1280 720
+    rm -rf "$unpacked"
+    # No .NET or browser engine: Wine would offer to download them on its first start.
+    export WINEPREFIX=$E2E_DIR/.wine WINEDEBUG=-all WINEDLLOVERRIDES=mscoree,mshtml=d
+    trap 'wineserver -k 2>/dev/null || true; e2e_stop' EXIT
+    wineboot -i >/dev/null 2>&1 || true
+
+    (cd "$E2E_DIR" && wine Tombolix.exe >"$E2E_DIR/out.log" 2>&1) &
+    E2E_PID=$!
+    E2E_WINDOW=$(e2e_wait_window '^员工抽奖系统$' 120) || {
+        echo "FAIL: the window 员工抽奖系统 did not appear; the program said:"
+        cat "$E2E_DIR/out.log"
+        exit 1
+    }
+    eval "$(xdotool getwindowgeometry --shell "$E2E_WINDOW")"
+    echo "window at $X,$Y size ${WIDTH}x${HEIGHT}"
+    [ "$X" -eq 0 ] && [ "$Y" -eq 0 ] && [ "$WIDTH" -eq 1280 ] && [ "$HEIGHT" -eq 720 ] || {
+        echo "FAIL: the window does not fill the 1280x720 screen"; exit 1; }
+
+    local db=$E2E_DIR/config.dll
+    winners() {
+        printf "PRAGMA key = 'TrueGate742';\nSELECT count(*) FROM AwardList;\n" |
+            sqlcipher -batch "$db" | grep -v '^ok$'
+    }
+    local before after
+    before=$(winners)
+    # Enter starts the names rolling, Enter again fixes and records the winners.
+    sleep 2
+    e2e_key "$E2E_WINDOW" Return
+    sleep 3
+    e2e_key "$E2E_WINDOW" Return
+    for _ in $(seq 60); do
+        after=$(winners 2>/dev/null || true)
+        [ -n "$after" ] && [ "$after" -gt "$before" ] && break
+        sleep 1
+    done
+    echo "winners recorded: $before before the draw, $after after (read with Debian's sqlcipher)"
+    [ "$after" -gt "$before" ] || { echo "FAIL: no winner recorded"; exit 1; }
+    sleep 3
+    local shot=${TOMBOLIX_WIN_SCREENSHOT:-$ROOT/dist/wine-smoke.png}
+    import -display "$DISPLAY" -window root "$shot"
+    echo "screenshot: $shot"
+
+    local question=""
+    for _ in 1 2 3; do
+        e2e_key "$E2E_WINDOW" Escape
+        question=$(e2e_wait_window '^退出系统$' 10) && break
+    done
+    [ -n "$question" ] || { echo "FAIL: Esc brought no exit question"; exit 1; }
+    e2e_key "$question" y
+    for _ in $(seq 300); do
+        kill -0 "$E2E_PID" 2>/dev/null || break
+        sleep 0.1
+    done
+    if kill -0 "$E2E_PID" 2>/dev/null; then echo "FAIL: Yes did not end the program"; exit 1; fi
+    E2E_PID=""
+    wineserver -k 2>/dev/null || true
+    echo "smoke test passed: window full screen, winners recorded, Esc and Yes ended it"
+}
+
+case "${1:-}" in
+    core) core ;;
+    smoke) smoke ;;
+    *) echo "usage: $0 core|smoke" >&2; exit 2 ;;
+esac
