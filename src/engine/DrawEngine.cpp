@@ -8,7 +8,6 @@
 #include "store/Settings.h"
 #include "store/Statements.h"
 
-#include <QScopeGuard>
 #include <algorithm>
 #include <limits>
 
@@ -28,13 +27,6 @@ const QString kNotRecordedName = QStringLiteral("本次中奖结果未能记录"
 constexpr int kRollingPauseMs = 50;
 constexpr int kSpinPauseMs = 10;
 constexpr int kWinnerPauseMs = 1000;
-// A key that cannot be found means the pool view and PoolKeys drifted apart;
-// give up after a few tries rather than spin for ever.
-constexpr int kPickAttempts = 32;
-
-// Who a person is, however many rows list them.
-const QString kPersonFields = QStringLiteral("EmpCode;CompCode");
-
 // Blanks and control characters at both ends, as the screen shows a value.
 QString trimmed(const QString& text) {
     qsizetype begin = 0;
@@ -106,112 +98,6 @@ void DrawEngine::copyCurrentItem() {
     CurPrize = qAwardItem.asString(QStringLiteral("Awards"));
     CurTotal = qAwardItem.asInteger(QStringLiteral("SumNumber"));
     CurDrawn = qAwardItem.asInteger(QStringLiteral("ExcNum"));
-}
-
-void DrawEngine::rebuildPool() {
-    // The walk lets events run: a start meanwhile is ignored, whoever asked
-    // for the rebuild.
-    ++refreshDepth;
-    const auto rebuilt = qScopeGuard([this] { --refreshDepth; });
-    const unsigned epoch = ++poolEpoch_;
-    PoolKeys.clear();
-    poolSlot_.clear();
-    personRows_.clear();
-    if (!qEmpNoList.isOpen())
-        return;
-    // Both lookups built now, so that no rolling step pays for them.
-    qEmpNoList.prepareLocate(QStringLiteral("RecNo"));
-    // A person listed on several rows (an import run twice) has one chance
-    // like everybody else: their first row stands for them.
-    std::vector<int> firstRows = qEmpNoList.firstRowsOf(kPersonFields);
-    // Events get a turn before each person is taken into the pool, as the
-    // refresh has always given them per employee.
-    for (size_t i = 0; i < firstRows.size(); ++i) {
-        events_.processEventsWhenDue();
-        // A refresh that ran meanwhile has reopened the view and built the
-        // list again; this walk's position means nothing any more.
-        if (poolEpoch_ != epoch)
-            return;
-    }
-    personRows_ = std::move(firstRows);
-    personsEpoch_ = epoch;
-    filterPool();
-}
-
-// Those of the people found who may win from the pool, by the rules a spin
-// applies: the black list and the winners as the views hold them, the white
-// list as stored. A pass over the lists and one over the people, so a change
-// of a list costs little beside the rebuild's walk.
-void DrawEngine::filterPool() {
-    PoolKeys.clear();
-    poolSlot_.clear();
-    if (personsEpoch_ != poolEpoch_ || !qEmpNoList.isOpen())
-        return;
-    const int rows = qEmpNoList.recordCount();
-    std::vector<bool> excluded(size_t(rows), false);
-    const auto exclude = [&](const DataSet& list, const QString& numberField,
-                             const QString& companyField) {
-        const int number = list.fieldIndex(numberField);
-        const int company = list.fieldIndex(companyField);
-        for (int i = 0; i < list.recordCount(); ++i) {
-            const int row = qEmpNoList.find(kPersonFields, {list.viewValue(i, number).toString(),
-                                                            list.viewValue(i, company).toString()});
-            if (row >= 0)
-                excluded[size_t(row)] = true;
-        }
-    };
-    if (!qAwardBlank.isOpen())
-        qAwardBlank.open();
-    exclude(qAwardBlank, QStringLiteral("sNo"), QStringLiteral("sCompCode"));
-    if (!qAwardList.isOpen())
-        qAwardList.open();
-    exclude(qAwardList, QStringLiteral("sNo"), QStringLiteral("sCompcode"));
-    // Any white-list row counts, of any item, used or not; the view may be
-    // narrowed to one item, so the table is read.
-    Query white(connection_, sql::selectWhiteList());
-    white.open();
-    exclude(white, QStringLiteral("sNo"), QStringLiteral("sCompCode"));
-
-    const int recNo = qEmpNoList.fieldIndex(QStringLiteral("RecNo"));
-    poolSlot_.assign(size_t(rows), -1);
-    PoolKeys.reserve(personRows_.size());
-    for (int row : personRows_) {
-        if (excluded[size_t(row)])
-            continue;
-        poolSlot_[size_t(row)] = int(PoolKeys.size());
-        PoolKeys.push_back(qEmpNoList.viewValue(row, recNo).toInt());
-    }
-}
-
-void DrawEngine::leavePool(const QString& number, const QString& company) {
-    if (!qEmpNoList.isOpen())
-        return;
-    const int row = qEmpNoList.find(kPersonFields, {number, company});
-    if (row < 0 || size_t(row) >= poolSlot_.size())
-        return;
-    const int index = poolSlot_[size_t(row)];
-    // Also when the view was reopened since the pool was listed: the entry
-    // must be this row's.
-    if (index >= 0 && index < int(PoolKeys.size()) &&
-        PoolKeys[size_t(index)] == qEmpNoList.viewValue(row, QStringLiteral("RecNo")).toInt())
-        dropPoolEntry(index);
-}
-
-// The last entry takes the place of the one leaving, so leaving costs the
-// same at any size.
-void DrawEngine::dropPoolEntry(int index) {
-    const auto setSlot = [this](int key, int slot) {
-        const int row = qEmpNoList.isOpen() ? qEmpNoList.find(QStringLiteral("RecNo"), {key}) : -1;
-        if (row >= 0 && size_t(row) < poolSlot_.size())
-            poolSlot_[size_t(row)] = slot;
-    };
-    const size_t last = PoolKeys.size() - 1;
-    setSlot(PoolKeys[size_t(index)], -1);
-    if (size_t(index) != last) {
-        PoolKeys[size_t(index)] = PoolKeys[last];
-        setSlot(PoolKeys[size_t(index)], index);
-    }
-    PoolKeys.pop_back();
 }
 
 QString DrawEngine::idleStatusText() const {
@@ -495,43 +381,10 @@ std::optional<DrawEngine::Candidate> DrawEngine::whiteListWinner(int itemRecNo) 
 
 // ---- Rows and rules --------------------------------------------------------
 
-// A uniform choice among the people of the pool, made the pool view's
-// current row. Someone who may no longer win (a list changed behind the
-// views, a winner recorded by another copy of the program) leaves the pool
-// and the choice is made again among the others.
-bool DrawEngine::pickRandomPoolRow() {
-    int misses = 0;
-    // PoolKeys is what is indexed, so its own size bounds the index; a
-    // nested refresh may have changed it since the last try.
-    while (!PoolKeys.empty() && misses < kPickAttempts) {
-        const int index = random_.index(int(PoolKeys.size()));
-        if (!PickPoolRow(index))
-            ++misses;
-        else if (mayWin(poolCandidate()))
-            return true;
-        else
-            dropPoolEntry(index);
-    }
-    return false;
-}
-
-bool DrawEngine::PickPoolRow(int index) {
-    if (index < 0 || index >= int(PoolKeys.size()) || !qEmpNoList.isOpen())
-        return false;
-    return qEmpNoList.locate(QStringLiteral("RecNo"), {PoolKeys[size_t(index)]});
-}
-
 bool DrawEngine::PickWhiteListRow(int index) {
     if (index < 0 || index >= int(WhiteKeys.size()) || !qAward.isOpen())
         return false;
     return qAward.locate(QStringLiteral("RecNo"), {WhiteKeys[size_t(index)]});
-}
-
-DrawEngine::Candidate DrawEngine::poolCandidate() const {
-    return Candidate{qEmpNoList.asString(QStringLiteral("EmpCode")),
-                     qEmpNoList.asString(QStringLiteral("EmpName")),
-                     qEmpNoList.asString(QStringLiteral("CompCode")),
-                     qEmpNoList.asString(QStringLiteral("DartNo"))};
 }
 
 void DrawEngine::LoadWhiteList(int itemRecNo) {
