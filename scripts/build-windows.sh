@@ -139,6 +139,7 @@ build_qtmultimedia() {
     done
     cross_cmake -S "$src" -B "$WORK/qtmultimedia" \
         -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR="$QT_HOST_CMAKE" \
+        -DQt6ShaderTools_DIR="$QT_HOST_CMAKE/Qt6ShaderTools" \
         -DCMAKE_CXX_FLAGS="-I$inc" -DCMAKE_C_FLAGS="-I$inc" \
         -DQT_BUILD_EXAMPLES=OFF -DQT_BUILD_TESTS=OFF -DFEATURE_ffmpeg=OFF -DFEATURE_spatialaudio=OFF \
         "${libs[@]}"
