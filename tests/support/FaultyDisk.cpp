@@ -4,11 +4,16 @@
 #include <QFile>
 #include <cstring>
 #include <sqlite3.h>
+#ifdef __linux__
 #include <sys/mount.h>
 #include <unistd.h>
+#endif
 
 namespace tombolix::test {
 
+// A mount and a change of user are Linux calls; elsewhere these faults are
+// not to be had and the tests that need them skip.
+#ifdef __linux__
 SmallDisk::SmallDisk(int kilobytes) {
     const QByteArray options = QStringLiteral("size=%1k").arg(kilobytes).toUtf8();
     mounted_ = dir_.isValid() && ::geteuid() == 0 &&
@@ -22,6 +27,10 @@ SmallDisk::~SmallDisk() {
     if (mounted_)
         ::umount2(QFile::encodeName(dir_.path()).constData(), MNT_DETACH);
 }
+#else
+SmallDisk::SmallDisk(int) {}
+SmallDisk::~SmallDisk() = default;
+#endif
 
 void SmallDisk::fill() {
     QFile filler(QDir(dir()).filePath(QStringLiteral("filler")));
@@ -39,6 +48,7 @@ void SmallDisk::free() {
     QFile::remove(QDir(dir()).filePath(QStringLiteral("filler")));
 }
 
+#ifdef __linux__
 AsNobody::AsNobody() {
     constexpr int kNobody = 65534;
     // The saved ids stay root, so the destructor can switch back.
@@ -52,6 +62,10 @@ AsNobody::~AsNobody() {
         ::setresgid(-1, 0, -1);
     }
 }
+#else
+AsNobody::AsNobody() = default;
+AsNobody::~AsNobody() = default;
+#endif
 
 namespace failingsync {
 namespace {
