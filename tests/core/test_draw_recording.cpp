@@ -10,7 +10,9 @@
 #include <QTemporaryDir>
 #include <functional>
 #include <gtest/gtest.h>
+#ifdef __linux__
 #include <unistd.h>
+#endif
 
 using namespace tombolix;
 using namespace tombolix::test;
@@ -156,6 +158,9 @@ TEST(DrawRecording, FileHeldByAnotherProgramEndsTheDrawUntilItLetsGo) {
 }
 
 TEST(DrawRecording, ReadOnlyFileEndsTheDrawUntilItCanBeWritten) {
+#ifndef __linux__
+    GTEST_SKIP() << "needs a change of owner and of user, Linux calls here";
+#else
     DrawRig r;
     const int item = prepareDraw(r);
     const QString file = r.db.file();
@@ -174,6 +179,7 @@ TEST(DrawRecording, ReadOnlyFileEndsTheDrawUntilItCanBeWritten) {
         QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     });
     r.db.connection().close();
+#endif
 }
 
 // A flush refused at the commit may leave the record in the file, where a
