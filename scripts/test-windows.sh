@@ -75,17 +75,38 @@ smoke() {
     done
     echo "winners recorded: $before before the draw, $after after (read with Debian's sqlcipher)"
     [ "$after" -gt "$before" ] || { echo "FAIL: no winner recorded"; exit 1; }
-    sleep 3
+    # The draw goes on to fix the rest of its winners, a second apart; it is
+    # over once the count has stood still for a few seconds, and only then
+    # does Esc ask to quit rather than stop the draw.
+    local last=$after still=0
+    for _ in $(seq 120); do
+        sleep 1
+        after=$(winners 2>/dev/null || echo "$last")
+        if [ "$after" = "$last" ]; then still=$((still + 1)); else still=0; last=$after; fi
+        [ "$still" -ge 5 ] && break
+    done
+    echo "winners recorded by the whole draw: $after"
     local shot=${TOMBOLIX_WIN_SCREENSHOT:-$ROOT/dist/wine-smoke.png}
     import -display "$DISPLAY" -window root "$shot"
     echo "screenshot: $shot"
 
-    local question=""
+    # Wine names a box that has no window manager to frame it by no title
+    # an X search can match, so the question is the window that Esc opens.
+    local question="" shown new
+    shown=$(xdotool search --onlyvisible --name '' 2>/dev/null | sort)
     for _ in 1 2 3; do
         e2e_key "$E2E_WINDOW" Escape
-        question=$(e2e_wait_window '^退出系统$' 10) && break
+        for _ in $(seq 100); do
+            new=$(comm -13 <(echo "$shown") <(xdotool search --onlyvisible --name '' 2>/dev/null | sort))
+            [ -n "$new" ] && { question=$(echo "$new" | head -n1); break 2; }
+            sleep 0.1
+        done
     done
-    [ -n "$question" ] || { echo "FAIL: Esc brought no exit question"; exit 1; }
+    [ -n "$question" ] || {
+        import -display "$DISPLAY" -window root "${shot%.png}-no-question.png"
+        echo "FAIL: Esc brought no exit question (screen: ${shot%.png}-no-question.png)"
+        exit 1
+    }
     e2e_key "$question" y
     for _ in $(seq 300); do
         kill -0 "$E2E_PID" 2>/dev/null || break
