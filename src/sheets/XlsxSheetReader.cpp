@@ -1,5 +1,7 @@
 #include "sheets/XlsxSheetReader.h"
 
+#include "sheets/ZipPart.h"
+
 #include <QDateTime>
 #include <QFile>
 #include <QHash>
@@ -18,15 +20,6 @@ namespace {
 constexpr qint64 kMaxSheetBytes = 1LL << 30;
 constexpr qint64 kMaxStringsBytes = 128LL << 20;
 constexpr qint64 kMaxOtherBytes = 16LL << 20;
-// Worksheets unpack to some ten times their packed size, sheets of empty
-// styled cells to a few dozen; deflate at most to a thousand.
-constexpr qint64 kMaxPackRatio = 100;
-constexpr qint64 kMinRatioCapBytes = 8LL << 20;
-// The longest run of bytes between two marks of markup: a cell's text at
-// its longest, every character written as an entity, with room to spare.
-// Blanks or text beyond it are no worksheet, and would be held whole by
-// the XML reader.
-constexpr qint64 kMaxRunBytes = qint64(kMaxCellChars) * 8;
 
 const QString kWorkbookPart = QStringLiteral("xl/workbook.xml");
 
@@ -82,64 +75,6 @@ QString resolvePart(const QString& target) {
 
 } // namespace
 
-// One part of the zip as a sequential device, cut off (and marked) when it
-// unpacks to more than its cap or holds a run of text longer than a cell.
-class ZipPartDevice : public QIODevice {
-public:
-    ZipPartDevice(zip_file_t* file, qint64 cap, bool guardRuns)
-        : file_(file), cap_(cap), guardRuns_(guardRuns) {
-        open(QIODevice::ReadOnly);
-    }
-    ~ZipPartDevice() override { zip_fclose(file_); }
-    bool isSequential() const override { return true; }
-    bool overCap() const { return overCap_; }
-    bool overRun() const { return overRun_; }
-    bool failed() const { return failed_; }
-
-protected:
-    qint64 readData(char* data, qint64 maxSize) override {
-        if (done_)
-            return -1;
-        if (maxSize <= 0)
-            return 0;
-        const zip_int64_t n = zip_fread(file_, data, zip_uint64_t(maxSize));
-        if (n < 0) {
-            failed_ = done_ = true;
-            return -1;
-        }
-        if (n == 0) {
-            done_ = true;
-            return -1;
-        }
-        total_ += n;
-        if (total_ > cap_) {
-            overCap_ = done_ = true;
-            return -1;
-        }
-        for (zip_int64_t i = 0; guardRuns_ && i < n; ++i) {
-            if (data[i] == '<' || data[i] == '>') {
-                run_ = 0;
-            } else if (++run_ > kMaxRunBytes) {
-                overRun_ = done_ = true;
-                return -1;
-            }
-        }
-        return n;
-    }
-    qint64 writeData(const char*, qint64) override { return -1; }
-
-private:
-    zip_file_t* file_;
-    qint64 cap_;
-    bool guardRuns_;
-    qint64 total_ = 0;
-    qint64 run_ = 0;
-    bool done_ = false;
-    bool overCap_ = false;
-    bool overRun_ = false;
-    bool failed_ = false;
-};
-
 XlsxSheetReader::XlsxSheetReader(const QString& path) : SheetReader(path) {
     int error = 0;
     archive_ = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &error);
@@ -169,42 +104,6 @@ XlsxSheetReader::~XlsxSheetReader() {
     sheetDevice_.reset();
     zip_discard(archive_);
 }
-
-namespace {
-
-// Opens a part for reading; a missing part gives null when optional.
-std::unique_ptr<ZipPartDevice> openPart(zip_t* archive, const QString& path, const QString& part,
-                                        qint64 cap, bool optional, bool guardRuns = true) {
-    const zip_int64_t index = zip_name_locate(archive, part.toUtf8().constData(), ZIP_FL_NOCASE);
-    if (index < 0) {
-        if (optional)
-            return nullptr;
-        throw failure::damaged(path, QStringLiteral("缺少 %1。").arg(part));
-    }
-    zip_stat_t stat;
-    zip_stat_init(&stat);
-    const bool known = zip_stat_index(archive, zip_uint64_t(index), 0, &stat) == 0;
-    if (known && (stat.valid & ZIP_STAT_SIZE) && stat.size > zip_uint64_t(cap))
-        throw failure::tooLarge(path,
-                                QStringLiteral("%1 解压后超过 %2 MB。").arg(part).arg(cap >> 20));
-    // The packed size is what the unpacking reads, so it cannot lie: a part
-    // that unpacks to far more than worksheets ever do is a bomb, stopped
-    // within a second or two.
-    if (known && (stat.valid & ZIP_STAT_COMP_SIZE))
-        cap = std::min(cap, std::max(kMinRatioCapBytes, qint64(stat.comp_size) * kMaxPackRatio));
-    if ((stat.valid & ZIP_STAT_ENCRYPTION_METHOD) && stat.encryption_method != ZIP_EM_NONE)
-        throw failure::passwordProtected(path);
-    zip_file_t* file = zip_fopen_index(archive, zip_uint64_t(index), 0);
-    if (!file) {
-        const int code = zip_error_code_zip(zip_get_error(archive));
-        if (code == ZIP_ER_NOPASSWD || code == ZIP_ER_WRONGPASSWD)
-            throw failure::passwordProtected(path);
-        throw failure::damaged(path, QStringLiteral("无法解压 %1。").arg(part));
-    }
-    return std::make_unique<ZipPartDevice>(file, cap, guardRuns);
-}
-
-} // namespace
 
 void XlsxSheetReader::failXml(const QXmlStreamReader& xml, const QString& part) const {
     const auto* device = dynamic_cast<const ZipPartDevice*>(xml.device());
