@@ -1,9 +1,9 @@
 #include "sheets/XlsxSheetReader.h"
 
+#include "platform/LibraryFileName.h"
 #include "sheets/ZipPart.h"
 
 #include <QDateTime>
-#include <QFile>
 #include <QHash>
 #include <QIODevice>
 #include <QXmlStreamReader>
@@ -77,7 +77,7 @@ QString resolvePart(const QString& target) {
 
 XlsxSheetReader::XlsxSheetReader(const QString& path) : SheetReader(path) {
     int error = 0;
-    archive_ = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &error);
+    archive_ = zip_open(zipFileName(path).constData(), ZIP_RDONLY, &error);
     if (!archive_) {
         if (error == ZIP_ER_OPEN || error == ZIP_ER_READ || error == ZIP_ER_NOENT)
             throw failure::unreadable(path, QStringLiteral("打开文件失败。"));

@@ -1,8 +1,8 @@
 #include "sheets/XlsxWriter.h"
 
 #include "platform/AtomicFile.h"
+#include "platform/LibraryFileName.h"
 
-#include <QFile>
 #include <cerrno>
 #include <memory>
 #include <xlsxwriter.h>
@@ -103,7 +103,10 @@ void writeXlsxSheet(const QString& path, const SheetTable& table) {
     if (table.columns.size() > size_t(LXW_COL_MAX))
         file.fail(QStringLiteral("Excel 2007 文件最多能存 %1 列").arg(LXW_COL_MAX));
 
-    const QByteArray name = QFile::encodeName(file.temporaryPath());
+    const QByteArray name = stdioFileName(file.temporaryPath());
+    if (name.isEmpty())
+        file.fail(QStringLiteral("文件名或文件夹名中有本机系统无法处理的字符，"
+                                 "请换用只有中文、字母和数字的名称"));
     // Texts go to the shared string table, as Excel writes them: repeated
     // prize names are stored once, and readers undo the escapes there.
     WorkbookPtr workbook(workbook_new(name.constData()));

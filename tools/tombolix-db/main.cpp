@@ -14,11 +14,39 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <cstdio>
-#include <cstring>
+
+#ifdef Q_OS_WIN
+#include <windows.h>
+#endif
 
 using namespace tombolix;
 
 namespace {
+// Arguments as typed: Windows hands main() them in its code page, which
+// cannot spell every file name. Messages are UTF-8, which the console is
+// told to show.
+QStringList commandLine(int argc, char** argv) {
+    QStringList arguments;
+#ifdef Q_OS_WIN
+    (void)argc;
+    (void)argv;
+    SetConsoleOutputCP(CP_UTF8);
+    int count = 0;
+    LPWSTR* wide = CommandLineToArgvW(GetCommandLineW(), &count);
+    for (int i = 0; wide && i < count; ++i)
+        arguments << QString::fromWCharArray(wide[i]);
+    LocalFree(wide);
+#else
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+#endif
+    return arguments;
+}
+
+void complain(const QString& text) {
+    std::fprintf(stderr, "tombolix-db: %s\n", text.toUtf8().constData());
+}
+
 int usage() {
     std::fprintf(stderr, "usage: tombolix-db create PATH\n"
                          "       tombolix-db demo PATH [EMPLOYEES]\n"
@@ -31,7 +59,7 @@ int usage() {
 // Prints "OK" with the journal's size and fingerprint, or where it breaks.
 int verify(const QString& path) {
     if (!QFileInfo::exists(path)) {
-        std::fprintf(stderr, "tombolix-db: %s: no such file\n", qPrintable(path));
+        complain(path + QStringLiteral(": no such file"));
         return 2;
     }
     Connection connection;
@@ -44,10 +72,9 @@ int verify(const QString& path) {
 // The report of the event in PATH, titled as the settings file beside it
 // says. Written also when the journal does not verify, saying so on every
 // page; the exit status then tells it.
-int report(int argc, char** argv) {
-    const QString path = QString::fromLocal8Bit(argv[2]);
+int report(int argc, char** argv, const QString& path, const QString& out) {
     if (!QFileInfo::exists(path)) {
-        std::fprintf(stderr, "tombolix-db: %s: no such file\n", argv[2]);
+        complain(path + QStringLiteral(": no such file"));
         return 2;
     }
     // The writer needs the fonts of a GUI application, not a screen.
@@ -57,42 +84,44 @@ int report(int argc, char** argv) {
     Connection connection;
     connection.openFile(path, drawdb::kPassword, false);
     ProgramDir::setOverride(QFileInfo(path).absolutePath() + QLatin1Char('/'));
-    const journal::Verdict verdict = printEventReport(connection, QString::fromLocal8Bit(argv[3]));
+    const journal::Verdict verdict = printEventReport(connection, out);
     std::printf("%s\n", journal::verdictText(verdict).toUtf8().constData());
     return verdict.ok ? 0 : 1;
 }
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 3)
+    const QStringList args = commandLine(argc, argv);
+    if (args.size() < 3)
         return usage();
-    const bool demo = std::strcmp(argv[1], "demo") == 0;
-    const bool screen = std::strcmp(argv[1], "screen") == 0;
-    const bool check = std::strcmp(argv[1], "verify") == 0;
-    if (check || std::strcmp(argv[1], "report") == 0) {
-        if (argc != (check ? 3 : 4))
+    const QString& command = args[1];
+    const QString path = args[2];
+    const bool demo = command == QLatin1String("demo");
+    const bool screen = command == QLatin1String("screen");
+    const bool check = command == QLatin1String("verify");
+    if (check || command == QLatin1String("report")) {
+        if (args.size() != (check ? 3 : 4))
             return usage();
         try {
-            return check ? verify(QString::fromLocal8Bit(argv[2])) : report(argc, argv);
+            return check ? verify(path) : report(argc, argv, path, args[3]);
         } catch (const Error& e) {
-            std::fprintf(stderr, "tombolix-db: %s\n", qPrintable(e.text()));
+            complain(e.text());
             return 2;
         }
     }
-    if (!demo && !screen && std::strcmp(argv[1], "create") != 0)
+    if (!demo && !screen && command != QLatin1String("create"))
         return usage();
-    const QString path = QString::fromLocal8Bit(argv[2]);
-    if (screen && argc > 3)
+    if (screen && args.size() > 3)
         return usage();
     int employees = 600;
-    if (argc > 3) {
+    if (args.size() > 3) {
         bool ok = false;
-        employees = QString::fromLocal8Bit(argv[3]).toInt(&ok);
+        employees = args[3].toInt(&ok);
         if (!demo || !ok || employees < 0)
             return usage();
     }
     if (QFileInfo::exists(path)) {
-        std::fprintf(stderr, "tombolix-db: %s exists already; it is left as it is\n", argv[2]);
+        complain(path + QStringLiteral(" exists already; it is left as it is"));
         return 1;
     }
     try {
@@ -107,7 +136,7 @@ int main(int argc, char** argv) {
             drawdb::fillDemoEvent(connection, employees);
         connection.close();
     } catch (const Error& e) {
-        std::fprintf(stderr, "tombolix-db: %s\n", qPrintable(e.text()));
+        complain(e.text());
         QFile::remove(path);
         return 1;
     }
