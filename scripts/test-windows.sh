@@ -23,6 +23,8 @@ core() {
         $(command -v ccache >/dev/null && echo -DCMAKE_CXX_COMPILER_LAUNCHER=ccache) >/dev/null
     local targets
     targets=$(cd "$ROOT/tests/core" && ls test_*.cpp | sed 's/\.cpp$//')
+    # The journal's tests check files with the build's own tombolix-db.
+    targets="$targets tombolix-db"
     # shellcheck disable=SC2086
     cmake --build "$BUILD" -j"$JOBS" --target $targets
     # Wine makes its prefix on the first start; once, before tests run side by side.

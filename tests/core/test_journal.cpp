@@ -11,6 +11,7 @@
 #include "store/JournalCheck.h"
 #include "support/DrawRig.h"
 #include "support/DrawRows.h"
+#include "support/HostTools.h"
 #include "support/TestDatabase.h"
 
 #include <QFile>
@@ -205,10 +206,9 @@ TEST(Journal, ImportEntryNamesTheFileItsRowsAndItsHash) {
     Query entry(r.db.connection(),
                 "select Body from Journal where Kind = 'import' order by RecNo desc limit 1");
     entry.open();
-    QProcess sum;
-    sum.start("sha256sum", {r.db.dir() + "people.csv"});
-    ASSERT_TRUE(sum.waitForFinished(60000));
-    const QString sha = QString::fromLatin1(sum.readAllStandardOutput()).section(' ', 0, 0);
+    const HostRun sum = runHost("sha256sum", {hostPath(r.db.dir() + "people.csv")});
+    ASSERT_TRUE(sum.ok) << sum.errors.toStdString();
+    const QString sha = QString::fromLatin1(sum.output).section(' ', 0, 0);
     EXPECT_EQ(entry.value(0).toString(),
               QString("{\"file\":\"people.csv\",\"rows\":2,\"sha256\":\"%1\"}").arg(sha));
 }
@@ -248,7 +248,8 @@ TEST(Journal, TamperingWithTheShellIsFound) {
             int item = 0;
             prepare(r, item);
             r.engine.RecordWinner("1002", "name 1002", QString::number(item), "A");
-            file = keep.filePath("config.dll");
+            // A name outside the Chinese code page, handed to the tool as typed.
+            file = keep.filePath("活动 한국.dll");
             r.db.connection().close();
             ASSERT_TRUE(QFile::copy(r.db.file(), file));
         }
@@ -262,12 +263,9 @@ TEST(Journal, TamperingWithTheShellIsFound) {
         EXPECT_EQ(okCode, 0);
         EXPECT_TRUE(okText.startsWith("OK 日志共 3 条，指纹 ")) << okText.toStdString();
 
-        QProcess shell;
-        shell.start("sqlcipher", {"-batch", file});
-        shell.write(QByteArray("PRAGMA key = 'TrueGate742';\n") + t.sql + "\n");
-        shell.closeWriteChannel();
-        ASSERT_TRUE(shell.waitForFinished(60000));
-        ASSERT_EQ(shell.exitCode(), 0) << shell.readAllStandardError().toStdString();
+        const HostRun shell = runHost("sqlcipher", {"-batch", hostPath(file)},
+                                      QByteArray("PRAGMA key = 'TrueGate742';\n") + t.sql + "\n");
+        ASSERT_TRUE(shell.ok) << shell.errors.toStdString();
 
         const auto [code, text] = verdict();
         EXPECT_EQ(code, 1);

@@ -6,6 +6,7 @@
 #include "sheets/XlsxSheetReader.h"
 #include "support/SheetFiles.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
@@ -86,9 +87,16 @@ TEST(SheetReaders, FixturesFromOtherProgramsReadCellByCell) {
          "xls",
          {{1, 5, "2024-03-05"}, {2, 5, "2024-03-05 13:45:07"}, {3, 5, "TRUE"}, {5, 5, "1234.5"}}},
     };
+    // Each read from a folder and under a name with letters outside the
+    // Chinese code page, which Windows names may hold.
+    QTemporaryDir dir;
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("活动 한국")));
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
-        auto reader = openSheet(sheetFixture(QString::fromUtf8(c.file)));
+        const QString copy = dir.filePath(QStringLiteral("活动 한국/名单 😀.") + c.format);
+        QFile::remove(copy);
+        ASSERT_TRUE(QFile::copy(sheetFixture(QString::fromUtf8(c.file)), copy));
+        auto reader = openSheet(copy);
         EXPECT_EQ(reader->format(), QLatin1String(c.format));
         std::vector<Expect> all = kEmployeeRows;
         all.insert(all.end(), c.extras.begin(), c.extras.end());
@@ -597,9 +605,13 @@ TEST(SheetReaders, HostileFilesEndInAnErrorOrABoundedRead) {
                              "</row><row><c><v>2</v></c></row>"));
     QElapsedTimer timer;
     timer.start();
-    auto deepReader = openSheet(path);
-    EXPECT_EQ(textOf(*deepReader, 1, 1), QLatin1String("a"));
-    EXPECT_EQ(textOf(*deepReader, 2, 1), QLatin1String("2"));
+    {
+        // Closed before the file is written again, which Windows refuses
+        // while a reader holds it open.
+        auto deepReader = openSheet(path);
+        EXPECT_EQ(textOf(*deepReader, 1, 1), QLatin1String("a"));
+        EXPECT_EQ(textOf(*deepReader, 2, 1), QLatin1String("2"));
+    }
     EXPECT_LT(timer.elapsed(), 10000);
 
     // A part that claims to unpack to gigabytes is refused before reading.

@@ -62,7 +62,8 @@ TEST(SheetWriters, TextsReadBackWithGbkInTheOldFormatAndEverythingInTheNew) {
     for (const Format& format : kFormats) {
         SCOPED_TRACE(format.name);
         QTemporaryDir dir;
-        const QString path = dir.filePath(QStringLiteral("名单.") + format.name);
+        // A name outside the Chinese code page, as Windows names may be.
+        const QString path = dir.filePath(QStringLiteral("名单 한국.") + format.name);
         format.write(path, table(rows));
 
         const SheetReadBack back = readSheetBack(path);

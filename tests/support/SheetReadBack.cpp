@@ -1,8 +1,9 @@
 #include "support/SheetReadBack.h"
 
+#include "support/HostTools.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QProcess>
 #include <gtest/gtest.h>
 
 namespace tombolix::test {
@@ -17,17 +18,16 @@ std::vector<QJsonObject> objects(const QJsonValue& value) {
 } // namespace
 
 SheetReadBack readSheetBack(const QString& path) {
-    QProcess python;
-    python.start(QStringLiteral("/usr/bin/python3"),
-                 {QStringLiteral(TOMBOLIX_TEST_SUPPORT_DIR "/read_sheet.py"), path});
+    const HostRun python =
+        runHost(QStringLiteral("python3"),
+                {QStringLiteral(TOMBOLIX_TEST_SUPPORT_DIR "/read_sheet.py"), hostPath(path)});
     SheetReadBack result;
-    if (!python.waitForFinished(60000) || python.exitStatus() != QProcess::NormalExit ||
-        python.exitCode() != 0) {
+    if (!python.ok) {
         ADD_FAILURE() << "the reader could not read " << path.toStdString() << ": "
-                      << python.readAllStandardError().toStdString();
+                      << python.errors.toStdString();
         return result;
     }
-    const QJsonObject json = QJsonDocument::fromJson(python.readAllStandardOutput()).object();
+    const QJsonObject json = QJsonDocument::fromJson(python.output).object();
     result.ok = true;
     result.format = json.value(QStringLiteral("format")).toString();
     result.encoding = json.value(QStringLiteral("encoding")).toString();
