@@ -45,7 +45,7 @@ toolchain_ready() {
 host_packages() {
     local packages=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix libz-mingw-w64-dev
         qt6-base-dev qt6-base-dev-tools qt6-shadertools-dev cmake ninja-build pkg-config perl tcl libssl-dev
-        dpkg-dev zip wine64 sqlcipher xvfb xdotool x11-utils imagemagick fonts-wqy-microhei)
+        dpkg-dev unzip wine64 sqlcipher xvfb xdotool x11-utils imagemagick fonts-wqy-microhei)
     local missing=() p
     for p in "${packages[@]}"; do
         dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
@@ -311,11 +311,14 @@ program() {
     copy_dlls "$stage"
     find "$stage" \( -name '*.exe' -o -name '*.dll' \) -exec $HOST-strip --strip-unneeded {} +
     cp "$ROOT"/assets/{backgroup.jpg,back.wma,begin.wav,end.wav} "$stage/"
+    cp "$ROOT/docs/windows/使用说明.txt" "$stage/"
     demo_event "$stage"
 
     mkdir -p "$DIST"
     rm -f "$DIST/Tombolix-win64.zip"
-    (cd "$DIST" && zip -qr9 Tombolix-win64.zip Tombolix)
+    # CMake's zip marks its names as UTF-8, which Windows' own unpacking
+    # reads as written; Info-ZIP's leaves 使用说明.txt to the code page.
+    (cd "$DIST" && cmake -E tar cf Tombolix-win64.zip --format=zip Tombolix)
     log "dist/Tombolix-win64.zip: $(du -k "$DIST/Tombolix-win64.zip" | cut -f1) KiB ($(du -sh "$stage" | cut -f1) unpacked)"
 }
 
