@@ -227,29 +227,45 @@ void ProfileFile::load() {
     data_.clear();
     replaceable_ = true;
     oversized_ = false;
+    unreadable_.clear();
     const QFileInfo info(path_);
     if (!info.exists() && !info.isSymLink())
         return;
+    replaceable_ = false;
+    if (!info.isFile()) {
+        unreadable_ = info.isDir() ? QStringLiteral("这是一个文件夹，不是文件")
+                                   : QStringLiteral("这不是一个普通文件");
+        return;
+    }
+    oversized_ = info.size() > kMaxFileSize;
+    if (oversized_)
+        return;
     QFile file(path_);
-    oversized_ = info.isFile() && info.size() > kMaxFileSize;
-    if (!info.isFile() || oversized_ || !file.open(QIODevice::ReadOnly)) {
-        replaceable_ = false;
+    if (!file.open(QIODevice::ReadOnly)) {
+        unreadable_ = QStringLiteral("没有读取它的权限，或它正被其他程序独占");
         return;
     }
     // The size may change between the check and the read, so read one byte
     // beyond the limit to notice.
     QByteArray bytes = file.read(kMaxFileSize + 1);
     oversized_ = bytes.size() > kMaxFileSize;
-    if (file.error() != QFileDevice::NoError || oversized_) {
-        replaceable_ = false;
+    if (file.error() != QFileDevice::NoError) {
+        unreadable_ = QStringLiteral("读取时出错（%1）").arg(file.errorString());
         return;
     }
+    if (oversized_)
+        return;
+    replaceable_ = true;
     data_ = std::move(bytes);
 }
 
 void ProfileFile::save() {
-    if (!replaceable_)
-        throw FileError(QStringLiteral("Unable to write to %1").arg(path_));
+    if (!replaceable_) {
+        QString text = QStringLiteral("Unable to write to %1").arg(path_);
+        if (!unreadable_.isEmpty())
+            text += QStringLiteral("\n这个文件无法读取：%1，没有改动它。").arg(unreadable_);
+        throw FileError(text);
+    }
     // The settings file's own message stands first for every cause.
     try {
         AtomicFile file(path_);

@@ -36,6 +36,9 @@ public:
     const QString& path() const { return path_; }
     // The last load() found a file over kMaxFileSize.
     bool oversized() const { return oversized_; }
+    // Why the last load() could not read a file that is there (in Chinese);
+    // empty when it read it, or found none, or found it oversized.
+    const QString& unreadable() const { return unreadable_; }
 
     // Takes in the file. A missing file is an empty one. A file that cannot be
     // read in whole (unreadable, not a plain file, too large) reads as empty
@@ -75,6 +78,7 @@ private:
     QByteArray data_;
     bool replaceable_ = true;
     bool oversized_ = false;
+    QString unreadable_;
 };
 
 // One-shot forms: each loads the file; the writers save it at once.

@@ -235,7 +235,13 @@ QString ReadSettings(Settings& settings) {
     ProfileFile file(configPath());
     file.load();
     readFrom(file, settings);
-    return file.oversized() ? oversizedNotice(file.path()) : QString();
+    if (file.oversized())
+        return oversizedNotice(file.path());
+    if (!file.unreadable().isEmpty())
+        return QStringLiteral("设置文件“%1”无法读取：%2。屏幕按默认设置显示，保存设置时也不会"
+                              "改动这个文件。请排除问题后重新启动程序。")
+            .arg(QDir::toNativeSeparators(file.path()), file.unreadable());
+    return QString();
 }
 
 void WriteSettings(const Settings& settings) {

@@ -66,7 +66,7 @@ Settings defaultSettings();
 // missing or unreadable values take their defaults. Never fails on the file's
 // content. Returns what the operator must be told, in Chinese: that a file
 // over ProfileFile::kMaxFileSize was not read and what the next save does
-// with it; empty otherwise.
+// with it, or that a file there could not be read; empty otherwise.
 QString ReadSettings(Settings& settings);
 
 // Writes every field but MusicOff into config.ini with one atomic save,

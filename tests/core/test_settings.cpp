@@ -7,6 +7,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <functional>
 #include <gtest/gtest.h>
@@ -309,6 +310,24 @@ TEST_F(SettingsTest, OversizedFileIsToldKeptWholeAndReplacedByTheNextSave) {
     EXPECT_EQ(bytesOf("config.ini.too-large-2.bak"), big + "2");
     EXPECT_EQ(bytesOf("config.ini.too-large.bak"), big);
     EXPECT_TRUE(read() == settings);
+}
+
+TEST_F(SettingsTest, UnreadableFileIsToldAndLeftAlone) {
+    ASSERT_TRUE(QDir(dir.path()).mkdir("config.ini"));
+    Settings settings;
+    const QString notice = ReadSettings(settings);
+    EXPECT_TRUE(settings == defaultSettings());
+    EXPECT_TRUE(notice.contains(QDir::toNativeSeparators(configPath()))) << notice.toStdString();
+    EXPECT_TRUE(notice.contains("无法读取：这是一个文件夹")) << notice.toStdString();
+    try {
+        WriteSettings(settings);
+        ADD_FAILURE() << "a folder was written over";
+    } catch (const FileError& e) {
+        EXPECT_TRUE(e.text().startsWith("Unable to write to ")) << e.text().toStdString();
+        EXPECT_TRUE(e.text().contains("这是一个文件夹，不是文件，没有改动它"))
+            << e.text().toStdString();
+    }
+    EXPECT_TRUE(QFileInfo(configPath()).isDir());
 }
 
 TEST_F(SettingsTest, CopiesLeftByKilledSavesAreRemoved) {
