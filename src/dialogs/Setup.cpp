@@ -9,6 +9,7 @@
 #include "widgets/DataGrid.h"
 #include "widgets/FormParts.h"
 #include "widgets/PictureLoader.h"
+#include "widgets/WholeNumberBox.h"
 
 #include <QAction>
 #include <QFrame>
@@ -82,7 +83,7 @@ void TSetupFrm::buildControls() {
     Button1 = makeButton(this, "Button1", QStringLiteral("初始化"), {382, 66, 58, 24});
     Button4 = makeButton(this, "Button4", QStringLiteral("删除奖项"), {444, 66, 66, 24});
     Label4 = makeLabel(this, "Label4", QStringLiteral("每次循环"), {514, 71, 50, 16});
-    RzSpinEdit1 = new QSpinBox(this);
+    RzSpinEdit1 = new WholeNumberBox(this);
     RzSpinEdit1->setObjectName(QStringLiteral("RzSpinEdit1"));
     RzSpinEdit1->setAccessibleName(Label4->text());
     RzSpinEdit1->setRange(5, 50);

@@ -6,6 +6,7 @@
 #include "screen/PanelKeys.h"
 #include "screen/StartFrm.h"
 #include "widgets/Colors.h"
+#include "widgets/WholeNumberBox.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
@@ -13,7 +14,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QSpinBox>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -27,48 +27,6 @@ QString nameOf(QString label) {
     label.remove(QChar(0xFF1A));
     return label;
 }
-
-bool isWholeNumber(const QString& text) {
-    static const QRegularExpression whole(QStringLiteral("^[+-]?[0-9]+$"));
-    return whole.match(text).hasMatch();
-}
-
-// The number a box's text stands for: a whole number as typed, clamped into
-// the bounds; an empty box, a sign alone or anything else counts as the
-// lower bound (0 for a box without bounds).
-int numberIn(const QString& typed, int min, int max) {
-    const QString text = typed.trimmed();
-    if (!isWholeNumber(text))
-        return std::clamp(0, min, max);
-    bool ok = false;
-    const qlonglong value = text.toLongLong(&ok);
-    if (!ok) // more digits than any bound
-        return text.startsWith(QLatin1Char('-')) ? min : max;
-    return int(std::clamp(value, qlonglong(min), qlonglong(max)));
-}
-
-// A whole-number box that takes a number outside its bounds as it is typed
-// (25 in a box that ends at 20) and gives the nearest bound once it is left;
-// left empty it gives its lower bound, not the value it had.
-class WholeNumberBox : public QSpinBox {
-public:
-    using QSpinBox::QSpinBox;
-
-protected:
-    QValidator::State validate(QString& input, int& pos) const override {
-        const QString text = input.trimmed();
-        if (text.isEmpty() || text == QLatin1String("-") || text == QLatin1String("+"))
-            return QValidator::Intermediate;
-        if (!isWholeNumber(text))
-            return QValidator::Invalid;
-        const QValidator::State inRange = QSpinBox::validate(input, pos);
-        return inRange == QValidator::Acceptable ? inRange : QValidator::Intermediate;
-    }
-
-    void fixup(QString& input) const override {
-        input = QString::number(numberIn(input, minimum(), maximum()));
-    }
-};
 
 QPushButton* makeButton(QGroupBox* box, const QString& text, const char* name) {
     auto* button = new QPushButton(text, box);
@@ -156,7 +114,7 @@ void EditPanel::finish(QHBoxLayout* row) {
 }
 
 int EditPanel::boxValue(const QSpinBox* box) {
-    return numberIn(box->cleanText(), box->minimum(), box->maximum());
+    return WholeNumberBox::numberIn(box->cleanText(), box->minimum(), box->maximum());
 }
 
 void EditPanel::open() {

@@ -532,7 +532,9 @@ TEST(EditPanels, UnwritableFileStopsSaveWithTheErrorAndKeepsThePanelOpen) {
     box(f.gbArad, "SpinEdit5")->setValue(77);
     press(f.gbArad, "BitBtn10");
     ASSERT_EQ(rig.boxes->shown().size(), 1u);
-    EXPECT_EQ(rig.boxes->shown()[0].text, "Unable to write to " + rig.db.dir() + "config.ini");
+    EXPECT_EQ(rig.boxes->shown()[0].text, "Unable to write to " + rig.db.dir() +
+                                              "config.ini\n这个文件无法读取：这是一个文件夹，"
+                                              "不是文件，没有改动它。");
     EXPECT_TRUE(f.gbArad->isVisible());
     EXPECT_EQ(f.descs->y(), 77);
     EXPECT_EQ(f.settings.adTop, 77);

@@ -188,6 +188,21 @@ TEST(SetupDialog, OkTakesTypedMusicAndRollingLengthAndWritesSettings) {
     EXPECT_EQ(f.settings.iTime, 35);
     ReadSettings(stored);
     EXPECT_EQ(stored.iTime, 35);
+
+    // Typed out of bounds, the length becomes the nearest bound.
+    for (const auto& [typed, kept] : {std::pair{"60", 50}, {"3", 5}, {"", 5}}) {
+        SCOPED_TRACE(typed);
+        pressF10(
+            f,
+            [typed = typed](TSetupFrm& d) {
+                d.RzSpinEdit1->selectAll();
+                QTest::keyClick(d.RzSpinEdit1, Qt::Key_Delete);
+                QTest::keyClicks(d.RzSpinEdit1, QString::fromLatin1(typed));
+                EXPECT_EQ(d.RzSpinEdit1->cleanText(), QString::fromLatin1(typed));
+            },
+            true);
+        EXPECT_EQ(f.settings.iTime, kept);
+    }
 }
 
 TEST(SetupDialog, InitialiseBehindThePasswordBox) {
