@@ -29,7 +29,13 @@ core() {
     cmake --build "$BUILD" -j"$JOBS" --target $targets
     # Wine makes its prefix on the first start; once, before tests run side by side.
     "$BUILD/wine-run.sh" wineboot -i >/dev/null 2>&1 || true
-    ctest --test-dir "$BUILD" -R '^core\.' -j"$JOBS" --output-on-failure
+    # The 320,000 whole draws of the draw statistics take some 3 minutes on
+    # this system and hours under Wine, whose heap spends most of the time
+    # (measured with perf); they run in the Linux build of the same code,
+    # and what differs on Windows, the random source, is tested here by
+    # core.test_random_fairness.
+    echo "Windows core tests: core.test_draw_fairness left to the Linux build (hours under Wine)"
+    ctest --test-dir "$BUILD" -R '^core\.' -E '^core\.test_draw_fairness$' -j"$JOBS" --output-on-failure
 }
 
 smoke() {
