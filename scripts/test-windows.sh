@@ -44,15 +44,20 @@ smoke() {
     . "$ROOT/tests/e2e/xvfb-lib.sh"
     local unpacked
     unpacked=$(mktemp -d)
-    (cd "$unpacked" && unzip -q "$zip")
-    e2e_start "$unpacked/Tombolix" 1280 720
+    # Unpacked into a folder whose name the Chinese code page cannot spell:
+    # the program finds its event, media and settings by the name Windows gives.
+    local folder="年会 한국"
+    (cd "$unpacked" && unzip -q "$zip" && mv Tombolix "$folder")
+    e2e_start "$unpacked" 1280 720
     rm -rf "$unpacked"
+    local home=$E2E_DIR/$folder
+    [ -f "$home/使用说明.txt" ] || { echo "FAIL: the zip's names were not unpacked as written"; exit 1; }
     # No .NET or browser engine: Wine would offer to download them on its first start.
     export WINEPREFIX=$E2E_DIR/.wine WINEDEBUG=-all WINEDLLOVERRIDES=mscoree,mshtml=d
     trap 'wineserver -k 2>/dev/null || true; e2e_stop' EXIT
     wineboot -i >/dev/null 2>&1 || true
 
-    (cd "$E2E_DIR" && wine Tombolix.exe >"$E2E_DIR/out.log" 2>&1) &
+    (cd "$home" && wine Tombolix.exe >"$E2E_DIR/out.log" 2>&1) &
     E2E_PID=$!
     E2E_WINDOW=$(e2e_wait_window '^员工抽奖系统$' 120) || {
         echo "FAIL: the window 员工抽奖系统 did not appear; the program said:"
@@ -64,7 +69,7 @@ smoke() {
     [ "$X" -eq 0 ] && [ "$Y" -eq 0 ] && [ "$WIDTH" -eq 1280 ] && [ "$HEIGHT" -eq 720 ] || {
         echo "FAIL: the window does not fill the 1280x720 screen"; exit 1; }
 
-    local db=$E2E_DIR/config.dll
+    local db=$home/config.dll
     winners() {
         printf "PRAGMA key = 'TrueGate742';\nSELECT count(*) FROM AwardList;\n" |
             sqlcipher -batch "$db" | grep -v '^ok$'
