@@ -1,7 +1,7 @@
 #include "sheets/XlsxSheetReader.h"
 
 #include "platform/LibraryFileName.h"
-#include "sheets/ZipPart.h"
+#include "sheets/ZipStream.h"
 
 #include <QDateTime>
 #include <QHash>

@@ -74,6 +74,16 @@ e2e_wait_window() {
     return 1
 }
 
+# Waits until the program (E2E_PID) has ended, at most $1 seconds (10);
+# fails when it still runs.
+e2e_wait_exit() {
+    for _ in $(seq $((${1:-10} * 10))); do
+        kill -0 "$E2E_PID" 2>/dev/null || return 0
+        sleep 0.1
+    done
+    ! kill -0 "$E2E_PID" 2>/dev/null
+}
+
 # A real key press, through the XTEST extension, into window $1, focused
 # first; a synthetic event sent to the window could be taken before the
 # window knows it has the focus.

@@ -1,4 +1,4 @@
-#include "sheets/ZipPart.h"
+#include "sheets/ZipStream.h"
 
 #include "sheets/SheetReader.h"
 
