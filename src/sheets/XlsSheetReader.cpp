@@ -130,6 +130,25 @@ void XlsSheetReader::addNumber(std::uint32_t row, std::uint16_t column, std::uin
         value);
 }
 
+QString XlsSheetReader::recordText(RecordReader& records, const Record& r, qsizetype at,
+                                   int biff5CountBytes, bool biff8ByteCount) const {
+    if (biff8_) {
+        ContinuedData data(records, r);
+        data.skip(quint64(at));
+        return unicodeString(data, biff8ByteCount);
+    }
+    const Bytes& b = records.bytes();
+    const qsizetype n =
+        biff5CountBytes == 1 ? std::uint8_t(*b.at(r.offset + at, 1)) : b.u16At(r.offset + at);
+    const QByteArray raw(b.at(r.offset + at + biff5CountBytes, n), n);
+    if (codePage_ == 936)
+        return TextCodec::decode(raw);
+    if (codePage_ == 1200 || codePage_ == 1252 || codePage_ == 367)
+        return QString::fromLatin1(raw);
+    QStringDecoder decoder(QStringLiteral("windows-%1").arg(codePage_).toLatin1().constData());
+    return decoder.isValid() ? QString(decoder.decode(raw)) : QString::fromLatin1(raw);
+}
+
 void XlsSheetReader::readWorkbook(const QByteArray& stream) {
     RecordReader records(stream);
     Record r;
@@ -148,15 +167,6 @@ void XlsSheetReader::readWorkbook(const QByteArray& stream) {
     bool otherVisible = false;
     bool calculated = false;
     QString sheetName;
-    const auto eightBit = [&](const char* p, qsizetype n) {
-        const QByteArray raw(p, n);
-        if (codePage_ == 936)
-            return TextCodec::decode(raw);
-        if (codePage_ == 1200 || codePage_ == 1252 || codePage_ == 367)
-            return QString::fromLatin1(raw);
-        QStringDecoder decoder(QStringLiteral("windows-%1").arg(codePage_).toLatin1().constData());
-        return decoder.isValid() ? QString(decoder.decode(raw)) : QString::fromLatin1(raw);
-    };
     while (records.next(&r)) {
         switch (r.id) {
         case 0x002F: // FILEPASS
@@ -169,15 +179,7 @@ void XlsSheetReader::readWorkbook(const QByteArray& stream) {
             break;
         case 0x041E: { // FORMAT
             const int index = b.u16At(r.offset);
-            QString code;
-            if (biff8_) {
-                ContinuedData data(records, r);
-                data.skip(2);
-                code = unicodeString(data, false);
-            } else {
-                const std::uint8_t n = std::uint8_t(*b.at(r.offset + 2, 1));
-                code = eightBit(b.at(r.offset + 3, n), n);
-            }
+            const QString code = recordText(records, r, 2, 1);
             formats[index] = {classifyNumberFormat(code), zeroPaddedDigits(code)};
             break;
         }
@@ -202,14 +204,7 @@ void XlsSheetReader::readWorkbook(const QByteArray& stream) {
             sheetOffset = b.u32At(r.offset);
             sheetFound = true;
             sheetHidden = hidden;
-            if (biff8_) {
-                ContinuedData data(records, r);
-                data.skip(6);
-                sheetName = unicodeString(data, true);
-            } else {
-                const std::uint8_t n = std::uint8_t(*b.at(r.offset + 6, 1));
-                sheetName = eightBit(b.at(r.offset + 7, n), n);
-            }
+            sheetName = recordText(records, r, 6, 1, true);
             break;
         }
         case 0x01C1: // RECALCID: a spreadsheet program calculated the workbook
@@ -255,16 +250,7 @@ void XlsSheetReader::readWorkbook(const QByteArray& stream) {
         case 0x0204:   // LABEL
         case 0x00D6: { // RSTRING
             const auto [row, column] = position(r);
-            QString text;
-            if (biff8_) {
-                ContinuedData data(sheet, r);
-                data.skip(6);
-                text = unicodeString(data, false);
-            } else {
-                const std::uint16_t n = s.u16At(r.offset + 6);
-                text = eightBit(s.at(r.offset + 8, n), n);
-            }
-            add(row, column, Cell::Kind::Text, addText(text), 0);
+            add(row, column, Cell::Kind::Text, addText(recordText(sheet, r, 6, 2)), 0);
             break;
         }
         case 0x0203: { // NUMBER
@@ -314,15 +300,7 @@ void XlsSheetReader::readWorkbook(const QByteArray& stream) {
                     sheet.next(&next);
                 if (sheet.peekId() != 0x0207 || !sheet.next(&next))
                     broken("公式的文字结果缺失");
-                QString text;
-                if (biff8_) {
-                    ContinuedData data(sheet, next);
-                    text = unicodeString(data, false);
-                } else {
-                    const std::uint16_t n = s.u16At(next.offset);
-                    text = eightBit(s.at(next.offset + 2, n), n);
-                }
-                add(row, column, Cell::Kind::Text, addText(text), 0);
+                add(row, column, Cell::Kind::Text, addText(recordText(sheet, next, 0, 2)), 0);
                 break;
             }
             case 1:

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "sheets/BiffRecords.h"
 #include "sheets/NumberFormat.h"
 #include "sheets/SheetReader.h"
 
@@ -39,6 +40,11 @@ private:
         double number;       // Number, Currency, Boolean; serial day for Date
     };
 
+    // The text `at` bytes into record r (and its CONTINUE records): a BIFF8
+    // string, whose count is one byte where biff8ByteCount says so, or a
+    // BIFF5 count of biff5CountBytes and that many bytes in the code page.
+    QString recordText(RecordReader& records, const Record& r, qsizetype at, int biff5CountBytes,
+                       bool biff8ByteCount = false) const;
     void readWorkbook(const QByteArray& stream);
     void readSheet(const QByteArray& stream, std::uint32_t offset);
     std::uint32_t addText(const QString& text);
