@@ -25,6 +25,9 @@ const QString kNobodyLeftName = QStringLiteral("没有可以中奖的人员了")
 const QString kNotRecordedName = QStringLiteral("本次中奖结果未能记录");
 
 constexpr int kRollingPauseMs = 50;
+// A stop pressed sooner after the start waits until the names have rolled
+// this long, so the hall sees every draw's rolling.
+constexpr int kLeastRollingMs = 800;
 constexpr int kSpinPauseMs = 10;
 constexpr int kWinnerPauseMs = 1000;
 // Blanks and control characters at both ends, as the screen shows a value.
@@ -159,8 +162,11 @@ void DrawEngine::runDraw() {
     startSound(QStringLiteral("begin.wav"));
     // Once nobody in the pool may win there is nobody to roll: the fixing
     // takes the white list's people or says that nobody is left.
-    while (!StopRequested && RollingStep()) {
-    }
+    // Esc (Rolling cleared) ends the rolling at once; a stop only once the
+    // names have rolled for the least time.
+    int rolledMs = 0;
+    while ((!StopRequested || (Rolling && rolledMs < kLeastRollingMs)) && RollingStep())
+        rolledMs += kRollingPauseMs;
     if (noEmployees()) {
         // The employees went under a nested refresh.
         Rolling = false;

@@ -5,6 +5,7 @@
 #include "platform/ErrorGuard.h"
 #include "platform/MessageBox.h"
 #include "screen/EditPanels.h"
+#include "screen/HeldKeys.h"
 #include "screen/PasswordBox.h"
 #include "store/DrawDatabase.h"
 #include "widgets/Colors.h"
@@ -63,6 +64,7 @@ TStartFrm::TStartFrm(StartFrmServices services, QWidget* parent)
     setAutoFillBackground(true);
     buildComponents();
     buildCommands();
+    ignoreHeldKeys(this);
     FormResize();
     watchScreens();
     FormCreate();

@@ -139,6 +139,9 @@ private:
     void centreHorizontally(QWidget* widget);
     // Applies a font setting (name, colour, size) to a bold element.
     void applyFont(QWidget* widget, const QString& name, int color, int size);
+    // The fonts of the lettered elements and winner labels, scaled from the
+    // settings' sizes (StartFrmScreens.cpp).
+    void applyLayoutFonts();
     // After a right password: the white and black lists dialog (BlankCommands.cpp).
     void openBlankLists();
     // The screen the draw screen belongs on: the one F12 last chose, else the

@@ -55,11 +55,8 @@ void TStartFrm::RefreshScreen() {
     draw.takeCurrentItem();
     draw.rebuildPool();
 
-    applyFont(Titles, settings.titleFontName, settings.titleFontColor, settings.titleFontSize);
+    applyLayoutFonts();
     Titles->setTextSized(settings.ATltle);
-    applyFont(EmpName, settings.AdFontName1, settings.AdFontColor1, settings.AdFontSize1);
-    applyFont(number1, settings.gdFontName, settings.gdFontColor, settings.gdFontSize);
-    applyFont(descs, settings.AdFontName, settings.AdFontColor, settings.AdFontSize);
     descs->setTextSized(draw.idleStatusText());
     number1->setTextSized(layout::idleNumber(settings.gdNumer));
     // Positions last: they keep each element, at its new size, on the screen.

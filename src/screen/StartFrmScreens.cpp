@@ -71,19 +71,8 @@ void TStartFrm::watchScreen(QScreen* screen) {
 void TStartFrm::followScreens() {
     runGuarded([this] {
         moveToScreen(chosenScreen());
-        const double before = scale_.factor();
         takeScale();
-        // Fonts keep their faces and styles and take the new scale.
-        const double ratio = scale_.factor() / before;
-        QList<QWidget*> lettered = {Titles, EmpName, number1, descs};
-        for (QWidget* label :
-             RzPanel1->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
-            lettered.append(label);
-        for (QWidget* widget : lettered) {
-            QFont font = widget->font();
-            font.setPointSizeF(layout::visiblePoints(font.pointSizeF() * ratio, ScreenHeight));
-            widget->setFont(font);
-        }
+        applyLayoutFonts();
         placeElements();
         if (isVisible()) {
             raise();
@@ -111,6 +100,17 @@ void TStartFrm::ActRemoteExecute() {
     ActStartExecute();
 }
 
+void TStartFrm::applyLayoutFonts() {
+    // Always from the file's sizes: a size the last screen raised to its
+    // floor or shrank to fit would otherwise grow with every round trip.
+    applyFont(Titles, settings.titleFontName, settings.titleFontColor, settings.titleFontSize);
+    applyFont(EmpName, settings.AdFontName1, settings.AdFontColor1, settings.AdFontSize1);
+    applyFont(number1, settings.gdFontName, settings.gdFontColor, settings.gdFontSize);
+    applyFont(descs, settings.AdFontName, settings.AdFontColor, settings.AdFontSize);
+    for (QWidget* label : RzPanel1->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+        applyFont(label, settings.AdFontName2, settings.AdFontColor2, settings.AdFontSize2);
+}
+
 double TStartFrm::screenPoints(double layoutPoints) const {
     return layout::visiblePoints(scale_.points(layoutPoints), ScreenHeight);
 }
@@ -135,11 +135,8 @@ void TStartFrm::placeElements() {
         return layout::topOnScreen(scale_.toScreen(layoutTop), widget->height(), ScreenHeight);
     };
 
-    Titles->adjustSize();
-    Titles->setGeometry(0, keepTop(Titles, settings.titleTop), ScreenWidth, Titles->height());
-    const std::pair<ClickLabel*, int> labels[] = {
-        {EmpName, settings.gdTop}, {number1, settings.NumberTop}, {descs, settings.adTop}};
-    for (const auto& [label, top] : labels) {
+    // A line wider than the screen takes a smaller font, the title too.
+    const auto fitAcross = [this](ClickLabel* label) {
         label->adjustSize();
         if (label->width() > ScreenWidth) {
             QFont font = label->font();
@@ -147,6 +144,13 @@ void TStartFrm::placeElements() {
             label->setFont(font);
             label->adjustSize();
         }
+    };
+    fitAcross(Titles);
+    Titles->setGeometry(0, keepTop(Titles, settings.titleTop), ScreenWidth, Titles->height());
+    const std::pair<ClickLabel*, int> labels[] = {
+        {EmpName, settings.gdTop}, {number1, settings.NumberTop}, {descs, settings.adTop}};
+    for (const auto& [label, top] : labels) {
+        fitAcross(label);
         label->move(layout::centred(ScreenWidth, label->width()), keepTop(label, top));
     }
 

@@ -51,6 +51,10 @@ const NumberKey kNumbers[] = {
     {"AdFontColor1", rgb(255, 240, 160)},
     {"AdFontSize1", 26},
     {"buttonTop", 10000},
+    // The screen these pixels were made for: on any other size the whole
+    // layout is scaled by one factor.
+    {"LayoutWidth", 1280},
+    {"LayoutHeight", 720},
 };
 } // namespace
 

@@ -2,8 +2,10 @@
 file with values no screen could show: every element stands inside the screen
 at a size that can be double-clicked. A presenter remote's Page Down starts
 and stops a draw; in the title panel's text box its keys edit the text and
-start nothing."""
+start nothing. A button held down starts one draw and fixes nothing: the
+system's auto-repeat of the held key is no press."""
 import os
+import time
 
 import a11y
 
@@ -63,6 +65,20 @@ def test(s):
     assert s.sql("select count(*) from AwardList") == [["2"]], "a draw ran"
     s.key("Escape")
     s.wait_for(lambda: not s.find_all("text", "内容"), "the panel to close")
+
+    # Page Down held for 3 seconds: one start, and the names roll on.
+    s.focus_window(a11y.MAIN_TITLE)
+    s._xdotool("keydown", "Next")
+    time.sleep(3)
+    s._xdotool("keyup", "Next")
+    rolled = s.text(rolling)
+    s.wait_for(lambda: s.text(rolling) != rolled or None, "the names rolling after the hold")
+    assert s.sql("select count(*) from AwardList") == [["2"]], "the held button fixed winners"
+    s.key("Next")
+    s.wait_for(lambda: s.sql("select count(*) from AwardList") == [["4"]], "one more draw",
+               timeout=90)
+    s.no_alert(1.5)
+    assert s.sql("select count(*) from AwardList") == [["4"]], "more than one draw"
 
 
 if __name__ == "__main__":

@@ -3,7 +3,9 @@ it, as two monitors of one X screen: the draw screen opens on the projector
 with its dialogs and message boxes over it, the messages of the start among
 them; F12 moves it; the projector unplugged and plugged in
 again during a draw takes the draw screen along, laid out anew each time with
-every element on the screen, and the draw ends with all its winners."""
+every element on the screen, and the draw ends with all its winners. A font
+the laptop raises to its smallest size comes back to the projector at its own
+size."""
 import os
 import subprocess
 
@@ -13,12 +15,13 @@ LAPTOP = (0, 0, 1280, 720)
 PROJECTOR = (1280, 0, 1920, 1080)
 
 # Made on a 1920x1080 screen, with elements near its lower edge and a font of
-# 80 points: on the laptop all of it is scaled by 2/3.
+# 80 points: on the laptop all of it is scaled by 2/3, the status line's 14
+# points up to the smallest size, 12.
 LAYOUT = {
     "LayoutWidth": 1920, "LayoutHeight": 1080, "ATltle": "年会 抽奖", "gdNumer": 6,
     "titleTop": 20, "titleFontSize": 40, "adTop": 120, "NumberTop": 820,
     "gdFontSize": 80, "gdTop": 960, "buttonTop": 1000, "ShowX": 1400, "ShowY": 500,
-    "ShowW": 480, "ShowH": 300, "ShowR": 3,
+    "ShowW": 480, "ShowH": 300, "ShowR": 3, "AdFontSize": 14,
 }
 
 
@@ -105,11 +108,15 @@ def test(s):
     assert inside(s, question, PROJECTOR), s.extents(question)
     s.answer(question, "否")
 
+    status_height = s.extents(elements[1])[3]
     s.key("F12")
     on(s, LAPTOP)
     all_inside(s, elements, LAPTOP)
     s.key("F12")
     on(s, PROJECTOR)
+    s.wait_for(lambda: s.extents(elements[1])[3] == status_height or None,
+               f"the status line {status_height} pixels high again, not "
+               f"{s.extents(elements[1])[3]}", timeout=5)
 
     rolling = elements[2]
     first = s.text(rolling)

@@ -3,6 +3,7 @@
 // platform's 800x600 screen.
 #include "GuiTest.h"
 
+#include "store/DemoScreen.h"
 #include "store/DrawDatabase.h"
 #include "widgets/ScreenWidgets.h"
 
@@ -102,6 +103,29 @@ TEST(ScreenScale, FileWithoutItsSizeIsTakenAsMadeOnTheFirstScreen) {
     EXPECT_EQ(inFile().LayoutHeight, f.ScreenHeight);
 }
 
+// The demo event's layout, made for 1280x720, scaled on this 800x600 screen:
+// the winner panel stays centred between the background's lanterns.
+TEST(ScreenScale, DemoLayoutRecordsItsSizeAndScalesToTheScreen) {
+    ScreenRig rig;
+    rig.db.addEmployee("1001", "王伟", "A", "生产部");
+    rig.db.addItem("一等奖", 5, 2);
+    writeDemoScreen(rig.db.dir() + "config.ini");
+    TStartFrm& f = rig.open();
+    EXPECT_DOUBLE_EQ(f.layoutScale().factor(), 800.0 / 1280);
+    const QRect panel = f.RzPanel1->geometry();
+    EXPECT_NEAR(panel.left() * 2 + panel.width(), 800, 1);
+    EXPECT_NEAR(panel.width(), 680 * 800 / 1280, 1);
+    EXPECT_DOUBLE_EQ(f.Titles->font().pointSizeF(), 36 * 800.0 / 1280);
+}
+
+// A long title takes a smaller font rather than losing both its ends.
+TEST(ScreenScale, LongTitleIsFittedAcrossTheScreen) {
+    ShownRig rig("ATltle=" + QString(28, QChar(0x5E74)) + "\r\ntitleFontSize=36\r\n");
+    TStartFrm& f = rig.f();
+    EXPECT_LT(f.Titles->font().pointSizeF(), 36.0);
+    EXPECT_LE(f.Titles->sizeHint().width(), f.ScreenWidth);
+}
+
 TEST(ScreenScale, HandEditedValuesLeaveEveryElementOnTheScreenAndClickable) {
     ShownRig rig("ATltle=年会\r\ntitleTop=-5000\r\ntitleFontSize=-3\r\nadTop=99999\r\n"
                  "AdFontSize=0\r\nNumberTop=-40\r\ngdFontSize=5000\r\ngdNumer=20\r\n"
@@ -155,6 +179,52 @@ TEST(ScreenScale, PresenterRemoteKeysStartAndStopOnlyOnTheScreen) {
     EXPECT_EQ(content->text(), "a.bb");
     EXPECT_FALSE(f.engine().isDrawing());
     EXPECT_EQ(winners(rig), 2);
+}
+
+} // namespace
+
+namespace {
+
+// A key event as the window system delivers it, with its own timestamp: the
+// window's shortcuts first, then the widget.
+void windowKey(TStartFrm& f, QEvent::Type type, Qt::Key key, ulong timestamp,
+               bool autoRepeat = false) {
+    if (type == QEvent::KeyPress &&
+        qt_sendShortcutOverrideEvent(&f, timestamp, key, Qt::NoModifier, QString(), autoRepeat))
+        return;
+    QKeyEvent event(type, key, Qt::NoModifier, QString(), autoRepeat);
+    event.setTimestamp(timestamp);
+    QApplication::sendEvent(&f, &event);
+}
+
+// A held Page Down repeats, flagged or (as X11 may deliver it) as a release
+// and press of one timestamp: the draw rolls on until a real press stops it.
+TEST(ScreenScale, HeldRemoteButtonStartsOneDrawAndStopsNothing) {
+    ShownRig rig("");
+    TStartFrm& f = rig.f();
+    rig.events.afterSleeps(50, 3, [&] {
+        windowKey(f, QEvent::KeyPress, Qt::Key_PageDown, 1040, true);
+        windowKey(f, QEvent::KeyRelease, Qt::Key_PageDown, 1080);
+        windowKey(f, QEvent::KeyPress, Qt::Key_PageDown, 1080);
+    });
+    rig.events.afterSleeps(50, 30, [&] {
+        windowKey(f, QEvent::KeyRelease, Qt::Key_PageDown, 1120);
+        windowKey(f, QEvent::KeyPress, Qt::Key_PageDown, 5000);
+    });
+    windowKey(f, QEvent::KeyPress, Qt::Key_PageDown, 1000);
+    EXPECT_FALSE(f.engine().isDrawing());
+    EXPECT_EQ(winners(rig), 2);
+    EXPECT_GE(rig.events.sleeps(50), 30);
+}
+
+// A stop pressed at once waits until the names have rolled for 0.8 s.
+TEST(ScreenScale, QuickStopLetsTheNamesRollTheirLeastTime) {
+    ShownRig rig("");
+    TStartFrm& f = rig.f();
+    rig.events.afterSleeps(50, 1, [&] { QTest::keyClick(&f, Qt::Key_Return); });
+    QTest::keyClick(&f, Qt::Key_Return);
+    EXPECT_EQ(winners(rig), 2);
+    EXPECT_EQ(rig.events.sleeps(50), 800 / 50);
 }
 
 } // namespace
