@@ -71,6 +71,8 @@ namespace failingsync {
 namespace {
 
 int failuresLeft = 0;
+bool readsFail = false;
+bool readsFailAfterFlush = false;
 sqlite3_vfs* real = nullptr;
 sqlite3_vfs shim;
 
@@ -91,6 +93,8 @@ int shimClose(sqlite3_file* f) {
     return rc;
 }
 int shimRead(sqlite3_file* f, void* p, int n, sqlite3_int64 o) {
+    if (readsFail)
+        return SQLITE_IOERR_READ;
     return realOf(f)->pMethods->xRead(realOf(f), p, n, o);
 }
 int shimWrite(sqlite3_file* f, const void* p, int n, sqlite3_int64 o) {
@@ -105,7 +109,10 @@ int shimSync(sqlite3_file* f, int flags) {
             --failuresLeft;
         return SQLITE_IOERR_FSYNC;
     }
-    return realOf(f)->pMethods->xSync(realOf(f), flags);
+    const int rc = realOf(f)->pMethods->xSync(realOf(f), flags);
+    if (rc == SQLITE_OK && readsFailAfterFlush)
+        readsFail = true;
+    return rc;
 }
 int shimFileSize(sqlite3_file* f, sqlite3_int64* size) {
     return realOf(f)->pMethods->xFileSize(realOf(f), size);
@@ -194,8 +201,18 @@ void failNext(int count) {
     failuresLeft = count;
 }
 
+void failReads() {
+    readsFail = true;
+}
+
+void failReadsAfterFlush() {
+    readsFailAfterFlush = true;
+}
+
 void stop() {
     failuresLeft = 0;
+    readsFail = false;
+    readsFailAfterFlush = false;
 }
 
 } // namespace failingsync
