@@ -215,7 +215,7 @@ void TStartFrm::FormCreate() {
     engine_->CurrentItemNo = 0;
     engine_->winnerIndex = 0;
     runGuarded([this] {
-        ConnectDatabase(ADOConnection1);
+        ConnectDatabase(ADOConnection1, &openFailure_);
         RefreshScreen();
         engine_->StopRequested = false;
     });
@@ -254,6 +254,10 @@ void TStartFrm::ActCloseExecute() {
 }
 
 void TStartFrm::ActStartExecute() {
+    if (!ADOConnection1.isOpen() && !engine_->isDrawing()) {
+        runGuarded([this] { offerToOpenEventFile(); });
+        return;
+    }
     runGuarded([this] { engine_->ActStartExecute(); });
     if (closeAfterDraw_ && !engine_->isDrawing()) {
         closeAfterDraw_ = false;

@@ -139,6 +139,9 @@ private:
     void centreHorizontally(QWidget* widget);
     // Applies a font setting (name, colour, size) to a bold element.
     void applyFont(QWidget* widget, const QString& name, int color, int size);
+    // A start while the event file is not open: says so and why, and opens
+    // it again if the operator asks (StartFrmRefresh.cpp).
+    void offerToOpenEventFile();
     // After a right password: the white and black lists dialog (BlankCommands.cpp).
     void openBlankLists();
     // The screen the draw screen belongs on: the one F12 last chose, else the
@@ -170,6 +173,7 @@ private:
     QString movedTo_;       // the screen F12 chose
     QTimer screensChanged_;
     QString settingsNoticeTold_; // what the last refresh told of the settings file
+    QString openFailure_;        // why the event file could not be opened
 };
 
 } // namespace tombolix
