@@ -35,8 +35,11 @@ const QString kAllDrawnName = QStringLiteral("本奖项已经抽完");
 constexpr int kRollingPauseMs = 50;
 constexpr int kSpinPauseMs = 10;
 constexpr int kWinnerPauseMs = 1000;
-// One try of a record that waits for another program's lock.
-constexpr int kRecordSliceMs = 20;
+// A record that waits for another program's lock: one try, then turns of
+// the event loop a short pause apart before the next.
+constexpr int kRecordSliceMs = 10;
+constexpr int kTurnsBetweenTries = 10;
+constexpr int kTurnPauseMs = 2;
 // Blanks and control characters at both ends, as the screen shows a value.
 QString trimmed(const QString& text) {
     qsizetype begin = 0;
@@ -357,18 +360,26 @@ void DrawEngine::showRecording() {
 bool DrawEngine::recordWhenFree(const Candidate& winner, int itemRecNo) {
     QElapsedTimer waited;
     waited.start();
-    const auto wholeWait =
-        qScopeGuard([this] { connection_.setLockWait(Connection::kLockWaitMs); });
     for (;;) {
-        connection_.setLockWait(kRecordSliceMs);
-        try {
-            return RecordWinner(winner.number, winner.name, QString::number(itemRecNo),
-                                winner.company);
-        } catch (const DbError& e) {
-            if ((e.code() & 0xff) != SQLITE_BUSY || waited.elapsed() >= Connection::kLockWaitMs)
-                throw;
+        {
+            connection_.setLockWait(kRecordSliceMs);
+            // Whatever runs between the tries waits for a lock as always.
+            const auto sliceOver =
+                qScopeGuard([this] { connection_.setLockWait(Connection::kLockWaitMs); });
+            try {
+                return RecordWinner(winner.number, winner.name, QString::number(itemRecNo),
+                                    winner.company);
+            } catch (const DbError& e) {
+                if ((e.code() & 0xff) != SQLITE_BUSY || waited.elapsed() >= Connection::kLockWaitMs)
+                    throw;
+            }
         }
-        events_.processEvents();
+        // The window answers within a few milliseconds between the tries,
+        // which a screen reader walking the window needs.
+        for (int turn = 0; turn < kTurnsBetweenTries; ++turn) {
+            events_.processEvents();
+            events_.sleep(kTurnPauseMs);
+        }
     }
 }
 
