@@ -29,6 +29,7 @@ const QString kAllDrawnStatus = QStringLiteral("奖项已经抽完，请先设�
 const QString kRollingPrefix = QStringLiteral("本次中奖者是:");
 const QString kNobodyLeftName = QStringLiteral("没有可以中奖的人员了");
 const QString kNotRecordedName = QStringLiteral("本次中奖结果未能记录");
+const QString kUnconfirmedName = QStringLiteral("本次中奖结果无法确认");
 const QString kRecordingName = QStringLiteral("正在记录中奖结果，请稍候…");
 const QString kAllDrawnName = QStringLiteral("本奖项已经抽完");
 
@@ -57,16 +58,18 @@ QString drawingStatus(const QString& item, const QString& prize, int total, int 
            nextNumber(drawn) + QStringLiteral("位.");
 }
 
-// The status line once a fault has stopped the draw at a winner: whether
-// that winner was recorded.
+// The status line once a fault has stopped the draw at a winner: what became
+// of that winner ("未能记录", "已记入中奖名单", "无法确认是否已记录").
 QString stoppedStatus(const QString& item, const QString& prize, int total, int drawn,
-                      bool recorded) {
+                      const QString& outcome) {
     return QStringLiteral("现在抽取:") + item + QStringLiteral(", 奖品:") + prize +
            QStringLiteral(", 共:") + QString::number(total) + QStringLiteral("人,第") +
-           nextNumber(drawn) +
-           (recorded ? QStringLiteral("位已记入中奖名单,抽奖已停止.")
-                     : QStringLiteral("位未能记录,抽奖已停止."));
+           nextNumber(drawn) + QStringLiteral("位") + outcome + QStringLiteral(",抽奖已停止.");
 }
+
+const QString kNotRecorded = QStringLiteral("未能记录");
+const QString kRecorded = QStringLiteral("已记入中奖名单");
+const QString kUnconfirmed = QStringLiteral("无法确认是否已记录");
 
 void showNotice(const QString& text) {
     MessageBox::show(kCaption, text, MessageBox::Icon::Information);
@@ -181,8 +184,9 @@ void DrawEngine::runDraw() {
         }
     } catch (const std::exception& e) {
         // A name that rolled stays up only as nobody's winner.
-        endWithUnrecordedWinner(std::nullopt, e,
-                                stoppedStatus(CurItemName, CurPrize, CurTotal, CurDrawn, false));
+        endWithUnrecordedWinner(
+            std::nullopt, e,
+            stoppedStatus(CurItemName, CurPrize, CurTotal, CurDrawn, kNotRecorded));
         StopRequested = false;
         return;
     }
@@ -212,8 +216,8 @@ bool DrawEngine::RollingStep() {
 void DrawEngine::DrawWinners(int itemRecNo) {
     Rolling = true;
     winnerIndex = 1;
-    // Set when the draw ended on a winner that could not be recorded; the
-    // status line keeps saying so once the draw is over.
+    // Set when a fault ended the draw at a winner; the status line keeps
+    // saying whether that winner was recorded once the draw is over.
     QString failureStatus;
     bool told = false;
     while (winnerIndex <= PerDraw) {
@@ -258,7 +262,8 @@ DrawEngine::Fixed DrawEngine::fixWinner(int itemRecNo, QString& failureStatus, b
     recordUnverified_ = false;
     const int drawnBefore = CurDrawn;
     const auto unrecorded = [&](const std::exception& failure) {
-        failureStatus = stoppedStatus(CurItemName, CurPrize, CurTotal, CurDrawn, false);
+        failureStatus = stoppedStatus(CurItemName, CurPrize, CurTotal, CurDrawn,
+                                      recordUnverified_ ? kUnconfirmed : kNotRecorded);
         endWithUnrecordedWinner(winner, failure, failureStatus);
         told = true;
         return Fixed::End;
@@ -342,7 +347,7 @@ DrawEngine::Fixed DrawEngine::fixWinner(int itemRecNo, QString& failureStatus, b
     if (onRecord)
         screen_.addWinnerLabel(shownNumber, shownName, PerDraw, winnerIndex, shownDepartment);
     if (committedDespiteFailure_) {
-        failureStatus = stoppedStatus(CurItemName, CurPrize, CurTotal, drawnBefore, true);
+        failureStatus = stoppedStatus(CurItemName, CurPrize, CurTotal, drawnBefore, kRecorded);
         showStatus(failureStatus);
         tellCommitTrouble(*winner);
         told = true;
@@ -396,7 +401,7 @@ void DrawEngine::endWithUnrecordedWinner(const std::optional<Candidate>& winner,
                                          const std::exception& failure, const QString& status) {
     Rolling = false;
     sounds_.close();
-    showNobodyAsWinner(kNotRecordedName);
+    showNobodyAsWinner(recordUnverified_ ? kUnconfirmedName : kNotRecordedName);
     showStatus(status);
     screen_.showNow();
     if (!winner) {

@@ -262,13 +262,22 @@ TEST(DrawRecording, FailedFlushAtCommitIsToldAsTheFileHoldsIt) {
 // box and the file agree on whether the winner was recorded.
 TEST(DrawRecording, FailedReadEndsInWhatTheFileHolds) {
     failingsync::install();
+    enum class Outcome { Recorded, NotRecorded, Unknown };
     const struct {
         const char* what;
         void (*fault)();
-        bool recorded;
+        Outcome outcome;
     } cases[] = {
-        {"reads fail from the stop on", failingsync::failReads, false},
-        {"reads fail once the record has committed", failingsync::failReadsAfterFlush, true},
+        {"reads fail from the stop on", failingsync::failReads, Outcome::NotRecorded},
+        {"reads fail once the record has committed", failingsync::failReadsAfterFlush,
+         Outcome::Recorded},
+        // The file can be asked neither how the commit ended nor anything else.
+        {"the record's flush refused, and every read from then on",
+         [] {
+             failingsync::failNext(1);
+             failingsync::failReadsAfterFlush();
+         },
+         Outcome::Unknown},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -284,15 +293,25 @@ TEST(DrawRecording, FailedReadEndsInWhatTheFileHolds) {
         r.drawOnce();
         failingsync::stop();
 
-        const QStringList onRecord = winnersOf(r.db, item);
-        ASSERT_EQ(onRecord.size(), c.recorded ? 1 : 0);
+        // The connection the file could not be opened again on is closed.
+        const QStringList onRecord =
+            c.outcome == Outcome::Unknown ? QStringList() : winnersOf(r.db, item);
+        if (c.outcome != Outcome::Unknown) {
+            ASSERT_EQ(onRecord.size(), c.outcome == Outcome::Recorded ? 1 : 0);
+        }
         ASSERT_EQ(r.messages().size(), 1) << r.messages().join('|').toStdString();
         const QString box = r.messages().front();
         EXPECT_TRUE(box.contains("磁盘读写错误")) << box.toStdString();
         const auto& screen = r.seams.screen;
         EXPECT_FALSE(r.engine.Rolling || r.engine.StopRequested || r.engine.isDrawing());
         EXPECT_TRUE(screen.commandsEnabled);
-        if (c.recorded) {
+        if (c.outcome == Outcome::Unknown) {
+            EXPECT_TRUE(box.contains("无法确认")) << box.toStdString();
+            EXPECT_TRUE(screen.labels.empty());
+            EXPECT_EQ(screen.rollingName, "本次中奖结果无法确认");
+            EXPECT_TRUE(screen.statusLine.endsWith("第1位无法确认是否已记录,抽奖已停止."))
+                << screen.statusLine.toStdString();
+        } else if (c.outcome == Outcome::Recorded) {
             EXPECT_TRUE(box.contains("已记入中奖名单")) << box.toStdString();
             ASSERT_EQ(screen.labels.size(), 1u);
             EXPECT_EQ(screen.labels.front().number + "@A", onRecord.front());

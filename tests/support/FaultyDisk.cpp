@@ -104,15 +104,14 @@ int shimTruncate(sqlite3_file* f, sqlite3_int64 size) {
     return realOf(f)->pMethods->xTruncate(realOf(f), size);
 }
 int shimSync(sqlite3_file* f, int flags) {
+    if (readsFailAfterFlush)
+        readsFail = true;
     if (failuresLeft != 0) {
         if (failuresLeft > 0)
             --failuresLeft;
         return SQLITE_IOERR_FSYNC;
     }
-    const int rc = realOf(f)->pMethods->xSync(realOf(f), flags);
-    if (rc == SQLITE_OK && readsFailAfterFlush)
-        readsFail = true;
-    return rc;
+    return realOf(f)->pMethods->xSync(realOf(f), flags);
 }
 int shimFileSize(sqlite3_file* f, sqlite3_int64* size) {
     return realOf(f)->pMethods->xFileSize(realOf(f), size);
