@@ -2,6 +2,7 @@
 
 #include "platform/SqliteStatement.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <new>
@@ -144,8 +145,13 @@ bool Connection::freeCompanionFiles(const QString& path) {
     // being opened once its own protection is lifted.
     for (const char* suffix : {"-wal", "-shm"}) {
         const QString companion = path + QLatin1String(suffix);
-        if (QFile::exists(companion) && !(QFile::permissions(companion) & QFileDevice::WriteOwner))
-            QFile::setPermissions(companion, file.permissions());
+        if (QFile::exists(companion) &&
+            !(QFile::permissions(companion) & QFileDevice::WriteOwner) &&
+            !QFile::setPermissions(companion, file.permissions()))
+            throw FileError(
+                QStringLiteral("数据库文件旁边的 %1 是只读的，数据库文件无法打开。\n"
+                               "请让这个文件可以写入（或在程序关闭时删除它），再重新启动程序。")
+                    .arg(QDir::toNativeSeparators(companion)));
     }
     return true;
 }

@@ -79,7 +79,7 @@ public:
 private:
     void finalizeIdleStatements();
     // Whether the file can be written; if so, its -wal and -shm files are
-    // made writable as it is.
+    // made writable as it is, or FileError names the one that cannot be.
     static bool freeCompanionFiles(const QString& path);
 
     QString connectionString_;

@@ -196,22 +196,41 @@ TEST(DrawRecording, NextStartWritesOnceTheProtectionIsLifted) {
     QFile::setPermissions(r.db.dir(), QFileDevice::Permissions(0x7777));
     ASSERT_EQ(::chown(QFile::encodeName(file).constData(), 65534, 65534), 0);
     QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::ReadOther);
-    AsNobody nobody;
-    if (!nobody.available())
-        GTEST_SKIP() << "needs root to act as an unprivileged user";
     {
-        Connection run;
-        run.openFile(file, drawdb::kPassword, false);
-        ASSERT_TRUE(run.isReadOnly());
-        EXPECT_EQ(scalar(run, "select count(*) from EmpNo"), 3);
-    }
-    ASSERT_TRUE(QFile::exists(file + "-shm")); // what makes the case
+        AsNobody nobody;
+        if (!nobody.available())
+            GTEST_SKIP() << "needs root to act as an unprivileged user";
+        {
+            Connection run;
+            run.openFile(file, drawdb::kPassword, false);
+            ASSERT_TRUE(run.isReadOnly());
+            EXPECT_EQ(scalar(run, "select count(*) from EmpNo"), 3);
+        }
+        ASSERT_TRUE(QFile::exists(file + "-shm")); // what makes the case
 
-    QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    Connection next;
-    next.openFile(file, drawdb::kPassword, false);
-    EXPECT_FALSE(next.isReadOnly());
-    EXPECT_EQ(next.execute("insert into AwardBlank (sNo) values ('x')"), 1);
+        QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        Connection next;
+        next.openFile(file, drawdb::kPassword, false);
+        EXPECT_FALSE(next.isReadOnly());
+        EXPECT_EQ(next.execute("insert into AwardBlank (sNo) values ('x')"), 1);
+    }
+
+    // One left write-protected by another user cannot be freed: the message
+    // names it.
+    QFile::remove(file + "-shm");
+    {
+        QFile foreign(file + "-shm");
+        ASSERT_TRUE(foreign.open(QIODevice::WriteOnly));
+    }
+    QFile::setPermissions(file + "-shm", QFileDevice::ReadOwner);
+    AsNobody nobody;
+    try {
+        Connection blocked;
+        blocked.openFile(file, drawdb::kPassword, false);
+        ADD_FAILURE() << "opened past a write-protected -shm";
+    } catch (const Error& e) {
+        EXPECT_TRUE(e.text().contains("config.dll-shm")) << e.text().toStdString();
+    }
 #endif
 }
 
