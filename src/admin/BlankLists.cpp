@@ -1,5 +1,6 @@
 #include "admin/BlankLists.h"
 
+#include "store/FailureText.h"
 #include "store/Journal.h"
 #include "store/Settings.h"
 #include "store/Statements.h"
@@ -21,6 +22,17 @@ DataSet::WriteHook journalOf(journal::List list) {
                   const QVariantList& after) {
         journal::appendListChange(set.connection(), list, fields, before, after);
     };
+}
+// A row the file refused (locked, full) is taken back, so the list stays as
+// the file holds it and no later save stores it unasked. The operator is told
+// what was kept.
+void postOrTakeBack(DataSet& set) {
+    try {
+        set.post();
+    } catch (const std::exception& e) {
+        set.cancel();
+        throw failureKeeping(e, QStringLiteral("名单没有改变。"));
+    }
 }
 } // namespace
 
@@ -54,9 +66,10 @@ void SwitchWhiteList(Connection& connection, Settings& settings, bool on) {
             journal::appendWhiteListSwitch(connection, on);
         WriteSettings(settings);
         transaction.commit();
-    } catch (...) {
+    } catch (const std::exception& e) {
         settings.IsBlank = before;
-        throw;
+        throw failureKeeping(e, before ? QStringLiteral("白名单仍然有效，没有改变。")
+                                       : QStringLiteral("白名单仍然关闭，没有改变。"));
     }
 }
 
@@ -101,7 +114,7 @@ bool BlankLists::addEmployee(List which) {
     DataSet& set = list(which);
     set.append();
     copyEmployee(which);
-    set.post();
+    postOrTakeBack(set);
     return true;
 }
 
@@ -114,7 +127,7 @@ BlankLists::NumberResult BlankLists::enterNumber(List which, const QString& numb
         return NumberResult::NotFound;
     editCurrent(which);
     copyEmployee(which);
-    list(which).post();
+    postOrTakeBack(list(which));
     return NumberResult::Found;
 }
 
@@ -147,7 +160,11 @@ void BlankLists::deleteCurrent(List which) {
     DataSet& set = list(which);
     if (!set.isOpen() || (!isChanging(set) && set.isEmpty()))
         return;
-    set.remove();
+    try {
+        set.remove();
+    } catch (const std::exception& e) {
+        throw failureKeeping(e, QStringLiteral("名单没有改变。"));
+    }
 }
 
 void BlankLists::clear(List which) {
@@ -155,9 +172,19 @@ void BlankLists::clear(List which) {
     if (!set.isOpen())
         return;
     set.cancel();
-    while (!set.isEmpty()) {
-        set.first();
-        set.remove();
+    int removed = 0;
+    try {
+        while (!set.isEmpty()) {
+            set.first();
+            set.remove();
+            ++removed;
+        }
+    } catch (const std::exception& e) {
+        throw failureKeeping(e, removed == 0
+                                    ? QStringLiteral("名单没有改变。")
+                                    : QStringLiteral("已清除 %1 行，其余 %2 行仍在名单中。")
+                                          .arg(removed)
+                                          .arg(set.recordCount()));
     }
 }
 

@@ -203,7 +203,10 @@ EmployeeImport::Result EmployeeImport::readRows(sheets::SheetReader& reader) {
             commitLast();
         } catch (const Error& lost) {
             batch.reset();
-            reason += QLatin1Char('\n') + failureText(lost);
+            // Told once when the last batch failed as the row did.
+            const QString more = failureText(lost);
+            if (!reason.contains(more))
+                reason += QLatin1Char('\n') + more;
         }
         show();
         result.ending = Ending::Failed;

@@ -1,6 +1,7 @@
 #include "admin/SystemSetup.h"
 
 #include "platform/MessageBox.h"
+#include "store/FailureText.h"
 #include "store/Journal.h"
 #include "store/Settings.h"
 #include "store/Statements.h"
@@ -48,12 +49,17 @@ int cycleCountFromText(const QString& text) {
 void ResetDraw(Connection& connection) {
     // A reset cut short must not leave the winners gone while the counts
     // still say drawn, or the reverse.
-    Transaction transaction(connection);
-    connection.execute(sql::resetItemCounts());
-    connection.execute(sql::deleteAllWinners());
-    connection.execute(sql::uncheckAllWhiteRows());
-    journal::appendReset(connection);
-    transaction.commit();
+    try {
+        Transaction transaction(connection);
+        connection.execute(sql::resetItemCounts());
+        connection.execute(sql::deleteAllWinners());
+        connection.execute(sql::uncheckAllWhiteRows());
+        journal::appendReset(connection);
+        transaction.commit();
+    } catch (const std::exception& e) {
+        throw failureKeeping(e, QStringLiteral("初始化没有完成：没有删除任何中奖记录，"
+                                               "各奖项的已抽人数也没有改变。"));
+    }
 }
 
 void DeleteAllEmployees(Connection& connection) {

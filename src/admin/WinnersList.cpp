@@ -4,6 +4,7 @@
 #include "platform/MessageBox.h"
 #include "sheets/Biff4Writer.h"
 #include "sheets/XlsxWriter.h"
+#include "store/FailureText.h"
 
 namespace tombolix::winnerslist {
 
@@ -20,7 +21,11 @@ bool askAndRemove(Connection& connection, const ListedWinner& winner) {
             QStringLiteral("系统提示"), QStringLiteral("  您确定要删除此获奖者吗？   "),
             MessageBox::Icon::Question, MessageBox::Buttons::YesNo) != MessageBox::Answer::Yes)
         return false;
-    DeleteWinner(connection, winner.number, winner.company, winner.itemRecNo);
+    try {
+        DeleteWinner(connection, winner.number, winner.company, winner.itemRecNo);
+    } catch (const std::exception& e) {
+        throw failureKeeping(e, QStringLiteral("没有删除任何中奖记录。"));
+    }
     return true;
 }
 

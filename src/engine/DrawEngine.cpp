@@ -1,5 +1,6 @@
 #include "engine/DrawEngine.h"
 
+#include "admin/SystemSetup.h"
 #include "engine/NextNumber.h"
 #include "platform/MessageBox.h"
 #include "platform/ProgramDir.h"
@@ -8,8 +9,13 @@
 #include "store/Settings.h"
 #include "store/Statements.h"
 
+#include <QElapsedTimer>
+#include <QPair>
+#include <QScopeGuard>
+#include <QSet>
 #include <algorithm>
 #include <limits>
+#include <sqlite3.h>
 
 namespace tombolix {
 
@@ -23,6 +29,9 @@ const QString kAllDrawnStatus = QStringLiteral("奖项已经抽完，请先设�
 const QString kRollingPrefix = QStringLiteral("本次中奖者是:");
 const QString kNobodyLeftName = QStringLiteral("没有可以中奖的人员了");
 const QString kNotRecordedName = QStringLiteral("本次中奖结果未能记录");
+const QString kUnconfirmedName = QStringLiteral("本次中奖结果无法确认");
+const QString kRecordingName = QStringLiteral("正在记录中奖结果，请稍候…");
+const QString kAllDrawnName = QStringLiteral("本奖项已经抽完");
 
 constexpr int kRollingPauseMs = 50;
 // A stop pressed sooner after the start waits until the names have rolled
@@ -30,6 +39,11 @@ constexpr int kRollingPauseMs = 50;
 constexpr int kLeastRollingMs = 800;
 constexpr int kSpinPauseMs = 10;
 constexpr int kWinnerPauseMs = 1000;
+// A record that waits for another program's lock: one try, then turns of
+// the event loop a short pause apart before the next.
+constexpr int kRecordSliceMs = 10;
+constexpr int kTurnsBetweenTries = 10;
+constexpr int kTurnPauseMs = 2;
 // Blanks and control characters at both ends, as the screen shows a value.
 QString trimmed(const QString& text) {
     qsizetype begin = 0;
@@ -47,12 +61,18 @@ QString drawingStatus(const QString& item, const QString& prize, int total, int 
            nextNumber(drawn) + QStringLiteral("位.");
 }
 
-// The status line once a winner could not be recorded: the draw is over.
-QString unrecordedStatus(const QString& item, const QString& prize, int total, int drawn) {
+// The status line once a fault has stopped the draw at a winner: what became
+// of that winner ("未能记录", "已记入中奖名单", "无法确认是否已记录").
+QString stoppedStatus(const QString& item, const QString& prize, int total, int drawn,
+                      const QString& outcome) {
     return QStringLiteral("现在抽取:") + item + QStringLiteral(", 奖品:") + prize +
            QStringLiteral(", 共:") + QString::number(total) + QStringLiteral("人,第") +
-           nextNumber(drawn) + QStringLiteral("位未能记录,抽奖已停止.");
+           nextNumber(drawn) + QStringLiteral("位") + outcome + QStringLiteral(",抽奖已停止.");
 }
+
+const QString kNotRecorded = QStringLiteral("未能记录");
+const QString kRecorded = QStringLiteral("已记入中奖名单");
+const QString kUnconfirmed = QStringLiteral("无法确认是否已记录");
 
 void showNotice(const QString& text) {
     MessageBox::show(kCaption, text, MessageBox::Icon::Information);
@@ -164,9 +184,18 @@ void DrawEngine::runDraw() {
     // takes the white list's people or says that nobody is left.
     // Esc (Rolling cleared) ends the rolling at once; a stop only once the
     // names have rolled for the least time.
-    int rolledMs = 0;
-    while ((!StopRequested || (Rolling && rolledMs < kLeastRollingMs)) && RollingStep())
-        rolledMs += kRollingPauseMs;
+    try {
+        int rolledMs = 0;
+        while ((!StopRequested || (Rolling && rolledMs < kLeastRollingMs)) && RollingStep())
+            rolledMs += kRollingPauseMs;
+    } catch (const std::exception& e) {
+        // A name that rolled stays up only as nobody's winner.
+        endWithUnrecordedWinner(
+            std::nullopt, e,
+            stoppedStatus(CurItemName, CurPrize, CurTotal, CurDrawn, kNotRecorded));
+        StopRequested = false;
+        return;
+    }
     if (noEmployees()) {
         // The employees went under a nested refresh.
         Rolling = false;
@@ -193,77 +222,19 @@ bool DrawEngine::RollingStep() {
 void DrawEngine::DrawWinners(int itemRecNo) {
     Rolling = true;
     winnerIndex = 1;
-    // Set when the draw ended on a winner that could not be recorded; the
-    // status line keeps saying so once the draw is over.
+    // Set when a fault ended the draw at a winner; the status line keeps
+    // saying whether that winner was recorded once the draw is over.
     QString failureStatus;
+    bool told = false;
     while (winnerIndex <= PerDraw) {
         startSound(QStringLiteral("begin.wav"));
         if (!Rolling)
             break;
-        if (!currentItemHasPlaces(itemRecNo))
-            break;
-        events_.processEvents();
-        showStatus(drawingStatus(CurItemName, CurPrize, CurTotal, CurDrawn));
-
-        // iTime + 1 spins, counted so that the largest iTime does not wrap.
-        std::optional<Candidate> winner;
-        const int lastSpin = std::max(settings_.iTime, 0);
-        for (int spin = 0;; ++spin) {
-            winner = Spin();
-            if (!winner || spin == lastSpin)
-                break;
-        }
-        bool fromWhiteList = false;
-        if (settings_.IsBlank) {
-            if (auto designated = whiteListWinner(itemRecNo)) {
-                winner = designated;
-                fromWhiteList = true;
-            }
-        }
-        if (!winner) {
-            // The last one shown was someone who may not win.
-            showNobodyAsWinner(kNobodyLeftName);
-            showNotice(kNobodyLeftMessage);
-            break;
-        }
-
-        const QString shownNumber = trimmed(winner->number);
-        const QString shownName = trimmed(winner->name);
-        const QString shownDepartment = trimmed(winner->department);
-        ShowCandidate(shownNumber, trimmed(winner->company), shownDepartment, shownName);
-        events_.processEvents();
-        // A dialog opened just now may have taken the winner out of the draw
-        // (black-listed, deleted, put on a white list); this winner is drawn
-        // again from the lists as they stand now.
-        if (!stillMayWin(*winner, fromWhiteList, itemRecNo)) {
-            reopenLists();
-            refreshView(qAwardList);
+        const Fixed fixed = fixWinner(itemRecNo, failureStatus, told);
+        if (fixed == Fixed::Again)
             continue;
-        }
-        winnerOrigin = {winner->department, fromWhiteList,
-                        int(fromWhiteList ? WhiteKeys.size() : PoolKeys.size())};
-        // Recorded before the label goes up, so a failed record never leaves
-        // a label for someone who did not win.
-        bool recorded = false;
-        try {
-            recorded = RecordWinner(winner->number, winner->name, QString::number(itemRecNo),
-                                    winner->company);
-        } catch (const std::exception& e) {
-            failureStatus = unrecordedStatus(CurItemName, CurPrize, CurTotal, CurDrawn);
-            endWithUnrecordedWinner(*winner, e, failureStatus);
+        if (fixed == Fixed::End)
             break;
-        }
-        if (recorded) {
-            events_.processEvents();
-            // A dialog opened just now may have removed the winner again.
-            if (scalarOf(sql::countPersonWins(winner->number, winner->company)) > 0)
-                screen_.addWinnerLabel(shownNumber, shownName, PerDraw, winnerIndex,
-                                       shownDepartment);
-            if (committedDespiteFailure_) {
-                tellCommitTrouble(*winner);
-                break;
-            }
-        }
         sounds_.close();
         // Nothing is painted during the pause; the audience must see the
         // winner before it.
@@ -274,11 +245,153 @@ void DrawEngine::DrawWinners(int itemRecNo) {
         ++winnerIndex;
     }
     startSound(QStringLiteral("end.wav"));
-    LoadCurrentItem();
+    try {
+        LoadCurrentItem();
+    } catch (const std::exception&) {
+        // A box has told how the draw ended, and the status line says it;
+        // the same fault once more would only hide that.
+        if (!told) {
+            Rolling = false;
+            StopRequested = false;
+            throw;
+        }
+    }
     if (!failureStatus.isEmpty())
         showStatus(failureStatus);
     Rolling = false;
     StopRequested = false;
+}
+
+DrawEngine::Fixed DrawEngine::fixWinner(int itemRecNo, QString& failureStatus, bool& told) {
+    std::optional<Candidate> winner;
+    bool fromWhiteList = false;
+    recordUnverified_ = false;
+    const int drawnBefore = CurDrawn;
+    const auto unrecorded = [&](const std::exception& failure) {
+        failureStatus = stoppedStatus(CurItemName, CurPrize, CurTotal, CurDrawn,
+                                      recordUnverified_ ? kUnconfirmed : kNotRecorded);
+        endWithUnrecordedWinner(winner, failure, failureStatus);
+        told = true;
+        return Fixed::End;
+    };
+    try {
+        if (!currentItemHasPlaces(itemRecNo))
+            return Fixed::End;
+        events_.processEvents();
+        showStatus(drawingStatus(CurItemName, CurPrize, CurTotal, CurDrawn));
+
+        // iTime + 1 spins, iTime kept to what the settings dialog offers.
+        // A close (Esc) cuts them short: the one spinning then is fixed.
+        const int lastSpin = shownCycleCount(settings_.iTime);
+        for (int spin = 0;; ++spin) {
+            winner = Spin();
+            if (!winner || spin == lastSpin || !Rolling)
+                break;
+        }
+        if (settings_.IsBlank) {
+            if (auto designated = whiteListWinner(itemRecNo)) {
+                winner = designated;
+                fromWhiteList = true;
+            }
+        }
+        if (!winner) {
+            // The last one shown was someone who may not win.
+            showNobodyAsWinner(kNobodyLeftName);
+            showNotice(kNobodyLeftMessage);
+            told = true;
+            return Fixed::End;
+        }
+        showRecording();
+        events_.processEvents();
+        // A dialog opened just now may have taken the winner out of the draw
+        // (black-listed, deleted, put on a white list); this winner is drawn
+        // again from the lists as they stand now.
+        if (!stillMayWin(*winner, fromWhiteList, itemRecNo)) {
+            reopenLists();
+            refreshView(qAwardList);
+            return Fixed::Again;
+        }
+        winnerOrigin = {winner->department, fromWhiteList,
+                        int(fromWhiteList ? WhiteKeys.size() : PoolKeys.size())};
+    } catch (const std::exception& e) {
+        // Nothing of this winner was written.
+        return unrecorded(e);
+    }
+
+    bool recorded = false;
+    try {
+        recorded = recordWhenFree(*winner, itemRecNo);
+    } catch (const std::exception& e) {
+        return unrecorded(e);
+    }
+    if (!recorded) {
+        // Already on record (another copy of the program), or the item
+        // filled up or went: nobody is this place's winner.
+        if (Rolling)
+            return Fixed::Again;
+        showNobodyAsWinner(kAllDrawnName);
+        return Fixed::End;
+    }
+
+    // The record has committed: from here on the winner stands, whatever
+    // fails.
+    const QString shownNumber = trimmed(winner->number);
+    const QString shownName = trimmed(winner->name);
+    const QString shownDepartment = trimmed(winner->department);
+    bool onRecord = true;
+    try {
+        ShowCandidate(shownNumber, trimmed(winner->company), shownDepartment, shownName);
+        events_.processEvents();
+        // A dialog opened just now may have removed the winner again.
+        onRecord = scalarOf(sql::countPersonWins(winner->number, winner->company)) > 0;
+    } catch (const std::exception&) {
+        if (!committedDespiteFailure_) {
+            committedDespiteFailure_ = std::current_exception();
+            failedReadingBack_ = true;
+        }
+    }
+    if (onRecord)
+        screen_.addWinnerLabel(shownNumber, shownName, PerDraw, winnerIndex, shownDepartment);
+    if (committedDespiteFailure_) {
+        failureStatus = stoppedStatus(CurItemName, CurPrize, CurTotal, drawnBefore, kRecorded);
+        showStatus(failureStatus);
+        tellCommitTrouble(*winner);
+        told = true;
+        return Fixed::End;
+    }
+    return Fixed::Next;
+}
+
+void DrawEngine::showRecording() {
+    const int width = settings_.gdNumer > 0 ? std::min(settings_.gdNumer, 20) : 4;
+    screen_.setRollingNumber(QString(width, QLatin1Char('-')));
+    screen_.setRollingName(kRecordingName);
+}
+
+bool DrawEngine::recordWhenFree(const Candidate& winner, int itemRecNo) {
+    QElapsedTimer waited;
+    waited.start();
+    for (;;) {
+        {
+            connection_.setLockWait(kRecordSliceMs);
+            // Whatever runs between the tries waits for a lock as always.
+            const auto sliceOver =
+                qScopeGuard([this] { connection_.setLockWait(Connection::kLockWaitMs); });
+            try {
+                return RecordWinner(winner.number, winner.name, QString::number(itemRecNo),
+                                    winner.company);
+            } catch (const DbError& e) {
+                if ((e.code() & 0xff) != SQLITE_BUSY || waited.elapsed() >= Connection::kLockWaitMs)
+                    throw;
+            }
+        }
+        // The window answers within a few milliseconds between the tries,
+        // which a screen reader walking the window needs.
+        for (int turn = 0; turn < kTurnsBetweenTries; ++turn) {
+            events_.processEvents();
+            events_.sleep(kTurnPauseMs);
+        }
+    }
 }
 
 // The person stays on the display as nobody's winner: the number blanked,
@@ -290,15 +403,24 @@ void DrawEngine::showNobodyAsWinner(const QString& rollingName) {
     screen_.showNow();
 }
 
-void DrawEngine::endWithUnrecordedWinner(const Candidate& winner, const std::exception& failure,
-                                         const QString& status) {
+void DrawEngine::endWithUnrecordedWinner(const std::optional<Candidate>& winner,
+                                         const std::exception& failure, const QString& status) {
     Rolling = false;
     sounds_.close();
-    showNobodyAsWinner(kNotRecordedName);
+    showNobodyAsWinner(recordUnverified_ ? kUnconfirmedName : kNotRecordedName);
     showStatus(status);
     screen_.showNow();
+    if (!winner) {
+        MessageBox::show(kCaption,
+                         QStringLiteral("第%1位中奖者没有抽出，没有记入中奖名单。\n"
+                                        "原因：%2\n"
+                                        "本次抽奖已停止。排除故障后可以继续抽奖。")
+                             .arg(nextNumber(CurDrawn), failureText(failure)),
+                         MessageBox::Icon::Warning);
+        return;
+    }
     const QString person =
-        QStringLiteral("%1（工号 %2）").arg(trimmed(winner.name), trimmed(winner.number));
+        QStringLiteral("%1（工号 %2）").arg(trimmed(winner->name), trimmed(winner->number));
     const QString text =
         recordUnverified_
             ? QStringLiteral(
@@ -325,9 +447,12 @@ void DrawEngine::tellCommitTrouble(const Candidate& winner) {
     }
     MessageBox::show(kCaption,
                      QStringLiteral("%1（工号 %2）已记入中奖名单。\n"
-                                    "但写入时出错：%3\n"
+                                    "但%3出错：%4\n"
                                     "本次抽奖已停止。请先排除故障，再继续抽奖。")
-                         .arg(trimmed(winner.name), trimmed(winner.number), cause),
+                         .arg(trimmed(winner.name), trimmed(winner.number),
+                              failedReadingBack_ ? QStringLiteral("记入之后读取数据库文件时")
+                                                 : QStringLiteral("写入时"),
+                              cause),
                      MessageBox::Icon::Warning);
 }
 
@@ -346,6 +471,8 @@ bool DrawEngine::currentItemHasPlaces(int itemRecNo) {
 
 std::optional<DrawEngine::Candidate> DrawEngine::Spin() {
     // The pool holds only people who may win, so the one shown stands.
+    // Esc reaches the draw during the spins, however many there are.
+    events_.processEventsWhenDue();
     if (!pickRandomPoolRow())
         return std::nullopt;
     const Candidate passing = poolCandidate();
@@ -370,11 +497,19 @@ std::optional<DrawEngine::Candidate> DrawEngine::whiteListWinner(int itemRecNo) 
         return std::nullopt;
     // Only entries whose person may still win are offered: one who already
     // won would get a label and no record.
+    // One chance per person, however many rows list them (a list edited by
+    // hand, an add stored twice): their first row stands for them.
     std::vector<int> open;
+    QSet<QPair<QString, QString>> offered;
     for (int i = 0; i < int(WhiteKeys.size()); ++i) {
-        if (PickWhiteListRow(i) && !IsExcluded(qAward.asString(QStringLiteral("sNo")),
-                                               qAward.asString(QStringLiteral("sCompCode"))))
-            open.push_back(i);
+        if (!PickWhiteListRow(i))
+            continue;
+        const QPair<QString, QString> person{qAward.asString(QStringLiteral("sNo")),
+                                             qAward.asString(QStringLiteral("sCompCode"))};
+        if (offered.contains(person) || IsExcluded(person.first, person.second))
+            continue;
+        offered.insert(person);
+        open.push_back(i);
     }
     const int choice =
         open.size() == 1 ? open.front() : open[size_t(random_.index(int(open.size())))];

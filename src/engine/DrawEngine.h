@@ -136,7 +136,22 @@ public:
     static QString PadNumber(const QString& text, int width, bool atRight);
 
 private:
+    // How the fixing of one winner ended: the next place is drawn, the same
+    // place is drawn again, or the draw is over.
+    enum class Fixed { Next, Again, End };
+
     void runDraw();
+    // One winner, from the spins to the label. Every read and write on the
+    // way ends in what the file holds: recorded and shown, not recorded and
+    // said so, or unknown and said so. `told` is set once a box has told
+    // the operator how the draw ended.
+    Fixed fixWinner(int itemRecNo, QString& failureStatus, bool& told);
+    // RecordWinner, tried again in short slices while another program holds
+    // the file, the window answering in between; each try is one whole
+    // transaction, so the order of records and their wholeness stay.
+    bool recordWhenFree(const Candidate& winner, int itemRecNo);
+    // What the screen shows of a candidate whose record has not committed.
+    void showRecording();
     void startSound(const QString& fileName);
     void showStatus(const QString& text);
     void clearCurrentItem();
@@ -155,8 +170,8 @@ private:
     bool standsAfterFailedCommit(const QString& number, const QString& company, int itemRecNo);
     // The draw's end when a winner could not be recorded, or stands only
     // after a failed commit: what the screen and the box then say.
-    void endWithUnrecordedWinner(const Candidate& winner, const std::exception& failure,
-                                 const QString& status);
+    void endWithUnrecordedWinner(const std::optional<Candidate>& winner,
+                                 const std::exception& failure, const QString& status);
     void tellCommitTrouble(const Candidate& winner);
     void showNobodyAsWinner(const QString& rollingName);
     int scalarOf(const QString& statement);
@@ -173,6 +188,9 @@ private:
     // the record stands in the file all the same; whether the file could
     // not be asked at all.
     std::exception_ptr committedDespiteFailure_;
+    // The failure came after a commit that went through, when the file was
+    // read back.
+    bool failedReadingBack_ = false;
     bool recordUnverified_ = false;
     // Raised whenever the pool view is reopened or PoolKeys rebuilt, so a walk
     // over the pool notices a nested refresh that took over.

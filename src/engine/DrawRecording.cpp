@@ -41,6 +41,7 @@ bool DrawEngine::RecordWinner(const QString& number, const QString& name,
     const int drawnBefore = CurDrawn;
     const bool rollingBefore = Rolling;
     committedDespiteFailure_ = nullptr;
+    failedReadingBack_ = false;
     recordUnverified_ = false;
     bool committing = false;
     try {
@@ -101,8 +102,15 @@ bool DrawEngine::RecordWinner(const QString& number, const QString& name,
         resyncAfterFailedRecord();
         throw;
     }
-    refreshView(qAwardItem);
     leavePool(number, company);
+    try {
+        refreshView(qAwardItem);
+    } catch (const std::exception&) {
+        // The winner is on record; the draw ends and says why.
+        committedDespiteFailure_ = std::current_exception();
+        failedReadingBack_ = true;
+        Rolling = false;
+    }
     return true;
 }
 
@@ -126,15 +134,16 @@ bool DrawEngine::standsAfterFailedCommit(const QString& number, const QString& c
         std::rethrow_exception(failure);
     committedDespiteFailure_ = failure;
     leavePool(number, company);
-    Query item(connection_, sql::selectItemCounts(itemRecNo));
-    item.open();
-    if (item.isEmpty())
-        return true;
-    const int drawn = item.asInteger(QStringLiteral("ExcNum"));
-    if (itemRecNo == CurrentItemNo)
-        CurDrawn = drawn;
-    if (drawn >= item.asInteger(QStringLiteral("SumNumber")))
-        Rolling = false;
+    // The draw stops on this winner anyway; the count is for the screen.
+    Rolling = false;
+    try {
+        Query item(connection_, sql::selectItemCounts(itemRecNo));
+        item.open();
+        if (!item.isEmpty() && itemRecNo == CurrentItemNo)
+            CurDrawn = item.asInteger(QStringLiteral("ExcNum"));
+    } catch (const std::exception&) {
+        // The record stands, which is what the operator is told.
+    }
     return true;
 }
 

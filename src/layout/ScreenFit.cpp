@@ -97,4 +97,47 @@ QRect rectOnScreen(const QRect& rect, QSize screen) {
     return {left, top, width, height};
 }
 
+namespace {
+bool coverCentres(const QRect& a, const QRect& b) {
+    return a.contains(b.center()) || b.contains(a.center());
+}
+} // namespace
+
+QList<int> topsApart(const QList<Placed>& elements, int screenHeight) {
+    QList<int> tops;
+    QList<QRect> settled;
+    for (const Placed& e : elements) {
+        tops << e.rect.top();
+        if (!e.clamped)
+            settled << e.rect;
+    }
+    const auto isFree = [&settled](const QRect& rect) {
+        return std::none_of(settled.begin(), settled.end(),
+                            [&rect](const QRect& other) { return coverCentres(rect, other); });
+    };
+    for (qsizetype i = 0; i < elements.size(); ++i) {
+        if (!elements[i].clamped)
+            continue;
+        QRect rect = elements[i].rect;
+        const int start = rect.top();
+        const int lowest = std::max(0, screenHeight - rect.height());
+        // Outwards from where clamping put it, a pixel at a time each way.
+        for (int step = 0; step <= lowest; ++step) {
+            const int down = start + step;
+            const int up = start - step;
+            if (up >= 0 && up <= lowest && isFree(rect.adjusted(0, up - start, 0, up - start))) {
+                tops[i] = up;
+                break;
+            }
+            if (down <= lowest && isFree(rect.adjusted(0, step, 0, step))) {
+                tops[i] = down;
+                break;
+            }
+        }
+        rect.moveTop(tops[i]);
+        settled << rect;
+    }
+    return tops;
+}
+
 } // namespace tombolix::layout

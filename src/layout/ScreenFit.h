@@ -65,4 +65,18 @@ int topOnScreen(int top, int height, int screenHeight);
 // screen's, then moved the least that brings it wholly on the screen.
 QRect rectOnScreen(const QRect& rect, QSize screen);
 
+// An element of the screen as placed: where it stands, and whether its top
+// had to be moved to keep it on the screen.
+struct Placed {
+    QRect rect;
+    bool clamped = false;
+};
+
+// The tops that keep elements apart once some were moved onto the screen:
+// an element that was moved goes to the nearest top where it covers no other
+// element's centre and no other covers its own, so each can still be seen
+// and double-clicked; where the screen has no such place it stays where it
+// was put. Elements not moved stay where their settings put them.
+QList<int> topsApart(const QList<Placed>& elements, int screenHeight);
+
 } // namespace tombolix::layout

@@ -2,6 +2,7 @@
 
 #include "platform/SqliteStatement.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <new>
@@ -69,6 +70,8 @@ void Connection::openFile(const QString& path, const QString& key, bool create) 
     // that means it was lost, which must show when connecting.
     if (!create && QFileInfo(path).isFile() && QFileInfo(path).size() == 0)
         throw DbError(QStringLiteral("file is empty, not a database: %1").arg(path), SQLITE_NOTADB);
+    if (!create)
+        freeCompanionFiles(path);
     sqlite3* db = nullptr;
     // One thread uses a connection, so the engine's lock around every call,
     // some millions of them when a large list is read, is left out.
@@ -91,7 +94,7 @@ void Connection::openFile(const QString& path, const QString& key, bool create) 
         execute(QStringLiteral("select count(*) from sqlite_master"));
         // Another copy of the program may hold the file: wait for its lock
         // instead of failing at once.
-        sqlite3_busy_timeout(db, 5000);
+        sqlite3_busy_timeout(db, kLockWaitMs);
         // A posted row is on disk when the call returns.
         execute(QStringLiteral("PRAGMA journal_mode=WAL"));
         execute(QStringLiteral("PRAGMA synchronous=FULL"));
@@ -112,6 +115,11 @@ void Connection::close() {
     }
 }
 
+void Connection::setLockWait(int milliseconds) {
+    if (db_)
+        sqlite3_busy_timeout(db_, milliseconds);
+}
+
 bool Connection::isReadOnly() const {
     return sqlite3_db_readonly(handle(), "main") == 1;
 }
@@ -119,19 +127,32 @@ bool Connection::isReadOnly() const {
 bool Connection::reopenIfWritable() {
     if (!isReadOnly())
         return false;
+    if (!freeCompanionFiles(openedPath_))
+        return false;
+    reopen();
+    return true;
+}
+
+bool Connection::freeCompanionFiles(const QString& path) {
     // Asked by opening it for writing, which answers for the user the
     // program runs as; nothing is written.
-    QFile file(openedPath_);
+    QFile file(path);
     if (!file.exists() || !file.open(QIODevice::ReadWrite))
         return false;
     file.close();
-    // The engine made its companion files as protected as the file was.
+    // The engine made its companion files as protected as the file was when
+    // it ran on a protected file; left so, they would keep the file from
+    // being opened once its own protection is lifted.
     for (const char* suffix : {"-wal", "-shm"}) {
-        const QString companion = openedPath_ + QLatin1String(suffix);
-        if (QFile::exists(companion))
-            QFile::setPermissions(companion, file.permissions());
+        const QString companion = path + QLatin1String(suffix);
+        if (QFile::exists(companion) &&
+            !(QFile::permissions(companion) & QFileDevice::WriteOwner) &&
+            !QFile::setPermissions(companion, file.permissions()))
+            throw FileError(
+                QStringLiteral("数据库文件旁边的 %1 是只读的，数据库文件无法打开。\n"
+                               "请让这个文件可以写入（或在程序关闭时删除它），再重新启动程序。")
+                    .arg(QDir::toNativeSeparators(companion)));
     }
-    reopen();
     return true;
 }
 

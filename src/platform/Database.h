@@ -47,6 +47,10 @@ public:
     // A connection opened for reading only is opened again once its file can
     // be written (the operator lifted the protection); true when it was.
     bool reopenIfWritable();
+    // How long a statement waits for another program's lock before it fails
+    // busy; every opening sets kLockWaitMs.
+    static constexpr int kLockWaitMs = 5000;
+    void setLockWait(int milliseconds);
 
     // Opens an existing file or creates a new one with the key; for the
     // companion tool, which makes new event databases.
@@ -74,6 +78,9 @@ public:
 
 private:
     void finalizeIdleStatements();
+    // Whether the file can be written; if so, its -wal and -shm files are
+    // made writable as it is, or FileError names the one that cannot be.
+    static bool freeCompanionFiles(const QString& path);
 
     QString connectionString_;
     QString openedPath_;

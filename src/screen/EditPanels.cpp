@@ -233,8 +233,11 @@ private:
         s.ShowY = boxValue(SpinEditY_);
         s.ShowW = boxValue(SpinEditW_);
         s.ShowH = boxValue(SpinEditH_);
-        screen_.RzPanel1->setGeometry(
-            screen_.layoutScale().toScreen(QRect(s.ShowX, s.ShowY, s.ShowW, s.ShowH)));
+        // As a load keeps it, never smaller than names can be shown in and
+        // double-clicked, whatever was typed or emptied.
+        QRect panel = screen_.layoutScale().toScreen(QRect(s.ShowX, s.ShowY, s.ShowW, s.ShowH));
+        panel.setSize(panel.size().expandedTo(QSize(layout::kSmallestSide, layout::kSmallestSide)));
+        screen_.RzPanel1->setGeometry(panel);
         s.ShowR = boxValue(SpinEditR_);
         s.ShowNO = cbEmpNo_->isChecked();
         s.ShowDept = cbDept2_->isChecked();

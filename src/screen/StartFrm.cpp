@@ -217,7 +217,7 @@ void TStartFrm::FormCreate() {
     engine_->CurrentItemNo = 0;
     engine_->winnerIndex = 0;
     runGuarded([this] {
-        ConnectDatabase(ADOConnection1);
+        ConnectDatabase(ADOConnection1, &openFailure_);
         RefreshScreen();
         engine_->StopRequested = false;
     });
@@ -256,6 +256,10 @@ void TStartFrm::ActCloseExecute() {
 }
 
 void TStartFrm::ActStartExecute() {
+    if (!ADOConnection1.isOpen() && !engine_->isDrawing()) {
+        runGuarded([this] { offerToOpenEventFile(); });
+        return;
+    }
     runGuarded([this] { engine_->ActStartExecute(); });
     if (closeAfterDraw_ && !engine_->isDrawing()) {
         closeAfterDraw_ = false;

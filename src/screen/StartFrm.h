@@ -142,6 +142,9 @@ private:
     // The fonts of the lettered elements and winner labels, scaled from the
     // settings' sizes (StartFrmScreens.cpp).
     void applyLayoutFonts();
+    // A start while the event file is not open: says so and why, and opens
+    // it again if the operator asks (StartFrmRefresh.cpp).
+    void offerToOpenEventFile();
     // After a right password: the white and black lists dialog (BlankCommands.cpp).
     void openBlankLists();
     // The screen the draw screen belongs on: the one F12 last chose, else the
@@ -173,6 +176,7 @@ private:
     QString movedTo_;       // the screen F12 chose
     QTimer screensChanged_;
     QString settingsNoticeTold_; // what the last refresh told of the settings file
+    QString openFailure_;        // why the event file could not be opened
 };
 
 } // namespace tombolix

@@ -4,9 +4,11 @@
 #include "platform/MessageBox.h"
 #include "platform/ProgramDir.h"
 #include "screen/StartFrm.h"
+#include "store/DrawDatabase.h"
 #include "widgets/PictureLoader.h"
 #include "widgets/ScreenWidgets.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QScopeGuard>
 
@@ -61,6 +63,21 @@ void TStartFrm::RefreshScreen() {
     number1->setTextSized(layout::idleNumber(settings.gdNumer));
     // Positions last: they keep each element, at its new size, on the screen.
     placeElements();
+}
+
+void TStartFrm::offerToOpenEventFile() {
+    const QString file = QDir::toNativeSeparators(ProgramDir::file(drawdb::kFileName));
+    const QString cause =
+        openFailure_.isEmpty() ? QStringLiteral("数据库连接未打开") : openFailure_;
+    if (MessageBox::show(QStringLiteral("系统提示"),
+                         QStringLiteral("活动数据文件 %1 没有打开，现在不能抽奖。\n原因：%2\n"
+                                        "排除原因后，要重新打开它吗？")
+                             .arg(file, cause),
+                         MessageBox::Icon::Warning,
+                         MessageBox::Buttons::YesNo) != MessageBox::Answer::Yes)
+        return;
+    if (ConnectDatabase(ADOConnection1, &openFailure_))
+        RefreshScreen();
 }
 
 } // namespace tombolix

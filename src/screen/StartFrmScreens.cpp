@@ -131,7 +131,11 @@ void TStartFrm::takeScale() {
 
 void TStartFrm::placeElements() {
     const QSize screenSize(ScreenWidth, ScreenHeight);
-    const auto keepTop = [this](QWidget* widget, int layoutTop) {
+    // What each element's setting asks for, to tell which ones had to be
+    // moved onto the screen.
+    QList<std::pair<QWidget*, int>> wanted;
+    const auto keepTop = [this, &wanted](QWidget* widget, int layoutTop) {
+        wanted.append({widget, scale_.toScreen(layoutTop)});
         return layout::topOnScreen(scale_.toScreen(layoutTop), widget->height(), ScreenHeight);
     };
 
@@ -161,6 +165,15 @@ void TStartFrm::placeElements() {
         layout::buttonBarTop(ScreenHeight, scale_.toScreen(settings.buttonTop), rpbuttom->height());
     rpbuttom->move(layout::centred(ScreenWidth, rpbuttom->width()),
                    layout::topOnScreen(barTop, rpbuttom->height(), ScreenHeight));
+    wanted.append({rpbuttom, barTop});
+
+    // Elements moved onto the screen are kept from covering each other.
+    QList<layout::Placed> placed;
+    for (const auto& [widget, top] : wanted)
+        placed.append({widget->geometry(), widget->y() != top});
+    const QList<int> tops = layout::topsApart(placed, ScreenHeight);
+    for (qsizetype i = 0; i < wanted.size(); ++i)
+        wanted[i].first->move(wanted[i].first->x(), tops[i]);
 
     for (QWidget* panel : {gbTiltl, gbEmp, gbNo, gbButton, gbArad, gbPSW, gbShow})
         panel->move(layout::centred(ScreenWidth, panel->width()),

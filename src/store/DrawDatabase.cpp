@@ -76,7 +76,9 @@ create index AwardListItem on AwardList (sTime);
     journal::ensure(connection);
 }
 
-bool ConnectDatabase(Connection& connection) {
+bool ConnectDatabase(Connection& connection, QString* failure) {
+    if (failure)
+        failure->clear();
     try {
         connection.close();
         connection.setConnectionString(drawdb::connectionString(ProgramDir::path()));
@@ -86,6 +88,8 @@ bool ConnectDatabase(Connection& connection) {
         journal::ensure(connection);
     } catch (const Error& e) {
         connection.close();
+        if (failure)
+            *failure = failureCause(e);
         MessageBox::show(QStringLiteral("错误信息"), failureText(e), MessageBox::Icon::Warning);
         return false;
     }

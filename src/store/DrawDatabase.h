@@ -30,7 +30,7 @@ void fillDemoEvent(Connection& connection, int employees);
 // Opens the connection on config.dll in the program directory, and gives a
 // file without a journal its journal. On failure shows the cause in Chinese
 // and the engine's text in the "错误信息" box and returns false. A file that
-// can only be read is told at once.
-bool ConnectDatabase(Connection& connection);
+// can only be read is told at once. The cause is also left in `failure`.
+bool ConnectDatabase(Connection& connection, QString* failure = nullptr);
 
 } // namespace tombolix

@@ -172,4 +172,8 @@ QString overlongValue(const QString& table,
     return QString();
 }
 
+Error failureKeeping(const std::exception& error, const QString& kept) {
+    return Error(failureText(error) + QLatin1Char('\n') + kept);
+}
+
 } // namespace tombolix

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/Error.h"
+
 #include <QString>
 #include <exception>
 #include <utility>
@@ -29,5 +31,9 @@ bool isFieldFailure(const std::exception& error);
 // takes, given as (field, value) pairs; empty when every value fits. For a
 // file whose checks name only their table.
 QString overlongValue(const QString& table, const std::vector<std::pair<QString, QString>>& values);
+
+// A failure to be told with what stayed as it was: failureText, then `kept`
+// ("名单没有改变。") on a line of its own.
+Error failureKeeping(const std::exception& error, const QString& kept);
 
 } // namespace tombolix

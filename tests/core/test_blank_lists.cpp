@@ -1,10 +1,15 @@
 // What the lists dialog does with the white and black lists, without its
 // widgets.
 #include "admin/BlankLists.h"
+#include "admin/SystemSetup.h"
+#include "admin/WinnersList.h"
+#include "store/DrawDatabase.h"
+#include "store/Settings.h"
 #include "support/DrawRig.h"
 #include "support/DrawRows.h"
 #include "support/TestDatabase.h"
 
+#include <functional>
 #include <gtest/gtest.h>
 
 // Failures show texts as text.
@@ -151,6 +156,111 @@ TEST_F(ListsFixture, DeleteAndClearActOnOneList) {
     lists.clear(List::Black);
     EXPECT_TRUE(rows(db, List::Black).isEmpty());
     EXPECT_EQ(rows(db, List::White).size(), 3);
+}
+
+// An add the file refuses (another program holds it, the disk is full)
+// leaves the list as the file holds it: no row waits to be stored by the next
+// save, a retry stores one row, and the operator is told nothing changed.
+TEST_F(ListsFixture, RefusedAddLeavesTheListAsTheFileHoldsIt) {
+    const struct {
+        const char* what;
+        List list;
+        bool byNumber;
+        bool locked; // else refused by the file
+    } cases[] = {
+        {"white list, picked, locked", List::White, false, true},
+        {"black list, picked, refused", List::Black, false, false},
+        {"black list, by number, locked", List::Black, true, true},
+    };
+    Connection other;
+    other.openFile(db.file(), drawdb::kPassword, false);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        lists.FormShow();
+        const QString table = c.list == List::White ? "Award" : "AwardBlank";
+        db.connection().execute("delete from " + table);
+        lists.FormShow();
+        db.connection().setLockWait(20);
+        if (c.locked)
+            other.execute("BEGIN EXCLUSIVE");
+        else
+            db.connection().executeScript("create trigger fail before insert on " + table +
+                                          " begin select raise(abort, 'disk full'); end");
+        pickEmployee("1001");
+        QString told;
+        try {
+            if (c.byNumber) {
+                lists.typeNumber(c.list, "1001");
+                lists.enterNumber(c.list, "1001");
+            } else {
+                lists.addEmployee(c.list);
+            }
+        } catch (const Error& e) {
+            told = e.text();
+        }
+        if (c.locked)
+            other.execute("COMMIT");
+        else
+            db.connection().executeScript("drop trigger fail");
+        EXPECT_TRUE(told.contains("名单没有改变")) << told.toStdString();
+        EXPECT_EQ(lists.list(c.list).state(), DataSet::State::Browse);
+        EXPECT_TRUE(lists.list(c.list).isEmpty());
+        lists.saveBoth();
+        EXPECT_TRUE(rows(db, c.list).isEmpty());
+
+        EXPECT_TRUE(lists.addEmployee(c.list));
+        lists.saveBoth();
+        EXPECT_EQ(rows(db, c.list).size(), 1);
+        db.connection().setLockWait(Connection::kLockWaitMs);
+    }
+}
+
+// A change another program keeps from the file tells, beside the cause, what
+// stayed as it was.
+TEST_F(ListsFixture, RefusedChangesTellWhatWasKept) {
+    const auto boxes = RecordingMessageBox::install();
+    Settings settings = defaultSettings();
+    using Change = std::function<void()>;
+    const struct {
+        const char* what;
+        Change change;
+        const char* kept;
+    } cases[] = {
+        {"a list row deleted", [&] { lists.deleteCurrent(List::Black); }, "名单没有改变"},
+        {"a list cleared", [&] { lists.clear(List::Black); }, "名单没有改变"},
+        {"the white list switched off", [&] { SwitchWhiteList(db.connection(), settings, false); },
+         "白名单仍然有效"},
+        {"the initialisation", [&] { ResetDraw(db.connection()); }, "没有删除任何中奖记录"},
+        {"a winner removed",
+         [&] {
+             winnerslist::askAndRemove(db.connection(), {"1001", "A", QString::number(first)});
+         },
+         "没有删除任何中奖记录"},
+    };
+    pickEmployee("1001");
+    lists.FormShow();
+    lists.addEmployee(List::Black);
+    addWinner(db, "1001", "A", first);
+    Connection other;
+    other.openFile(db.file(), drawdb::kPassword, false);
+    db.connection().setLockWait(20);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString before = resultsSnapshot(db) + rows(db, List::Black).join(',');
+        other.execute("BEGIN EXCLUSIVE");
+        QString told;
+        try {
+            c.change();
+        } catch (const Error& e) {
+            told = e.text();
+        }
+        other.execute("COMMIT");
+        EXPECT_TRUE(told.contains("数据库文件被其他程序占用")) << told.toStdString();
+        EXPECT_TRUE(told.contains(c.kept)) << told.toStdString();
+        EXPECT_EQ(resultsSnapshot(db) + rows(db, List::Black).join(','), before);
+        lists.FormShow();
+    }
+    EXPECT_TRUE(settings.IsBlank);
 }
 
 TEST(ListsAndTheDraw, ListsReadAgainAfterTheDialogAreHonouredByTheNextDraw) {

@@ -3,6 +3,7 @@
 #include "support/DrawRig.h"
 
 #include <QSet>
+#include <algorithm>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -157,6 +158,26 @@ TEST(DrawRules, WhiteListEntriesOfTheItemWinFirstChosenAtRandom) {
     ASSERT_EQ(r.seams.screen.labels.size(), 3u);
     EXPECT_EQ(r.seams.screen.labels[0].name, "white two");
     EXPECT_EQ(r.seams.screen.labels[0].department, "d2");
+}
+
+// A person listed three times for the item has one chance, like one listed
+// once: the choice is among two people, not four rows.
+TEST(DrawRules, WhiteListGivesOneChancePerPersonNotPerRow) {
+    DrawRig r;
+    r.addPeople({"P1"});
+    const int main = r.db.addItem("main", 5, 1);
+    for (int i = 0; i < 3; ++i)
+        addWhiteListed(r.db, "W1", "white one", "X", main);
+    addWhiteListed(r.db, "W2", "white two", "X", main);
+    r.refresh();
+    r.seams.random.scriptForCount(2, {1});
+
+    r.drawOnce();
+
+    const std::vector<int>& counts = r.seams.random.counts();
+    EXPECT_NE(std::find(counts.begin(), counts.end(), 2), counts.end());
+    EXPECT_EQ(std::find(counts.begin(), counts.end(), 4), counts.end());
+    EXPECT_EQ(winnersOf(r.db, main), QStringList{"W2@X"});
 }
 
 TEST(DrawRules, WhiteListEntryOfSomeoneWhoWonIsPassedOver) {

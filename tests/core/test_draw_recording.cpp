@@ -182,6 +182,58 @@ TEST(DrawRecording, ReadOnlyFileEndsTheDrawUntilItCanBeWritten) {
 #endif
 }
 
+// After a run on a write-protected file, lifting the file's protection, as
+// the start's advice says, is enough: the next start writes to it, whatever
+// the run left beside it.
+TEST(DrawRecording, NextStartWritesOnceTheProtectionIsLifted) {
+#ifndef __linux__
+    GTEST_SKIP() << "needs a change of owner and of user, Linux calls here";
+#else
+    DrawRig r;
+    prepareDraw(r);
+    const QString file = r.db.file();
+    r.db.connection().close();
+    QFile::setPermissions(r.db.dir(), QFileDevice::Permissions(0x7777));
+    ASSERT_EQ(::chown(QFile::encodeName(file).constData(), 65534, 65534), 0);
+    QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::ReadOther);
+    {
+        AsNobody nobody;
+        if (!nobody.available())
+            GTEST_SKIP() << "needs root to act as an unprivileged user";
+        {
+            Connection run;
+            run.openFile(file, drawdb::kPassword, false);
+            ASSERT_TRUE(run.isReadOnly());
+            EXPECT_EQ(scalar(run, "select count(*) from EmpNo"), 3);
+        }
+        ASSERT_TRUE(QFile::exists(file + "-shm")); // what makes the case
+
+        QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        Connection next;
+        next.openFile(file, drawdb::kPassword, false);
+        EXPECT_FALSE(next.isReadOnly());
+        EXPECT_EQ(next.execute("insert into AwardBlank (sNo) values ('x')"), 1);
+    }
+
+    // One left write-protected by another user cannot be freed: the message
+    // names it.
+    QFile::remove(file + "-shm");
+    {
+        QFile foreign(file + "-shm");
+        ASSERT_TRUE(foreign.open(QIODevice::WriteOnly));
+    }
+    QFile::setPermissions(file + "-shm", QFileDevice::ReadOwner);
+    AsNobody nobody;
+    try {
+        Connection blocked;
+        blocked.openFile(file, drawdb::kPassword, false);
+        ADD_FAILURE() << "opened past a write-protected -shm";
+    } catch (const Error& e) {
+        EXPECT_TRUE(e.text().contains("config.dll-shm")) << e.text().toStdString();
+    }
+#endif
+}
+
 // A flush refused at the commit may leave the record in the file, where a
 // restart after a kill finds it. The box must say what the file holds.
 TEST(DrawRecording, FailedFlushAtCommitIsToldAsTheFileHoldsIt) {
@@ -221,6 +273,135 @@ TEST(DrawRecording, FailedFlushAtCommitIsToldAsTheFileHoldsIt) {
         EXPECT_TRUE(box.contains("磁盘读写错误")) << box.toStdString();
         EXPECT_EQ(r.seams.screen.labels.size(), onRecord ? 1u : 0u);
         EXPECT_EQ(scalar(restarted, "select ExcNum from AwardItem"), onRecord ? 1 : 0);
+    }
+}
+
+// Reads of the file fail from a given moment, as from a stick pulled out or
+// a bad sector: whichever read of the winner's fixing fails, the screen, the
+// box and the file agree on whether the winner was recorded.
+TEST(DrawRecording, FailedReadEndsInWhatTheFileHolds) {
+    failingsync::install();
+    enum class Outcome { Recorded, NotRecorded, Unknown };
+    const struct {
+        const char* what;
+        void (*fault)();
+        Outcome outcome;
+    } cases[] = {
+        {"reads fail from the stop on", failingsync::failReads, Outcome::NotRecorded},
+        {"reads fail once the record has committed", failingsync::failReadsAfterFlush,
+         Outcome::Recorded},
+        // The file can be asked neither how the commit ended nor anything else.
+        {"the record's flush refused, and every read from then on",
+         [] {
+             failingsync::failNext(1);
+             failingsync::failReadsAfterFlush();
+         },
+         Outcome::Unknown},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        DrawRig r;
+        r.addPeople({"P1", "P2", "P3"});
+        const int item = r.db.addItem("main", 5, 2);
+        r.refresh();
+        // A file far larger than what the engine keeps of it: reads reach
+        // the disk.
+        r.db.connection().execute("PRAGMA cache_size = 1");
+        // From the first winner's last spin on.
+        r.seams.events.afterSleeps(10, r.settings.iTime + 1, c.fault);
+        r.drawOnce();
+        failingsync::stop();
+
+        // The connection the file could not be opened again on is closed.
+        const QStringList onRecord =
+            c.outcome == Outcome::Unknown ? QStringList() : winnersOf(r.db, item);
+        if (c.outcome != Outcome::Unknown) {
+            ASSERT_EQ(onRecord.size(), c.outcome == Outcome::Recorded ? 1 : 0);
+        }
+        ASSERT_EQ(r.messages().size(), 1) << r.messages().join('|').toStdString();
+        const QString box = r.messages().front();
+        EXPECT_TRUE(box.contains("磁盘读写错误")) << box.toStdString();
+        const auto& screen = r.seams.screen;
+        EXPECT_FALSE(r.engine.Rolling || r.engine.StopRequested || r.engine.isDrawing());
+        EXPECT_TRUE(screen.commandsEnabled);
+        if (c.outcome == Outcome::Unknown) {
+            EXPECT_TRUE(box.contains("无法确认")) << box.toStdString();
+            EXPECT_TRUE(screen.labels.empty());
+            EXPECT_EQ(screen.rollingName, "本次中奖结果无法确认");
+            EXPECT_TRUE(screen.statusLine.endsWith("第1位无法确认是否已记录,抽奖已停止."))
+                << screen.statusLine.toStdString();
+        } else if (c.outcome == Outcome::Recorded) {
+            EXPECT_TRUE(box.contains("已记入中奖名单")) << box.toStdString();
+            ASSERT_EQ(screen.labels.size(), 1u);
+            EXPECT_EQ(screen.labels.front().number + "@A", onRecord.front());
+            EXPECT_TRUE(screen.rollingName.startsWith("本次中奖者是:"));
+            EXPECT_TRUE(screen.statusLine.endsWith("第1位已记入中奖名单,抽奖已停止."))
+                << screen.statusLine.toStdString();
+        } else {
+            EXPECT_TRUE(box.contains("没有记入中奖名单")) << box.toStdString();
+            EXPECT_TRUE(screen.labels.empty());
+            EXPECT_EQ(screen.rollingName, "本次中奖结果未能记录");
+            EXPECT_TRUE(screen.statusLine.endsWith("第1位未能记录,抽奖已停止."))
+                << screen.statusLine.toStdString();
+        }
+    }
+}
+
+// A second program holds the file: until the record has committed nobody is
+// shown as the winner, and the window answers while the record waits.
+TEST(DrawRecording, RecordWaitingForALockShowsNobodyAndLetsEventsRun) {
+    DrawRig r;
+    r.addPeople({"P1", "P2", "P3"});
+    const int item = r.db.addItem("main", 5, 1);
+    r.refresh();
+    Connection other;
+    other.openFile(r.db.file(), drawdb::kPassword, false);
+    QStringList seenWhileHeld;
+    r.seams.events.afterSleeps(10, r.settings.iTime + 1, [&] {
+        other.execute("BEGIN EXCLUSIVE");
+        // Let go after some turns of the waiting record.
+        r.seams.events.atCall(r.seams.events.calls() + 4, [&] {
+            seenWhileHeld << r.seams.screen.rollingName << r.seams.screen.rollingNumber;
+            EXPECT_TRUE(r.seams.screen.labels.empty());
+            other.execute("COMMIT");
+        });
+    });
+    r.drawOnce();
+
+    EXPECT_EQ(seenWhileHeld, (QStringList{"正在记录中奖结果，请稍候…", "----"}));
+    EXPECT_TRUE(r.messages().isEmpty()) << r.messages().join('|').toStdString();
+    ASSERT_EQ(winnersOf(r.db, item).size(), 1);
+    ASSERT_EQ(r.seams.screen.labels.size(), 1u);
+    EXPECT_TRUE(r.seams.screen.rollingName.endsWith(r.seams.screen.labels.front().name));
+}
+
+// The rolling length is kept to what the settings dialog offers, and a close
+// cuts the spins short at once.
+TEST(DrawRecording, SpinsAreBoundedAndEndAtAClose) {
+    const struct {
+        const char* what;
+        int iTime;
+        int closeAfterSpins; // 0: no close
+        int spins;
+    } cases[] = {
+        {"a hand-edited huge length", 100000, 0, 51},
+        {"a length below the range", -3, 0, 6},
+        {"a close during the spins", 50, 3, 4},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        DrawRig r;
+        r.addPeople({"P1", "P2", "P3"});
+        const int item = r.db.addItem("main", 5, 1);
+        r.settings.iTime = c.iTime;
+        r.refresh();
+        if (c.closeAfterSpins > 0)
+            r.seams.events.afterSleeps(10, c.closeAfterSpins,
+                                       [&r] { EXPECT_TRUE(r.engine.requestClose()); });
+        r.drawOnce();
+        EXPECT_EQ(r.seams.events.sleeps(10), c.spins);
+        EXPECT_EQ(winnersOf(r.db, item).size(), 1);
+        EXPECT_FALSE(r.engine.isDrawing());
     }
 }
 

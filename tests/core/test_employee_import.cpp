@@ -244,6 +244,23 @@ TEST(EmployeeImport, RefusedRowEndsTheImportAndSaysWhy) {
     }
 }
 
+// A fault that refuses the row and then the import's last write (a full
+// disk) is told once, not once for each.
+TEST(EmployeeImport, CauseOfAFailedImportIsToldOnce) {
+    ImportRig rig;
+    rig.db.connection().executeScript(
+        QStringLiteral("create trigger fullRow before insert on EmpNo when new.EmpCode = '3' "
+                       "begin select raise(abort, 'database or disk is full'); end;"
+                       "create trigger fullJournal before insert on Journal "
+                       "begin select raise(abort, 'database or disk is full'); end"));
+    const auto result = rig.import.run(rig.csv(QStringLiteral("a,b,c,1\na,b,c,2\na,b,c,3\n")));
+    EXPECT_EQ(result.ending, EmployeeImport::Ending::Failed);
+    ASSERT_EQ(rig.boxes->shown().size(), 1u);
+    const QString message = rig.boxes->shown()[0].text;
+    EXPECT_EQ(message.count(QStringLiteral("database or disk is full")), 1)
+        << message.toStdString();
+}
+
 TEST(EmployeeImport, UnreadableFileOrCellIsReported) {
     ImportRig rig;
     rig.import.run(rig.dir.filePath(QStringLiteral("missing.xlsx")));

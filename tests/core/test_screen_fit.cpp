@@ -78,3 +78,56 @@ TEST(KeptOnScreen, HandEditedValuesStayVisibleSaneOnesUnchanged) {
     EXPECT_EQ(pointsToFit(10, 99999, 1280), kSmallestPoints);
     EXPECT_EQ(visiblePoints(5000, 0), 5000); // no screen yet: no upper bound
 }
+
+// Elements moved onto the screen from far off it (titleTop=99999,
+// NumberTop=-5000, buttonTop=-999) are kept from covering each other's
+// centres where the screen has room; elements where their settings put them
+// stay there, even where they overlap.
+TEST(KeptOnScreen, ElementsMovedOntoTheScreenKeepEachOthersCentresFree) {
+    const QRect title(0, 0, 1920, 60);
+    const QRect number(700, 0, 520, 120);
+    const QRect status(600, 84, 720, 40);
+    const QRect bar(660, 0, 600, 80);
+    const struct {
+        const char* what;
+        QList<Placed> elements;
+        int screenHeight;
+        QList<int> tops; // empty: any tops that leave every centre free
+    } cases[] = {
+        {"none moved, overlapping as set",
+         {{title, false}, {status.translated(0, -70), false}},
+         1080,
+         {0, 14}},
+        {"far off both ways",
+         {{title.translated(0, 1020), true}, {number, true}, {status, false}, {bar, true}},
+         1080,
+         {}},
+        {"moved onto another at the bottom",
+         {{bar.translated(0, 1000), false}, {title.translated(0, 1020), true}},
+         1080,
+         {1000, 970}},
+        {"no room: left where clamping put it",
+         {{QRect(0, 0, 100, 100), false}, {QRect(0, 0, 100, 100), true}},
+         100,
+         {0, 0}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QList<int> tops = topsApart(c.elements, c.screenHeight);
+        ASSERT_EQ(tops.size(), c.elements.size());
+        if (!c.tops.isEmpty()) {
+            EXPECT_EQ(tops, c.tops);
+            continue;
+        }
+        for (qsizetype i = 0; i < tops.size(); ++i) {
+            const QRect a = c.elements[i].rect.translated(0, tops[i] - c.elements[i].rect.top());
+            EXPECT_GE(a.top(), 0);
+            EXPECT_LE(a.bottom(), c.screenHeight - 1);
+            for (qsizetype j = 0; j < i; ++j) {
+                const QRect b =
+                    c.elements[j].rect.translated(0, tops[j] - c.elements[j].rect.top());
+                EXPECT_FALSE(a.contains(b.center()) || b.contains(a.center())) << i << " " << j;
+            }
+        }
+    }
+}

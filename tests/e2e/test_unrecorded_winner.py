@@ -1,8 +1,9 @@
 """A winner who cannot be recorded, on the real program with its real message
 box: while another program holds config.dll (an open exclusive transaction in
-the sqlcipher shell), a draw shows nobody as the winner, says on the screen
-that the result was not recorded, and its box names the person and the cause
-in Chinese. Once the other program lets go, the next draw records."""
+the sqlcipher shell), the record waits with the window answering and nobody
+shown as the winner, then the draw shows nobody as the winner, says on the
+screen that the result was not recorded, and its box names the person and the
+cause in Chinese. Once the other program lets go, the next draw records."""
 import os
 import re
 import subprocess
@@ -29,6 +30,14 @@ def test(s):
         s.key("Return")
         time.sleep(1.0)
         s.key("Return")
+        # The record waits for the lock: the bus still gets answers, and no
+        # name stands as the winner meanwhile.
+        def recording_told():
+            labels = s.labels()
+            return labels if "正在记录中奖结果，请稍候…" in labels else None
+        waiting = s.wait_for(recording_told, "the screen to say the result is being recorded",
+                             timeout=5)
+        assert not any(l.startswith("本次中奖者是:") for l in waiting), waiting
         box = s.alert("没有记入中奖名单", timeout=60)
         text = s.alert_text(box)
         assert "数据库文件被其他程序占用" in text, text

@@ -394,6 +394,29 @@ TEST(EditPanels, EmptyOrUnreadableBoxesCountAsTheirLowerBound) {
     EXPECT_EQ(inFile().titleTop, 0);
 }
 
+// An emptied width or height leaves the winner panel as big as a load keeps
+// it: the next winners' names show, and the panel can be double-clicked.
+TEST(EditPanels, EmptiedPanelSizeKeepsTheSmallestSide) {
+    for (const char* emptied : {"SpinEditW", "SpinEditH"}) {
+        SCOPED_TRACE(emptied);
+        PanelRig rig("ShowX=30\r\nShowY=40\r\nShowW=700\r\nShowH=300\r\n");
+        TStartFrm& f = rig.f();
+        QTest::mouseDClick(f.RzPanel1, Qt::LeftButton);
+        box(f.gbShow, emptied)->findChild<QLineEdit*>()->setText("");
+        press(f.gbShow, "BitBtn17");
+        EXPECT_GE(f.RzPanel1->width(), layout::kSmallestSide);
+        EXPECT_GE(f.RzPanel1->height(), layout::kSmallestSide);
+        f.addWinnerLabel("1001", "王伟", 1, 1, "生产部");
+        auto* label = f.RzPanel1->findChild<QLabel*>("Lab1");
+        ASSERT_NE(label, nullptr);
+        EXPECT_GT(label->width(), 0);
+        EXPECT_GT(label->height(), 0);
+        QSignalSpy asked(&f, &TStartFrm::winnerPanelDoubleClicked);
+        QTest::mouseDClick(f.RzPanel1, Qt::LeftButton);
+        EXPECT_EQ(asked.count(), 1);
+    }
+}
+
 TEST(EditPanels, TypedBoxesTakeAnyNumberAndGiveTheirBoundOnceLeft) {
     PanelRig rig("NumberTop=260\r\ngdNumer=6\r\n");
     TStartFrm& f = rig.f();

@@ -144,6 +144,86 @@ TEST(StartScreen, MissingDatabaseSequence) {
     EXPECT_FALSE(f.engine().StopRequested);
 }
 
+// A start while the event file is not open says so and why, never that the
+// employees are missing, and opens the file again when asked.
+TEST(StartScreen, StartWithoutTheEventFileSaysWhyAndOpensItAgain) {
+    const struct {
+        const char* what;
+        QByteArray spoiled; // written over the file; empty: the file removed
+        const char* cause;
+    } cases[] = {
+        {"missing", QByteArray(), "无法打开数据库文件"},
+        {"damaged", QByteArray(8192, 'x'), "数据库文件已损坏"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScreenRig rig;
+        rig.db.addEmployee("1", "a", "A");
+        rig.db.addItem("x", 1, 1);
+        rig.db.connection().close();
+        QFile file(rig.db.file());
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray good = file.readAll();
+        file.close();
+        QFile::remove(rig.db.file());
+        if (!c.spoiled.isEmpty()) {
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(c.spoiled);
+            file.close();
+        }
+        TStartFrm& f = rig.open();
+        rig.boxes->clear();
+
+        rig.boxes->answerNext(MessageBox::Answer::No);
+        f.ActStartExecute();
+        ASSERT_EQ(rig.boxes->shown().size(), 1u) << texts(*rig.boxes).join('|').toStdString();
+        const QString told = rig.boxes->shown()[0].text;
+        EXPECT_TRUE(told.contains("没有打开")) << told.toStdString();
+        EXPECT_TRUE(told.contains(c.cause)) << told.toStdString();
+        EXPECT_FALSE(told.contains("员工资料为空")) << told.toStdString();
+        EXPECT_EQ(rig.boxes->shown()[0].buttons, MessageBox::Buttons::YesNo);
+        EXPECT_FALSE(f.connection().isOpen());
+
+        // The cause removed, the operator tries again: the event is there.
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(good);
+        file.close();
+        rig.boxes->clear();
+        rig.boxes->answerNext(MessageBox::Answer::Yes);
+        f.ActStartExecute();
+        EXPECT_EQ(rig.boxes->shown().size(), 1u) << texts(*rig.boxes).join('|').toStdString();
+        EXPECT_TRUE(f.connection().isOpen());
+        EXPECT_EQ(f.engine().qEmpNoList.recordCount(), 1);
+        EXPECT_EQ(f.engine().CurTotal, 1);
+    }
+}
+
+// Positions far off the screen bring the elements onto it without one
+// covering another's centre, so each is still the one a double-click there
+// reaches.
+TEST(StartScreen, ElementsBroughtOntoTheScreenKeepEachOthersCentresFree) {
+    ScreenRig rig;
+    rig.db.addEmployee("1", "a", "A");
+    rig.db.addItem("x", 1, 1);
+    rig.writeSettings("titleTop=99999\r\nNumberTop=-5000\r\nbuttonTop=-999\r\n"
+                      "adTop=150\r\ngdTop=300\r\n");
+    TStartFrm& f = rig.open();
+    const QList<QWidget*> elements = {f.Titles, f.EmpName, f.number1, f.descs, f.rpbuttom};
+    for (QWidget* a : elements) {
+        SCOPED_TRACE(a->objectName().toStdString());
+        EXPECT_GE(a->y(), 0);
+        EXPECT_LE(a->geometry().bottom(), f.ScreenHeight - 1);
+        for (QWidget* b : elements) {
+            if (a != b) {
+                EXPECT_FALSE(a->geometry().contains(b->geometry().center()))
+                    << b->objectName().toStdString();
+            }
+        }
+        QWidget* hit = f.childAt(a->geometry().center());
+        EXPECT_TRUE(hit == a || a->isAncestorOf(hit));
+    }
+}
+
 TEST(StartScreen, ExitQuestion) {
     ScreenRig rig;
     rig.db.addEmployee("1", "a", "A");

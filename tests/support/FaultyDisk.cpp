@@ -71,6 +71,8 @@ namespace failingsync {
 namespace {
 
 int failuresLeft = 0;
+bool readsFail = false;
+bool readsFailAfterFlush = false;
 sqlite3_vfs* real = nullptr;
 sqlite3_vfs shim;
 
@@ -91,6 +93,8 @@ int shimClose(sqlite3_file* f) {
     return rc;
 }
 int shimRead(sqlite3_file* f, void* p, int n, sqlite3_int64 o) {
+    if (readsFail)
+        return SQLITE_IOERR_READ;
     return realOf(f)->pMethods->xRead(realOf(f), p, n, o);
 }
 int shimWrite(sqlite3_file* f, const void* p, int n, sqlite3_int64 o) {
@@ -100,6 +104,8 @@ int shimTruncate(sqlite3_file* f, sqlite3_int64 size) {
     return realOf(f)->pMethods->xTruncate(realOf(f), size);
 }
 int shimSync(sqlite3_file* f, int flags) {
+    if (readsFailAfterFlush)
+        readsFail = true;
     if (failuresLeft != 0) {
         if (failuresLeft > 0)
             --failuresLeft;
@@ -194,8 +200,18 @@ void failNext(int count) {
     failuresLeft = count;
 }
 
+void failReads() {
+    readsFail = true;
+}
+
+void failReadsAfterFlush() {
+    readsFailAfterFlush = true;
+}
+
 void stop() {
     failuresLeft = 0;
+    readsFail = false;
+    readsFailAfterFlush = false;
 }
 
 } // namespace failingsync

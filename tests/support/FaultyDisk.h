@@ -40,10 +40,15 @@ private:
 
 // Every connection opened after install() goes through a file layer whose
 // flush to the disk (fsync) fails while failing() says so: the next `count`
-// flushes, or every flush with -1. The engine's own layer does the rest.
+// flushes, or every flush with -1. Its reads fail, as from a stick pulled
+// out or a bad sector, from failReads() on, or from the first flush after
+// failReadsAfterFlush() (a commit's), refused or not. The engine's own layer
+// does the rest.
 namespace failingsync {
 void install();
 void failNext(int count);
+void failReads();
+void failReadsAfterFlush();
 void stop();
 } // namespace failingsync
 
