@@ -7,6 +7,8 @@
 #   bash scripts/build-windows.sh test       core tests under Wine
 #   bash scripts/build-windows.sh smoke      the zipped program under Wine and Xvfb
 #   bash scripts/build-windows.sh ready      exits 0 when a complete toolchain is at hand
+#   bash scripts/build-windows.sh unpack TARBALL  a ready toolchain, checked against
+#                                            TARBALL.sha256, unpacked as the toolchain
 #
 # The cross toolchain (Qt base and multimedia, OpenSSL's libcrypto, SQLCipher,
 # libzip, libxlsxwriter, GoogleTest for the tests) is built from Debian's own
@@ -30,7 +32,9 @@ MINGW=/usr/$HOST
 GCCDIR=$(ls -d /usr/lib/gcc/$HOST/*-posix 2>/dev/null | sort -V | tail -1 || true)
 QT_HOST_CMAKE=/usr/lib/x86_64-linux-gnu/cmake
 
-log() { printf '\n== build-windows: %s\n' "$*"; }
+# Logs go to standard error: some functions print their result on standard
+# output for a caller to capture.
+log() { printf '\n== build-windows: %s\n' "$*" >&2; }
 stamp() { echo "$PREFIX/.stamps/$1"; }
 done_already() { [ -e "$(stamp "$1")" ]; }
 mark_done() { mkdir -p "$PREFIX/.stamps" && date -u +%FT%TZ >"$(stamp "$1")"; }
@@ -334,12 +338,43 @@ demo_event() {
     cp "$host_build/bin/config.dll" "$host_build/bin/config.ini" "$1/"
 }
 
+# unpack TARBALL: a toolchain made by `toolchain` on another machine and packed
+# as its folder toolchain/, unpacked as this machine's toolchain. Its text files
+# (Qt's CMake and pkg-config files, .prl files) name the folder it was made in;
+# unpacked elsewhere they are rewritten to name the new one.
+unpack() {
+    local tarball=$1
+    [ -f "$tarball" ] && [ -f "$tarball.sha256" ] || { log "no $tarball or its .sha256"; exit 1; }
+    toolchain_ready && { log "toolchain ready in $PREFIX already; $tarball left packed"; return 0; }
+    (cd "$(dirname "$tarball")" && sha256sum --quiet -c "$(basename "$tarball").sha256") >&2 || {
+        log "$tarball does not match its SHA-256"
+        exit 1
+    }
+    local parent tmp made
+    parent=$(dirname "$PREFIX")
+    mkdir -p "$parent"
+    tmp=$(mktemp -d "$parent/.unpack.XXXXXX")
+    tar -C "$tmp" -xJf "$tarball"
+    [ -d "$tmp/toolchain/.stamps" ] || { rm -rf "$tmp"; log "$tarball holds no toolchain/"; exit 1; }
+    made=$(sed -n 's/^prefix=//p' "$tmp/toolchain/lib/pkgconfig/sqlcipher.pc")
+    if [ -n "$made" ] && [ "$made" != "$PREFIX" ]; then
+        grep -rlIZF -- "$made" "$tmp/toolchain" | xargs -0 -r sed -i "s|$made|$PREFIX|g"
+    fi
+    # An interrupted build's parts are replaced whole by the complete toolchain.
+    rm -rf "$PREFIX"
+    mv "$tmp/toolchain" "$PREFIX"
+    rmdir "$tmp"
+    toolchain_ready || { log "$tarball is not a complete toolchain"; exit 1; }
+    log "toolchain unpacked into $PREFIX from $tarball"
+}
+
 case "${1:-all}" in
     toolchain) shift; toolchain "$@" ;;
     program) program ;;
     all) toolchain && program ;;
     ready) toolchain_ready ;;
+    unpack) unpack "${2:?usage: $0 unpack TARBALL}" ;;
     test) bash "$ROOT/scripts/test-windows.sh" core ;;
     smoke) bash "$ROOT/scripts/test-windows.sh" smoke ;;
-    *) echo "usage: $0 [all|toolchain|program|test|smoke|ready]" >&2; exit 2 ;;
+    *) echo "usage: $0 [all|toolchain|program|test|smoke|ready|unpack TARBALL]" >&2; exit 2 ;;
 esac
