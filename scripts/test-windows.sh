@@ -3,7 +3,8 @@
 #
 #   bash scripts/test-windows.sh core   the core tests, cross-built, run by CTest through Wine
 #   bash scripts/test-windows.sh smoke  dist/Tombolix-win64.zip unzipped and run under Wine and
-#                                       Xvfb: the draw screen on the demo event, two draws, exit
+#                                       Xvfb: the draw screen on the demo event, two draws, a
+#                                       second start's question, exit; screenshots in dist/
 #
 # Both need the cross toolchain that scripts/build-windows.sh makes
 # (TOMBOLIX_WIN_TOOLCHAIN, or its cache folder); the smoke test needs the zip.
@@ -35,7 +36,7 @@ core() {
     # and what differs on Windows, the random source, is tested here by
     # core.test_random_fairness.
     echo "Windows core tests: core.test_draw_fairness left to the Linux build (hours under Wine)"
-    ctest --test-dir "$BUILD" -R '^core\.' -E '^core\.test_draw_fairness$' -j"$JOBS" --output-on-failure
+    ctest --test-dir "$BUILD" -R '^core\.' -E '^core\.test_draw_fairness$' -j"$JOBS" --output-on-failure --no-tests=error
 }
 
 smoke() {
@@ -104,13 +105,49 @@ smoke() {
     echo "screenshot: $shot"
 
     # Wine names a box that has no window manager to frame it by no title
-    # an X search can match, so the question is the window that Esc opens.
+    # an X search can match, so a question is the window that appears.
+    visible() { xdotool search --onlyvisible --name '' 2>/dev/null | sort; }
     local question="" shown new
-    shown=$(xdotool search --onlyvisible --name '' 2>/dev/null | sort)
+    # A second start on the same folder asks whether to open the event
+    # anyway; Enter takes No and ends it, the running copy stays.
+    shown=$(visible)
+    (cd "$home" && wine Tombolix.exe >"$E2E_DIR/second.log" 2>&1) &
+    local second=$!
+    for _ in $(seq 600); do
+        new=$(comm -13 <(echo "$shown") <(visible))
+        [ -n "$new" ] && { question=$(echo "$new" | head -n1); break; }
+        kill -0 "$second" 2>/dev/null || break
+        sleep 0.1
+    done
+    [ -n "$question" ] || {
+        import -display "$DISPLAY" -window root "${shot%.png}-no-second-question.png"
+        echo "FAIL: a second start asked nothing (screen: ${shot%.png}-no-second-question.png); it said:"
+        cat "$E2E_DIR/second.log"
+        exit 1
+    }
+    sleep 1
+    import -display "$DISPLAY" -window root "${shot%.png}-second-start.png"
+    echo "screenshot of the second start's question: ${shot%.png}-second-start.png"
+    for _ in 1 2 3; do
+        e2e_key "$question" Return
+        for _ in $(seq 100); do
+            kill -0 "$second" 2>/dev/null || break 2
+            sleep 0.1
+        done
+    done
+    if kill -0 "$second" 2>/dev/null; then
+        echo "FAIL: Enter (No) did not end the second start"
+        exit 1
+    fi
+    kill -0 "$E2E_PID" 2>/dev/null || { echo "FAIL: the first copy ended with the second"; exit 1; }
+    echo "second start: asked, and No ended it; the first copy runs on"
+
+    question=""
+    shown=$(visible)
     for _ in 1 2 3; do
         e2e_key "$E2E_WINDOW" Escape
         for _ in $(seq 100); do
-            new=$(comm -13 <(echo "$shown") <(xdotool search --onlyvisible --name '' 2>/dev/null | sort))
+            new=$(comm -13 <(echo "$shown") <(visible))
             [ -n "$new" ] && { question=$(echo "$new" | head -n1); break 2; }
             sleep 0.1
         done
@@ -145,7 +182,7 @@ smoke() {
     fi
     E2E_PID=""
     wineserver -k 2>/dev/null || true
-    echo "smoke test passed: window full screen, winners recorded, Esc and Yes ended it"
+    echo "smoke test passed: window full screen, winners recorded, a second start asked and ended, Esc and Yes ended it"
 }
 
 case "${1:-}" in
