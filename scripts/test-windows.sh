@@ -182,7 +182,17 @@ smoke() {
     fi
     E2E_PID=""
     wineserver -k 2>/dev/null || true
-    echo "smoke test passed: window full screen, winners recorded, a second start asked and ended, Esc and Yes ended it"
+
+    # The Windows tool checks the journal of the event the draw wrote to: it
+    # accepts it and says so in Chinese (UTF-8; lead bytes of the CJK block).
+    # The verdict is kept beside the screenshots; the Linux tests check its words.
+    local verdict=${shot%.png}-verify.txt rc=0
+    (cd "$home" && wine tombolix-db.exe verify config.dll) >"$verdict" 2>&1 || rc=$?
+    wineserver -k 2>/dev/null || true
+    echo "tombolix-db.exe verify config.dll (exit $rc): $(cat "$verdict")"
+    [ "$rc" -eq 0 ] && LC_ALL=C grep -q $'[\xe4-\xe9]' "$verdict" || {
+        echo "FAIL: tombolix-db.exe did not accept the event's journal in Chinese"; exit 1; }
+    echo "smoke test passed: window full screen, winners recorded, a second start asked and ended, Esc and Yes ended it, tombolix-db.exe verified the journal"
 }
 
 case "${1:-}" in

@@ -128,6 +128,15 @@ TEST(FailureText, ReadOnlyDatabaseOnWindowsNamesTheFolderToMove) {
     TestDatabase db;
     db.connection().close();
     QFile::setPermissions(db.file(), QFileDevice::ReadOwner);
+    {
+        // Wine run as root keeps the attribute and writes all the same.
+        QFile probe(db.file());
+        if (probe.open(QIODevice::ReadWrite)) {
+            probe.close();
+            QFile::setPermissions(db.file(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+            GTEST_SKIP() << "this system writes a file marked read-only";
+        }
+    }
     Connection connection;
     EXPECT_TRUE(ConnectDatabase(connection));
     EXPECT_TRUE(connection.isReadOnly());
