@@ -43,6 +43,10 @@ smoke() {
     local zip=$ROOT/dist/Tombolix-win64.zip
     [ -f "$zip" ] || { echo "no $zip: run scripts/build-windows.sh first"; exit 1; }
     . "$ROOT/tests/e2e/xvfb-lib.sh"
+    # Screenshots and the tool's verdict are kept beside the zip; a former
+    # run's are removed first.
+    local shot=${TOMBOLIX_WIN_SCREENSHOT:-$ROOT/dist/wine-smoke.png}
+    rm -f "$shot" "${shot%.png}"-*
     local unpacked
     unpacked=$(mktemp -d)
     # Unpacked into a folder whose name the Chinese code page cannot spell:
@@ -100,13 +104,23 @@ smoke() {
         [ "$still" -ge 5 ] && break
     done
     echo "winners recorded by the whole draw: $after"
-    local shot=${TOMBOLIX_WIN_SCREENSHOT:-$ROOT/dist/wine-smoke.png}
     import -display "$DISPLAY" -window root "$shot"
     echo "screenshot: $shot"
 
     # Wine names a box that has no window manager to frame it by no title
     # an X search can match, so a question is the window that appears.
     visible() { xdotool search --onlyvisible --name '' 2>/dev/null | sort; }
+    # Of the windows in $1, the first smaller than the screen: a box. Wine can
+    # show a screen-sized window of its own beside it (seen after a second
+    # program has ended).
+    box_among() {
+        local w
+        for w in $1; do
+            eval "$(xdotool getwindowgeometry --shell "$w" 2>/dev/null)" || continue
+            [ "${WIDTH:-0}" -gt 0 ] && [ "$WIDTH" -lt 1280 ] && { echo "$w"; return 0; }
+        done
+        return 1
+    }
     local question="" shown new
     # A second start on the same folder asks whether to open the event
     # anyway; Enter takes No and ends it, the running copy stays.
@@ -115,7 +129,7 @@ smoke() {
     local second=$!
     for _ in $(seq 600); do
         new=$(comm -13 <(echo "$shown") <(visible))
-        [ -n "$new" ] && { question=$(echo "$new" | head -n1); break; }
+        question=$(box_among "$new") && break
         kill -0 "$second" 2>/dev/null || break
         sleep 0.1
     done
@@ -148,7 +162,7 @@ smoke() {
         e2e_key "$E2E_WINDOW" Escape
         for _ in $(seq 100); do
             new=$(comm -13 <(echo "$shown") <(visible))
-            [ -n "$new" ] && { question=$(echo "$new" | head -n1); break 2; }
+            question=$(box_among "$new") && break 2
             sleep 0.1
         done
     done
