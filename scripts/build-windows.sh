@@ -7,6 +7,10 @@
 #   bash scripts/build-windows.sh test       core tests under Wine
 #   bash scripts/build-windows.sh smoke      the zipped program under Wine and Xvfb
 #   bash scripts/build-windows.sh ready      exits 0 when a complete toolchain is at hand
+#   bash scripts/build-windows.sh source PACKAGE  Debian's source package, unpacked once
+#                                            into the cache; prints its folder
+#   bash scripts/build-windows.sh unpack TARBALL  a ready toolchain, checked against
+#                                            TARBALL.sha256, unpacked as the toolchain
 #
 # The cross toolchain (Qt base and multimedia, OpenSSL's libcrypto, SQLCipher,
 # libzip, libxlsxwriter, GoogleTest for the tests) is built from Debian's own
@@ -30,7 +34,9 @@ MINGW=/usr/$HOST
 GCCDIR=$(ls -d /usr/lib/gcc/$HOST/*-posix 2>/dev/null | sort -V | tail -1 || true)
 QT_HOST_CMAKE=/usr/lib/x86_64-linux-gnu/cmake
 
-log() { printf '\n== build-windows: %s\n' "$*"; }
+# Logs go to standard error: some functions print their result on standard
+# output for a caller to capture.
+log() { printf '\n== build-windows: %s\n' "$*" >&2; }
 stamp() { echo "$PREFIX/.stamps/$1"; }
 done_already() { [ -e "$(stamp "$1")" ]; }
 mark_done() { mkdir -p "$PREFIX/.stamps" && date -u +%FT%TZ >"$(stamp "$1")"; }
@@ -45,7 +51,7 @@ toolchain_ready() {
 host_packages() {
     local packages=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix libz-mingw-w64-dev
         qt6-base-dev qt6-base-dev-tools qt6-shadertools-dev cmake ninja-build pkg-config perl tcl libssl-dev
-        dpkg-dev unzip wine64 sqlcipher xvfb xdotool x11-utils imagemagick fonts-wqy-microhei)
+        dpkg-dev unzip wine wine64 sqlcipher xvfb xdotool x11-utils imagemagick fonts-wqy-microhei)
     local missing=() p
     for p in "${packages[@]}"; do
         dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
@@ -58,23 +64,39 @@ host_packages() {
     DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
 }
 
-# Source packages come from the system's own Debian archive; a deb-src entry
-# for it is added once when none is there.
+# Source packages come from the archives the system's own deb entries name:
+# when no deb-src entry is there, one is added beside each deb entry, in the
+# places APT reads (APT_CONFIG may name others).
 source_entry() {
-    if grep -rqs '^Types:.*deb-src\|^deb-src ' /etc/apt/sources.list /etc/apt/sources.list.d/; then
-        return 0
-    fi
+    local list parts f lists=() stanzas=()
+    eval "$(apt-config shell list Dir::Etc::sourcelist/f parts Dir::Etc::sourceparts/d)"
+    for f in "$list" "$parts"*.list; do [ -f "$f" ] && lists+=("$f"); done
+    for f in "$parts"*.sources; do [ -f "$f" ] && stanzas+=("$f"); done
+    for f in "${lists[@]}" "${stanzas[@]}"; do
+        grep -qsE '^(Types:.*deb-src|[[:space:]]*deb-src[[:space:]])' "$f" && return 0
+    done
+    local one_line="" deb822=""
+    [ ${#lists[@]} -eq 0 ] || one_line=$(sed -nE 's/^[[:space:]]*deb[[:space:]]/deb-src /p' "${lists[@]}")
+    # A stanza per paragraph: each enabled one of type deb is copied whole,
+    # with its own archive, suites, components and key.
+    [ ${#stanzas[@]} -eq 0 ] || deb822=$(for f in "${stanzas[@]}"; do cat "$f" && echo; done | awk '
+        BEGIN { RS = ""; FS = OFS = "\n"; ORS = "\n\n" }
+        { deb = 0; on = 1
+          for (i = 1; i <= NF; i++) {
+              if ($i ~ /^Types:/ && (substr($i, 7) " ") ~ /[ \t]deb[ \t]/) { deb = 1; $i = "Types: deb-src" }
+              if ($i ~ /^Enabled:[ \t]*[Nn]o/) on = 0
+          }
+          if (deb && on) print }')
+    [ -n "$one_line$deb822" ] || {
+        log "no deb entry in $list or $parts: APT names no archive to fetch Debian's sources from"
+        exit 1
+    }
     local sudo=""
-    [ "$(id -u)" -ne 0 ] && sudo=sudo
-    log "adding a deb-src entry for Debian's archive"
-    $sudo tee /etc/apt/sources.list.d/tombolix-debian-src.sources >/dev/null <<'EOF'
-Types: deb-src
-URIs: http://deb.debian.org/debian
-Suites: bookworm bookworm-updates
-Components: main
-Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
-EOF
-    $sudo apt-get update -qq
+    [ "$(id -u)" -eq 0 ] || sudo=sudo
+    log "adding deb-src entries beside the system's deb entries in $parts"
+    [ -z "$one_line" ] || echo "$one_line" | $sudo tee "${parts}tombolix-deb-src.list" >/dev/null
+    [ -z "$deb822" ] || echo "$deb822" | $sudo tee "${parts}tombolix-deb-src.sources" >/dev/null
+    $sudo apt-get update -qq >&2
 }
 
 # fetch PACKAGE: unpacks Debian's source package (patches applied) once and
@@ -334,12 +356,44 @@ demo_event() {
     cp "$host_build/bin/config.dll" "$host_build/bin/config.ini" "$1/"
 }
 
+# unpack TARBALL: a toolchain made by `toolchain` on another machine and packed
+# as its folder toolchain/, unpacked as this machine's toolchain. Its text files
+# (Qt's CMake and pkg-config files, .prl files) name the folder it was made in;
+# unpacked elsewhere they are rewritten to name the new one.
+unpack() {
+    local tarball=$1
+    [ -f "$tarball" ] && [ -f "$tarball.sha256" ] || { log "no $tarball or its .sha256"; exit 1; }
+    toolchain_ready && { log "toolchain ready in $PREFIX already; $tarball left packed"; return 0; }
+    (cd "$(dirname "$tarball")" && sha256sum --quiet -c "$(basename "$tarball").sha256") >&2 || {
+        log "$tarball does not match its SHA-256"
+        exit 1
+    }
+    local parent tmp made
+    parent=$(dirname "$PREFIX")
+    mkdir -p "$parent"
+    tmp=$(mktemp -d "$parent/.unpack.XXXXXX")
+    tar -C "$tmp" -xJf "$tarball"
+    [ -d "$tmp/toolchain/.stamps" ] || { rm -rf "$tmp"; log "$tarball holds no toolchain/"; exit 1; }
+    made=$(sed -n 's/^prefix=//p' "$tmp/toolchain/lib/pkgconfig/sqlcipher.pc")
+    if [ -n "$made" ] && [ "$made" != "$PREFIX" ]; then
+        grep -rlIZF -- "$made" "$tmp/toolchain" | xargs -0 -r sed -i "s|$made|$PREFIX|g"
+    fi
+    # An interrupted build's parts are replaced whole by the complete toolchain.
+    rm -rf "$PREFIX"
+    mv "$tmp/toolchain" "$PREFIX"
+    rmdir "$tmp"
+    toolchain_ready || { log "$tarball is not a complete toolchain"; exit 1; }
+    log "toolchain unpacked into $PREFIX from $tarball"
+}
+
 case "${1:-all}" in
     toolchain) shift; toolchain "$@" ;;
     program) program ;;
     all) toolchain && program ;;
     ready) toolchain_ready ;;
+    source) fetch "${2:?usage: $0 source PACKAGE}" ;;
+    unpack) unpack "${2:?usage: $0 unpack TARBALL}" ;;
     test) bash "$ROOT/scripts/test-windows.sh" core ;;
     smoke) bash "$ROOT/scripts/test-windows.sh" smoke ;;
-    *) echo "usage: $0 [all|toolchain|program|test|smoke|ready]" >&2; exit 2 ;;
+    *) echo "usage: $0 [all|toolchain|program|test|smoke|ready|source PACKAGE|unpack TARBALL]" >&2; exit 2 ;;
 esac

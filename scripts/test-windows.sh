@@ -3,7 +3,8 @@
 #
 #   bash scripts/test-windows.sh core   the core tests, cross-built, run by CTest through Wine
 #   bash scripts/test-windows.sh smoke  dist/Tombolix-win64.zip unzipped and run under Wine and
-#                                       Xvfb: the draw screen on the demo event, two draws, exit
+#                                       Xvfb: the draw screen on the demo event, two draws, a
+#                                       second start's question, exit; screenshots in dist/
 #
 # Both need the cross toolchain that scripts/build-windows.sh makes
 # (TOMBOLIX_WIN_TOOLCHAIN, or its cache folder); the smoke test needs the zip.
@@ -35,13 +36,17 @@ core() {
     # and what differs on Windows, the random source, is tested here by
     # core.test_random_fairness.
     echo "Windows core tests: core.test_draw_fairness left to the Linux build (hours under Wine)"
-    ctest --test-dir "$BUILD" -R '^core\.' -E '^core\.test_draw_fairness$' -j"$JOBS" --output-on-failure
+    ctest --test-dir "$BUILD" -R '^core\.' -E '^core\.test_draw_fairness$' -j"$JOBS" --output-on-failure --no-tests=error
 }
 
 smoke() {
     local zip=$ROOT/dist/Tombolix-win64.zip
     [ -f "$zip" ] || { echo "no $zip: run scripts/build-windows.sh first"; exit 1; }
     . "$ROOT/tests/e2e/xvfb-lib.sh"
+    # Screenshots and the tool's verdict are kept beside the zip; a former
+    # run's are removed first.
+    local shot=${TOMBOLIX_WIN_SCREENSHOT:-$ROOT/dist/wine-smoke.png}
+    rm -f "$shot" "${shot%.png}"-*
     local unpacked
     unpacked=$(mktemp -d)
     # Unpacked into a folder whose name the Chinese code page cannot spell:
@@ -99,19 +104,65 @@ smoke() {
         [ "$still" -ge 5 ] && break
     done
     echo "winners recorded by the whole draw: $after"
-    local shot=${TOMBOLIX_WIN_SCREENSHOT:-$ROOT/dist/wine-smoke.png}
     import -display "$DISPLAY" -window root "$shot"
     echo "screenshot: $shot"
 
     # Wine names a box that has no window manager to frame it by no title
-    # an X search can match, so the question is the window that Esc opens.
+    # an X search can match, so a question is the window that appears.
+    visible() { xdotool search --onlyvisible --name '' 2>/dev/null | sort; }
+    # Of the windows in $1, the first smaller than the screen: a box. Wine can
+    # show a screen-sized window of its own beside it (seen after a second
+    # program has ended).
+    box_among() {
+        local w
+        for w in $1; do
+            eval "$(xdotool getwindowgeometry --shell "$w" 2>/dev/null)" || continue
+            [ "${WIDTH:-0}" -gt 0 ] && [ "$WIDTH" -lt 1280 ] && { echo "$w"; return 0; }
+        done
+        return 1
+    }
     local question="" shown new
-    shown=$(xdotool search --onlyvisible --name '' 2>/dev/null | sort)
+    # A second start on the same folder asks whether to open the event
+    # anyway; Enter takes No and ends it, the running copy stays.
+    shown=$(visible)
+    (cd "$home" && wine Tombolix.exe >"$E2E_DIR/second.log" 2>&1) &
+    local second=$!
+    for _ in $(seq 600); do
+        new=$(comm -13 <(echo "$shown") <(visible))
+        question=$(box_among "$new") && break
+        kill -0 "$second" 2>/dev/null || break
+        sleep 0.1
+    done
+    [ -n "$question" ] || {
+        import -display "$DISPLAY" -window root "${shot%.png}-no-second-question.png"
+        echo "FAIL: a second start asked nothing (screen: ${shot%.png}-no-second-question.png); it said:"
+        cat "$E2E_DIR/second.log"
+        exit 1
+    }
+    sleep 1
+    import -display "$DISPLAY" -window root "${shot%.png}-second-start.png"
+    echo "screenshot of the second start's question: ${shot%.png}-second-start.png"
+    for _ in 1 2 3; do
+        e2e_key "$question" Return
+        for _ in $(seq 100); do
+            kill -0 "$second" 2>/dev/null || break 2
+            sleep 0.1
+        done
+    done
+    if kill -0 "$second" 2>/dev/null; then
+        echo "FAIL: Enter (No) did not end the second start"
+        exit 1
+    fi
+    kill -0 "$E2E_PID" 2>/dev/null || { echo "FAIL: the first copy ended with the second"; exit 1; }
+    echo "second start: asked, and No ended it; the first copy runs on"
+
+    question=""
+    shown=$(visible)
     for _ in 1 2 3; do
         e2e_key "$E2E_WINDOW" Escape
         for _ in $(seq 100); do
-            new=$(comm -13 <(echo "$shown") <(xdotool search --onlyvisible --name '' 2>/dev/null | sort))
-            [ -n "$new" ] && { question=$(echo "$new" | head -n1); break 2; }
+            new=$(comm -13 <(echo "$shown") <(visible))
+            question=$(box_among "$new") && break 2
             sleep 0.1
         done
     done
@@ -145,7 +196,17 @@ smoke() {
     fi
     E2E_PID=""
     wineserver -k 2>/dev/null || true
-    echo "smoke test passed: window full screen, winners recorded, Esc and Yes ended it"
+
+    # The Windows tool checks the journal of the event the draw wrote to: it
+    # accepts it and says so in Chinese (UTF-8; lead bytes of the CJK block).
+    # The verdict is kept beside the screenshots; the Linux tests check its words.
+    local verdict=${shot%.png}-verify.txt rc=0
+    (cd "$home" && wine tombolix-db.exe verify config.dll) >"$verdict" 2>&1 || rc=$?
+    wineserver -k 2>/dev/null || true
+    echo "tombolix-db.exe verify config.dll (exit $rc): $(cat "$verdict")"
+    [ "$rc" -eq 0 ] && LC_ALL=C grep -q $'[\xe4-\xe9]' "$verdict" || {
+        echo "FAIL: tombolix-db.exe did not accept the event's journal in Chinese"; exit 1; }
+    echo "smoke test passed: window full screen, winners recorded, a second start asked and ended, Esc and Yes ended it, tombolix-db.exe verified the journal"
 }
 
 case "${1:-}" in

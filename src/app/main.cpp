@@ -1,8 +1,12 @@
 // Tombolix: the employee lucky draw.
 #include "platform/ErrorGuard.h"
 #include "platform/FontStandIns.h"
+#include "platform/InstanceChannel.h"
+#include "platform/InstanceLock.h"
 #include "platform/MessageBox.h"
+#include "platform/ProgramDir.h"
 #include "screen/StartFrm.h"
+#include "store/DrawDatabase.h"
 #include "widgets/QtChoosers.h"
 #include "widgets/QtMessageBox.h"
 
@@ -33,6 +37,17 @@ void substituteFonts() {
     for (const char* name : {"微软雅黑", "Microsoft YaHei", "华文细黑", "STXihei", "宋体"})
         QFont::insertSubstitutions(QString::fromUtf8(name), standIns);
 }
+
+// A second start on the event brings this copy's window, or the dialog open
+// over it, back to the front.
+void comeForward(QWidget& screen) {
+    QWidget* window = QApplication::activeModalWidget();
+    if (!window)
+        window = &screen;
+    window->setWindowState((window->windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+    window->raise();
+    window->activateWindow();
+}
 } // namespace
 
 int main(int argc, char** argv) {
@@ -45,7 +60,21 @@ int main(int argc, char** argv) {
     tombolix::MessageBox::setPresenter(std::make_shared<tombolix::QtMessageBoxPresenter>());
     tombolix::Choosers::setPresenter(std::make_shared<tombolix::QtChoosersPresenter>());
 
+    // One copy per event: the lock beside the event file lives as long as
+    // the program.
+    const QString folder = tombolix::ProgramDir::path();
+    tombolix::InstanceLock lock(
+        tombolix::ProgramDir::file(tombolix::drawdb::kFileName + QStringLiteral(".lock")));
+    const auto claim = tombolix::claimEvent(lock, [&folder](qint64 holderPid) {
+        tombolix::InstanceChannel::askToComeForward(folder, holderPid);
+    });
+    if (claim == tombolix::EventClaim::Quit)
+        return 0;
+
     tombolix::TStartFrm StartFrm;
+    tombolix::InstanceChannel channel(folder);
+    if (lock.isHeld())
+        channel.listen([&StartFrm] { comeForward(StartFrm); });
     StartFrm.showOnScreen();
     return QApplication::exec();
 }

@@ -16,6 +16,7 @@ public:
         case MessageBox::Buttons::Ok:
             return MessageBox::Answer::Ok;
         case MessageBox::Buttons::YesNo:
+        case MessageBox::Buttons::YesNoDefaultNo:
             return MessageBox::Answer::No;
         case MessageBox::Buttons::OkCancel:
             return MessageBox::Answer::Cancel;

@@ -10,7 +10,8 @@ namespace tombolix {
 class MessageBox {
 public:
     enum class Icon { Information, Warning, Question, Critical };
-    enum class Buttons { Ok, YesNo, OkCancel };
+    // YesNoDefaultNo: a question whose safe answer is No, which Enter takes.
+    enum class Buttons { Ok, YesNo, OkCancel, YesNoDefaultNo };
     enum class Answer { Ok, Cancel, Yes, No };
 
     // What actually shows the box: the program's is a QMessageBox, a test's

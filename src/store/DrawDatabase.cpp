@@ -1,6 +1,7 @@
 #include "store/DrawDatabase.h"
 
 #include "platform/Database.h"
+#include "platform/FolderAdvice.h"
 #include "platform/MessageBox.h"
 #include "platform/ProgramDir.h"
 #include "store/FailureText.h"
@@ -95,13 +96,16 @@ bool ConnectDatabase(Connection& connection, QString* failure) {
     }
     // Told now, once, rather than at the first winner, who would then be
     // drawn and not recorded.
-    if (connection.isReadOnly())
-        MessageBox::show(QStringLiteral("系统提示"),
-                         QStringLiteral("数据库文件 %1 是只读的，抽奖结果无法记录。\n"
-                                        "请让这个文件可以写入（去掉“只读”属性，或把程序放到可以"
-                                        "写入的文件夹），再重新启动程序，然后抽奖。")
-                             .arg(QDir::toNativeSeparators(ProgramDir::path() + drawdb::kFileName)),
-                         MessageBox::Icon::Warning);
+    if (connection.isReadOnly()) {
+        QString text = QStringLiteral("数据库文件 %1 是只读的，抽奖结果无法记录。\n"
+                                      "请让这个文件可以写入（去掉“只读”属性，或把程序放到可以"
+                                      "写入的文件夹），再重新启动程序，然后抽奖。")
+                           .arg(QDir::toNativeSeparators(ProgramDir::path() + drawdb::kFileName));
+        const QString advice = writableFolderAdvice(ProgramDir::path());
+        if (!advice.isEmpty())
+            text += QStringLiteral("\n") + advice;
+        MessageBox::show(QStringLiteral("系统提示"), text, MessageBox::Icon::Warning);
+    }
     return true;
 }
 

@@ -8,6 +8,7 @@
 #include "support/RecordingMessageBox.h"
 #include "support/TestDatabase.h"
 
+#include <QDir>
 #include <QFile>
 #include <functional>
 #include <gtest/gtest.h>
@@ -115,6 +116,39 @@ TEST(FailureText, ReadOnlyDatabaseIsToldAtTheStart) {
     QFile::setPermissions(db.file(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     EXPECT_TRUE(ConnectDatabase(connection));
     EXPECT_TRUE(boxes->shown().empty());
+}
+
+// On Windows a program unpacked under Program Files finds its event file
+// read-only; the same message says where to put the program instead.
+TEST(FailureText, ReadOnlyDatabaseOnWindowsNamesTheFolderToMove) {
+#ifndef Q_OS_WIN
+    GTEST_SKIP() << "Windows only: a file there is read-only by its attribute";
+#else
+    const auto boxes = RecordingMessageBox::install();
+    TestDatabase db;
+    db.connection().close();
+    QFile::setPermissions(db.file(), QFileDevice::ReadOwner);
+    {
+        // Wine run as root keeps the attribute and writes all the same.
+        QFile probe(db.file());
+        if (probe.open(QIODevice::ReadWrite)) {
+            probe.close();
+            QFile::setPermissions(db.file(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+            GTEST_SKIP() << "this system writes a file marked read-only";
+        }
+    }
+    Connection connection;
+    EXPECT_TRUE(ConnectDatabase(connection));
+    EXPECT_TRUE(connection.isReadOnly());
+    connection.close();
+    QFile::setPermissions(db.file(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    ASSERT_EQ(boxes->shown().size(), 1u);
+    const QString text = boxes->shown()[0].text;
+    EXPECT_TRUE(text.contains("是只读的，抽奖结果无法记录")) << text.toStdString();
+    EXPECT_TRUE(text.contains("请把程序文件夹复制到桌面或文档中再运行")) << text.toStdString();
+    EXPECT_TRUE(text.contains(QDir::toNativeSeparators(QDir::cleanPath(db.dir()))))
+        << text.toStdString();
+#endif
 }
 
 } // namespace

@@ -17,7 +17,14 @@ MessageBox::Answer RecordingMessageBox::present(const QString& caption, const QS
         answers_.pop_front();
         return answer;
     }
-    return buttons == MessageBox::Buttons::YesNo ? MessageBox::Answer::Yes : MessageBox::Answer::Ok;
+    switch (buttons) {
+    case MessageBox::Buttons::YesNo:
+        return MessageBox::Answer::Yes;
+    case MessageBox::Buttons::YesNoDefaultNo:
+        return MessageBox::Answer::No;
+    default:
+        return MessageBox::Answer::Ok;
+    }
 }
 
 } // namespace tombolix::test

@@ -9,7 +9,8 @@
 
 namespace tombolix::test {
 
-// Records every message box and answers from a script (Ok/Yes by default);
+// Records every message box and answers from a script (by default as Enter
+// would: Ok, Yes, or No where No is the default button);
 // installed for the lifetime of the object.
 class RecordingMessageBox : public MessageBox::Presenter {
 public:

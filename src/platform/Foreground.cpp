@@ -1,0 +1,7 @@
+#include "platform/Foreground.h"
+
+namespace tombolix {
+
+void allowToComeForward(qint64) {}
+
+} // namespace tombolix
