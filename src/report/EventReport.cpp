@@ -195,8 +195,24 @@ void writeEventReport(const QString& path, const QString& title, const journal::
                                   .arg(verdict.fingerprint)
                             : journal::verdictText(verdict),
                  cjkFont(10, !verdict.ok));
+        if (verdict.winnersAtStart > 0)
+            out.line(journal::startedOverWinners(verdict), cjkFont(10, true));
         for (const journal::RecordedItem& item : record.items)
             drawItem(out, item);
+
+        // The anchor, last, where a reader looks before signing: noted
+        // elsewhere, it lets anyone check this file later with
+        // "tombolix-db verify 文件 --expect 指纹".
+        if (verdict.ok) {
+            out.space(1);
+            out.line(QStringLiteral("本报告依据的日志指纹：%1（共 %2 条记录）")
+                         .arg(verdict.fingerprint)
+                         .arg(verdict.entries),
+                     cjkFont(12, true));
+            out.line(QStringLiteral("请把这个指纹抄在签名旁边；日后可用它核对数据库文件中的记录是否"
+                                    "被截短或重写。"),
+                     cjkFont(9));
+        }
 
         const QFont sign = cjkFont(12);
         out.need(out.lineHeight(sign) * 6);

@@ -1,6 +1,7 @@
 #include "store/Journal.h"
 
 #include "platform/Database.h"
+#include "platform/MessageBox.h"
 #include "store/Statements.h"
 
 #include <QCryptographicHash>
@@ -88,15 +89,55 @@ bool exists(Connection& connection) {
     return table.scalarInteger() > 0;
 }
 
+namespace {
+
+int entryCount(Connection& connection) {
+    Query entries(connection, QStringLiteral("select count(*) from Journal"));
+    entries.open();
+    return int(entries.scalarInteger());
+}
+
+int winnerCount(Connection& connection) {
+    Query winners(connection, QStringLiteral("select count(*) from AwardList"));
+    winners.open();
+    return int(winners.scalarInteger());
+}
+
+// A journal begun over winners cannot tell how they were drawn: that is
+// what a dropped or emptied journal would hide, so it is the operator's
+// choice, and the journal's first entry says so for good.
+bool beginOverWinners(int winners, bool tableThere) {
+    return MessageBox::show(
+               QStringLiteral("系统提示"),
+               QStringLiteral("数据库文件中已有 %1 名中奖者，但%2。\n"
+                              "这可能是有人删除或清空了日志，又改动了中奖名单。\n\n"
+                              "要从现在开始一个新的事件日志吗？新日志会注明“日志开始时已有 %1 "
+                              "名中奖者”，核查和报告中都会看到。\n"
+                              "选“否”则不使用这个文件，文件不作任何改动。")
+                   .arg(winners)
+                   .arg(tableThere ? QStringLiteral("它的事件日志是空的")
+                                   : QStringLiteral("它没有事件日志")),
+               MessageBox::Icon::Question, MessageBox::Buttons::YesNo) == MessageBox::Answer::Yes;
+}
+
+} // namespace
+
 void ensure(Connection& connection) {
-    if (exists(connection) || sqlite3_db_readonly(connection.handle(), "main") == 1)
+    if (sqlite3_db_readonly(connection.handle(), "main") == 1)
         return;
+    if (exists(connection) && entryCount(connection) > 0)
+        return;
+    const bool tableThere = exists(connection);
+    const int winners = winnerCount(connection);
+    if (winners > 0 && !beginOverWinners(winners, tableThere))
+        throw Error(QStringLiteral("没有开始新的事件日志，数据库文件没有改动，抽奖结果无法记录。"));
     Transaction transaction(connection);
-    // Another copy of the program may have made it while this one waited for
-    // the write lock.
-    if (exists(connection))
+    // Another copy of the program may have begun it while this one waited
+    // for the write lock.
+    if (exists(connection) && entryCount(connection) > 0)
         return;
-    connection.executeScript(QStringLiteral(R"(
+    if (!exists(connection))
+        connection.executeScript(QStringLiteral(R"(
 create table Journal (
   RecNo integer primary key autoincrement,
   At text not null,
@@ -105,15 +146,15 @@ create table Journal (
   PrevHash text not null,
   Hash text not null);
 )"));
-    QJsonArray winners;
+    QJsonArray begun;
     Query list(connection,
                QStringLiteral("select RecNo, sNo, sName, sTime, sCompcode from AwardList "
                               "order by RecNo"));
     for (list.open(); !list.eof(); list.next())
-        winners.append(winnerArray({list.value(0).toLongLong(), list.value(1).toString(),
-                                    list.value(2).toString(), list.value(3).toInt(),
-                                    list.value(4).toString()}));
-    append(connection, kind::kBegun, QJsonObject{{QStringLiteral("winners"), winners}});
+        begun.append(winnerArray({list.value(0).toLongLong(), list.value(1).toString(),
+                                  list.value(2).toString(), list.value(3).toInt(),
+                                  list.value(4).toString()}));
+    append(connection, kind::kBegun, QJsonObject{{QStringLiteral("winners"), begun}});
     transaction.commit();
 }
 

@@ -35,10 +35,12 @@ inline const QString kWhiteListSwitch = QStringLiteral("whiteListSwitch");
 
 bool exists(Connection& connection);
 
-// Makes the table in a file that has none, with a first entry holding the
-// winners AwardList has at that moment; nothing else in the file changes.
-// A file that cannot be written is left as it is: no change can be made to
-// it, so there is none to record.
+// Makes the table in a file that has none (or begins an empty one), with a
+// first entry holding the winners AwardList has at that moment; nothing else
+// in the file changes. Over winners already there it asks the operator
+// first, and raises Error when the answer is 否. A file that cannot be
+// written is left as it is: no change can be made to it, so there is none
+// to record.
 void ensure(Connection& connection);
 
 // Where a winner came from when the draw fixed it: the department read with

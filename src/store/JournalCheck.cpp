@@ -6,7 +6,9 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <map>
+#include <sqlite3.h>
 
 namespace tombolix::journal {
 
@@ -43,9 +45,15 @@ struct Removed {
 // winners its entries leave.
 class Replay {
 public:
-    explicit Replay(Connection& connection) : connection_(connection) {}
+    explicit Replay(Connection& connection, VerifyRequest request = {})
+        : connection_(connection), request_(std::move(request)) {
+        request_.expected = request_.expected.trimmed().toLower();
+    }
 
     Verdict run() {
+        const QString damage = damagedPages();
+        if (!damage.isEmpty())
+            return broken(0, damage);
         if (!exists(connection_))
             return broken(0, QStringLiteral("此文件没有事件日志"));
         Query entries(connection_, QStringLiteral("select RecNo, At, Kind, Body, PrevHash, Hash "
@@ -66,6 +74,11 @@ public:
             if (entries.value(5).toString() != entryHash(recNo, at, kind, body, previous))
                 return broken(recNo, QStringLiteral("内容与它的散列不符（此条记录被改动）"));
             previous = entries.value(5).toString();
+            if (!request_.expected.isEmpty() && expectedEntry_ == 0 &&
+                previous.startsWith(request_.expected)) {
+                expectedEntry_ = recNo;
+                expectedAt_ = at;
+            }
             const QString fault =
                 apply(recNo, at, kind, QJsonDocument::fromJson(body.toUtf8()).object());
             if (!fault.isEmpty())
@@ -84,10 +97,19 @@ public:
         const QString fault = compareWithAwardList();
         if (!fault.isEmpty())
             return broken(0, fault);
+        if (!request_.expected.isEmpty() && expectedEntry_ == 0)
+            return broken(
+                0, QStringLiteral("日志中没有指纹为 %1 的记录：记下这个指纹之后，日志被截短、"
+                                  "重新开始或重写")
+                       .arg(request_.expected));
         Verdict verdict;
         verdict.ok = true;
         verdict.entries = int(count);
         verdict.fingerprint = previous.left(16);
+        verdict.winnersAtStart = winnersAtStart_;
+        verdict.expected = request_.expected;
+        verdict.expectedEntry = expectedEntry_;
+        verdict.expectedAt = expectedAt_;
         return verdict;
     }
 
@@ -96,18 +118,52 @@ public:
     const QString& lastReset() const { return lastReset_; }
 
 private:
-    static Verdict broken(qint64 at, const QString& reason) {
+    Verdict broken(qint64 at, const QString& reason) const {
         Verdict verdict;
         verdict.brokenAt = at;
         verdict.reason = reason;
+        verdict.winnersAtStart = winnersAtStart_;
+        verdict.expected = request_.expected;
         return verdict;
+    }
+
+    // The engine's own check of the file's pages: the full one where the
+    // file is small enough for it to take a moment, the quick one (no
+    // comparison of indexes with their tables) on a large event.
+    QString damagedPages() {
+        constexpr qint64 kFullCheckPages = 16384;
+        Query pages(connection_, QStringLiteral("PRAGMA page_count"));
+        pages.open();
+        const QByteArray pragma = pages.scalarInteger() <= kFullCheckPages
+                                      ? QByteArrayLiteral("PRAGMA integrity_check(20)")
+                                      : QByteArrayLiteral("PRAGMA quick_check(20)");
+        // Read row by row: on an encrypted file the check lists the pages it
+        // could not read and then fails itself, and both are the answer.
+        sqlite3* db = connection_.handle();
+        sqlite3_stmt* stmt = nullptr;
+        QStringList problems;
+        int rc = sqlite3_prepare_v2(db, pragma.constData(), -1, &stmt, nullptr);
+        while (rc == SQLITE_OK && (rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+            problems << QString::fromUtf8(
+                reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)));
+            rc = SQLITE_OK;
+        }
+        if (rc != SQLITE_DONE)
+            problems << QString::fromUtf8(sqlite3_errmsg(db));
+        sqlite3_finalize(stmt);
+        if (problems == QStringList{QStringLiteral("ok")})
+            return QString();
+        return QStringLiteral("数据库文件有损坏的页，其中的记录不可信\n") +
+               problems.join(QLatin1Char('\n'));
     }
 
     QString apply(qint64 recNo, const QString& at, const QString& kind, const QJsonObject& body) {
         if (kind == kind::kBegun) {
             if (recNo != 1)
                 return QStringLiteral("日志在中途重新开始");
-            for (const QJsonValue& value : body.value(QStringLiteral("winners")).toArray()) {
+            const QJsonArray already = body.value(QStringLiteral("winners")).toArray();
+            winnersAtStart_ = int(already.size());
+            for (const QJsonValue& value : already) {
                 const WinnerRow row = winnerRow(value);
                 winners_[row.recNo] = {row, QString(), QString(), false};
             }
@@ -163,6 +219,10 @@ private:
     }
 
     Connection& connection_;
+    VerifyRequest request_;
+    qint64 expectedEntry_ = 0;
+    QString expectedAt_;
+    int winnersAtStart_ = 0;
     std::map<qint64, Replayed> winners_;
     std::vector<Removed> removals_;
     QString lastReset_;
@@ -170,20 +230,44 @@ private:
 
 } // namespace
 
-QString verdictText(const Verdict& verdict) {
-    if (verdict.ok)
-        return QStringLiteral("OK 日志共 %1 条，指纹 %2")
-            .arg(verdict.entries)
-            .arg(verdict.fingerprint);
-    if (verdict.brokenAt > 0)
-        return QStringLiteral("校验未通过：日志第 %1 条：%2")
-            .arg(verdict.brokenAt)
-            .arg(verdict.reason);
-    return QStringLiteral("校验未通过：%1").arg(verdict.reason);
+QString startedOverWinners(const Verdict& verdict) {
+    return verdict.winnersAtStart > 0
+               ? QStringLiteral("日志开始时已有 %1 名中奖者（他们是在日志开始之前抽出的，日志无法"
+                                "证明他们的来历）")
+                     .arg(verdict.winnersAtStart)
+               : QString();
 }
 
-Verdict verify(Connection& connection) {
-    return Replay(connection).run();
+QString verdictText(const Verdict& verdict) {
+    QStringList lines;
+    if (verdict.ok) {
+        lines << QStringLiteral("OK 日志共 %1 条，指纹 %2")
+                     .arg(verdict.entries)
+                     .arg(verdict.fingerprint);
+        if (verdict.expectedEntry > 0)
+            lines << QStringLiteral("记下的指纹 %1 是日志第 %2 条记录（%3）的指纹，此后的记录完整")
+                         .arg(verdict.expected)
+                         .arg(verdict.expectedEntry)
+                         .arg(verdict.expectedAt);
+    } else if (verdict.brokenAt > 0) {
+        lines << QStringLiteral("校验未通过：日志第 %1 条：%2")
+                     .arg(verdict.brokenAt)
+                     .arg(verdict.reason);
+    } else {
+        lines << QStringLiteral("校验未通过：%1").arg(verdict.reason);
+    }
+    if (verdict.winnersAtStart > 0)
+        lines << startedOverWinners(verdict);
+    return lines.join(QLatin1Char('\n'));
+}
+
+bool isFingerprint(const QString& text) {
+    static const QRegularExpression hex(QStringLiteral("^[0-9a-fA-F]{16,64}$"));
+    return hex.match(text.trimmed()).hasMatch();
+}
+
+Verdict verify(Connection& connection, const VerifyRequest& request) {
+    return Replay(connection, request).run();
 }
 
 EventRecord eventRecord(Connection& connection) {

@@ -21,10 +21,31 @@ struct Verdict {
     // one entry (AwardList, a missing journal); and why, in Chinese.
     qint64 brokenAt = 0;
     QString reason;
+    // The winners AwardList already held when the journal began: a journal
+    // started over a file that had been drawn from (more in verdictText).
+    int winnersAtStart = 0;
+    // A fingerprint noted earlier (verify's `expected`): the entry whose hash
+    // it is, 0 when none is, and that entry's time.
+    QString expected;
+    qint64 expectedEntry = 0;
+    QString expectedAt;
 };
 
-// The line a person reads: "OK ..." or where and why it breaks.
+// What verify is asked besides the file: a fingerprint noted earlier, which
+// must be the start of the hash of one of the chain's entries.
+struct VerifyRequest {
+    QString expected;
+};
+
+// Whether a text can stand for a noted fingerprint: 16 to 64 hex digits.
+bool isFingerprint(const QString& text);
+
+// What a person reads: "OK ..." or where and why it breaks, and on lines of
+// their own the noted fingerprint's entry and the winners the journal began
+// over.
 QString verdictText(const Verdict& verdict);
+// "日志开始时已有 N 名中奖者 ...", empty when the journal began over none.
+QString startedOverWinners(const Verdict& verdict);
 
 // The results of the draw as the journal tells them, for the printed report.
 struct RecordedWinner {
@@ -56,7 +77,7 @@ struct EventRecord {
     QString lastReset; // the time of the last initialisation, empty for none
 };
 
-Verdict verify(Connection& connection);
+Verdict verify(Connection& connection, const VerifyRequest& request = {});
 EventRecord eventRecord(Connection& connection);
 
 } // namespace journal
