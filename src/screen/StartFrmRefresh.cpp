@@ -64,6 +64,7 @@ void TStartFrm::RefreshScreen() {
     number1->setTextSized(layout::idleNumber(settings.gdNumer));
     // Positions last: they keep each element, at its new size, on the screen.
     placeElements();
+    showFingerprint();
 }
 
 } // namespace tombolix

@@ -2,6 +2,7 @@
 
 #include "platform/Database.h"
 #include "platform/MessageBox.h"
+#include "store/JournalLists.h"
 #include "store/Statements.h"
 
 #include <QCryptographicHash>
@@ -154,12 +155,17 @@ create table Journal (
         begun.append(winnerArray({list.value(0).toLongLong(), list.value(1).toString(),
                                   list.value(2).toString(), list.value(3).toInt(),
                                   list.value(4).toString()}));
-    append(connection, kind::kBegun, QJsonObject{{QStringLiteral("winners"), begun}});
+    const QJsonObject lists = lists::snapshot(connection);
+    append(connection, kind::kBegun,
+           QJsonObject{{QStringLiteral("winners"), begun},
+                       {QStringLiteral("lists"), lists},
+                       {QStringLiteral("listsDigest"), lists::digestOf(lists)}});
     transaction.commit();
 }
 
 void appendWinner(Connection& connection, const QString& number, const QString& company,
                   int itemRecNo, const WinnerOrigin& origin) {
+    noteExternalChanges(connection);
     Query record(connection, sql::selectLatestWinnerRow(number, company, itemRecNo));
     record.open();
     if (record.isEmpty())
@@ -234,11 +240,98 @@ void appendListChange(Connection& connection, List list, const QStringList& fiel
         body.insert(QStringLiteral("before"), rowObject(fields, before));
     if (!after.isEmpty())
         body.insert(QStringLiteral("after"), rowObject(fields, after));
+    // The lists as this change leaves them, for the next draw to hold the
+    // tables against.
+    body.insert(QStringLiteral("listsDigest"), lists::digestOf(lists::snapshot(connection)));
     append(connection, list == List::White ? kind::kWhiteList : kind::kBlackList, body);
 }
 
 void appendWhiteListSwitch(Connection& connection, bool on) {
     append(connection, kind::kWhiteListSwitch, QJsonObject{{QStringLiteral("on"), on}});
+}
+
+namespace {
+
+void noteTables(Connection& connection, bool external) {
+    Query last(connection, QStringLiteral("select Body from Journal where Kind in ('%1', '%2', "
+                                          "'%3', '%4', '%5', '%6') order by RecNo desc limit 1")
+                               .arg(kind::kBegun, kind::kWhiteList, kind::kBlackList,
+                                    kind::kListsFound, kind::kExternalChange, kind::kItem));
+    last.open();
+    // The digest is the body's last key (the writer sorts them), after the
+    // lists themselves where the entry holds them.
+    const QString body = last.isEmpty() ? QString() : last.value(0).toString();
+    const QLatin1String key("\"listsDigest\":\"");
+    const qsizetype at = body.lastIndexOf(key);
+    const QString seen = at < 0 ? QString() : body.mid(at + key.size(), 64);
+    const QJsonObject lists = lists::snapshot(connection);
+    const QString digest = lists::digestOf(lists);
+    if (digest == seen)
+        return;
+    append(connection, seen.isEmpty() || !external ? kind::kListsFound : kind::kExternalChange,
+           QJsonObject{{QStringLiteral("lists"), lists}, {QStringLiteral("listsDigest"), digest}});
+}
+
+} // namespace
+
+void noteExternalChanges(Connection& connection) {
+    noteTables(connection, true);
+}
+
+void noteSetUp(Connection& connection) {
+    noteTables(connection, false);
+}
+
+void appendItemChange(Connection& connection, const QStringList& fields, const QVariantList& before,
+                      const QVariantList& after) {
+    QJsonObject body;
+    body.insert(QStringLiteral("change"), before.isEmpty()  ? QStringLiteral("added")
+                                          : after.isEmpty() ? QStringLiteral("deleted")
+                                                            : QStringLiteral("changed"));
+    if (!before.isEmpty())
+        body.insert(QStringLiteral("before"), rowObject(fields, before));
+    if (!after.isEmpty())
+        body.insert(QStringLiteral("after"), rowObject(fields, after));
+    body.insert(QStringLiteral("listsDigest"), lists::digestOf(lists::snapshot(connection)));
+    append(connection, kind::kItem, body);
+}
+
+void journalItemWrites(DataSet& items) {
+    items.setWriteHook([](DataSet& set, const QStringList& fields, const QVariantList& before,
+                          const QVariantList& after) {
+        appendItemChange(set.connection(), fields, before, after);
+    });
+}
+
+QString journaledTitle(Connection& connection) {
+    if (!exists(connection))
+        return QString();
+    Query last(connection, QStringLiteral("select Body from Journal where Kind = '%1' order by "
+                                          "RecNo desc limit 1")
+                               .arg(kind::kTitle));
+    last.open();
+    if (last.isEmpty())
+        return QString();
+    return QJsonDocument::fromJson(last.value(0).toString().toUtf8())
+        .object()
+        .value(QStringLiteral("title"))
+        .toString(QStringLiteral(""));
+}
+
+QString titleDifference(Connection& connection, const QString& title) {
+    const QString journaled = journaledTitle(connection);
+    if (journaled.isNull() || journaled == title)
+        return QString();
+    return QStringLiteral("config.ini 中的标题“%1”与日志记下的标题“%2”不同").arg(title, journaled);
+}
+
+void noteTitle(Connection& connection, const QString& title) {
+    Query last(connection,
+               QStringLiteral("select count(*) from Journal where Kind = '%1'").arg(kind::kTitle));
+    last.open();
+    if (last.scalarInteger() > 0 && journaledTitle(connection) == title)
+        return;
+    append(connection, kind::kTitle, QJsonObject{{QStringLiteral("title"), title}});
 }
 
 QString fileSha256(const QString& path) {

@@ -2,11 +2,13 @@
 
 #include "platform/Database.h"
 #include "store/Journal.h"
+#include "store/JournalLists.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
+#include <algorithm>
 #include <map>
 #include <sqlite3.h>
 
@@ -34,6 +36,13 @@ struct Replayed {
     QString at;
     QString department;
     bool fromWhiteList = false;
+    QString itemName; // as the winner's entry names the item
+    QString prize;
+};
+
+struct Reset {
+    QString at;
+    std::vector<Replayed> erased;
 };
 
 struct Removed {
@@ -94,7 +103,9 @@ public:
                                  .arg(sequence.scalarInteger()));
         if (count == 0)
             return broken(0, QStringLiteral("事件日志是空的"));
-        const QString fault = compareWithAwardList();
+        QString fault = compareWithAwardList();
+        if (fault.isEmpty())
+            fault = lists_.itemDifference(connection_);
         if (!fault.isEmpty())
             return broken(0, fault);
         if (!request_.expected.isEmpty() && expectedEntry_ == 0)
@@ -107,6 +118,7 @@ public:
         verdict.entries = int(count);
         verdict.fingerprint = previous.left(16);
         verdict.winnersAtStart = winnersAtStart_;
+        verdict.externalChanges = external_;
         verdict.expected = request_.expected;
         verdict.expectedEntry = expectedEntry_;
         verdict.expectedAt = expectedAt_;
@@ -116,6 +128,9 @@ public:
     const std::map<qint64, Replayed>& winners() const { return winners_; }
     const std::vector<Removed>& removals() const { return removals_; }
     const QString& lastReset() const { return lastReset_; }
+    const std::vector<Reset>& resets() const { return resets_; }
+    const lists::State& lists() const { return lists_; }
+    const QString& title() const { return title_; }
 
 private:
     Verdict broken(qint64 at, const QString& reason) const {
@@ -123,6 +138,7 @@ private:
         verdict.brokenAt = at;
         verdict.reason = reason;
         verdict.winnersAtStart = winnersAtStart_;
+        verdict.externalChanges = external_;
         verdict.expected = request_.expected;
         return verdict;
     }
@@ -165,15 +181,30 @@ private:
             winnersAtStart_ = int(already.size());
             for (const QJsonValue& value : already) {
                 const WinnerRow row = winnerRow(value);
-                winners_[row.recNo] = {row, QString(), QString(), false};
+                winners_[row.recNo] = {row, QString(), QString(), false, QString(), QString()};
             }
+            if (body.contains(QStringLiteral("lists")))
+                lists_.take(body.value(QStringLiteral("lists")).toObject());
         } else if (kind == kind::kWinner) {
             const WinnerRow row = winnerRow(body.value(QStringLiteral("winner")));
             if (winners_.count(row.recNo))
                 return QStringLiteral("同一条中奖记录（%1）被记了两次").arg(personText(row));
-            winners_[row.recNo] = {row, at, body.value(QStringLiteral("department")).toString(),
-                                   body.value(QStringLiteral("from")).toString() ==
-                                       QLatin1String("whiteList")};
+            const bool fromWhiteList =
+                body.value(QStringLiteral("from")).toString() == QLatin1String("whiteList");
+            winners_[row.recNo] = {row,
+                                   at,
+                                   body.value(QStringLiteral("department")).toString(),
+                                   fromWhiteList,
+                                   body.value(QStringLiteral("itemName")).toString(),
+                                   body.value(QStringLiteral("prize")).toString()};
+            if (lists_.known() && fromWhiteList &&
+                !lists_.onWhiteList(row.number, row.company, row.item))
+                return QStringLiteral(
+                           "中奖者（%1）记为来自白名单，但当时的白名单上没有他（奖项 %2）")
+                    .arg(personText(row))
+                    .arg(row.item);
+            if (lists_.known() && !fromWhiteList && lists_.onBlackList(row.number, row.company))
+                return QStringLiteral("中奖者（%1）抽中时在黑名单上").arg(personText(row));
         } else if (kind == kind::kRemoval) {
             for (const QJsonValue& value : body.value(QStringLiteral("removed")).toArray()) {
                 const WinnerRow row = winnerRow(value);
@@ -183,7 +214,29 @@ private:
                 winners_.erase(it);
                 removals_.push_back({row, at});
             }
+        } else if (kind == kind::kWhiteList || kind == kind::kBlackList) {
+            lists_.change(kind == kind::kWhiteList, body.value(QStringLiteral("before")).toObject(),
+                          body.value(QStringLiteral("after")).toObject());
+        } else if (kind == kind::kListsFound) {
+            lists_.take(body.value(QStringLiteral("lists")).toObject());
+        } else if (kind == kind::kExternalChange) {
+            const QJsonObject found = body.value(QStringLiteral("lists")).toObject();
+            const QString what = lists_.known() ? lists_.differenceTo(found) : QString();
+            external_ << QStringLiteral("日志第 %1 条（%2）：在程序之外修改了名单或奖项%3")
+                             .arg(recNo)
+                             .arg(at.left(19).replace(QLatin1Char('T'), QLatin1Char(' ')))
+                             .arg(what.isEmpty() ? QString() : QStringLiteral("：") + what);
+            lists_.take(found);
+        } else if (kind == kind::kItem) {
+            lists_.changeItem(body.value(QStringLiteral("before")).toObject(),
+                              body.value(QStringLiteral("after")).toObject());
+        } else if (kind == kind::kTitle) {
+            title_ = body.value(QStringLiteral("title")).toString(QStringLiteral(""));
         } else if (kind == kind::kReset) {
+            Reset reset{at, {}};
+            for (const auto& entry : winners_)
+                reset.erased.push_back(entry.second);
+            resets_.push_back(std::move(reset));
             winners_.clear();
             removals_.clear();
             lastReset_ = at;
@@ -223,9 +276,13 @@ private:
     qint64 expectedEntry_ = 0;
     QString expectedAt_;
     int winnersAtStart_ = 0;
+    lists::State lists_;
+    QStringList external_;
     std::map<qint64, Replayed> winners_;
     std::vector<Removed> removals_;
     QString lastReset_;
+    std::vector<Reset> resets_;
+    QString title_;
 };
 
 } // namespace
@@ -258,6 +315,8 @@ QString verdictText(const Verdict& verdict) {
     }
     if (verdict.winnersAtStart > 0)
         lines << startedOverWinners(verdict);
+    for (const QString& change : verdict.externalChanges)
+        lines << QStringLiteral("外部修改：") + change;
     return lines.join(QLatin1Char('\n'));
 }
 
@@ -270,54 +329,73 @@ Verdict verify(Connection& connection, const VerifyRequest& request) {
     return Replay(connection, request).run();
 }
 
+namespace {
+
+RecordedWinner recordedWinner(const Replayed& w) {
+    return {w.row.number, w.row.name, w.row.company, w.department, w.at, w.fromWhiteList};
+}
+
+} // namespace
+
 EventRecord eventRecord(Connection& connection) {
     Replay replay(connection);
     EventRecord record;
     record.verdict = replay.run();
     record.lastReset = replay.lastReset();
+    record.title = replay.title();
     std::map<int, size_t> byItem;
-    Query items(connection, QStringLiteral("select RecNo, ItemName, Awards, SumNumber from "
-                                           "AwardItem order by iSeq, RecNo"));
-    for (items.open(); !items.eof(); items.next()) {
-        byItem[items.value(0).toInt()] = record.items.size();
-        record.items.push_back({items.value(0).toInt(),
-                                items.value(1).toString(),
-                                items.value(2).toString(),
-                                items.value(3).toInt(),
-                                {},
-                                {}});
+    const auto addItem = [&](int recNo, const QString& name, const QString& prize, int total) {
+        byItem[recNo] = record.items.size();
+        record.items.push_back({recNo, name, prize, total, {}, {}});
+    };
+    if (replay.lists().known()) {
+        // In drawing order: by the item's sequence, then its row.
+        std::vector<std::pair<std::pair<int, int>, const lists::State::Item*>> order;
+        for (const auto& [recNo, item] : replay.lists().items())
+            order.push_back({{item.seq, recNo}, &item});
+        std::sort(order.begin(), order.end(),
+                  [](const auto& a, const auto& b) { return a.first < b.first; });
+        for (const auto& [key, item] : order)
+            addItem(key.second, item->name, item->prize, item->total);
+    } else {
+        // A journal from before it recorded the items.
+        Query items(connection, QStringLiteral("select RecNo, ItemName, Awards, SumNumber from "
+                                               "AwardItem order by iSeq, RecNo"));
+        for (items.open(); !items.eof(); items.next())
+            addItem(items.value(0).toInt(), items.value(1).toString(), items.value(2).toString(),
+                    items.value(3).toInt());
     }
-    const auto itemFor = [&](int recNo) -> RecordedItem& {
+    const auto itemFor = [&](int recNo, const QString& name,
+                             const QString& prize) -> RecordedItem& {
         auto it = byItem.find(recNo);
         if (it == byItem.end()) {
-            it = byItem.emplace(recNo, record.items.size()).first;
-            record.items.push_back(
-                {recNo, QStringLiteral("已删除的奖项（%1）").arg(recNo), QString(), 0, {}, {}});
+            addItem(recNo,
+                    name.isEmpty() ? QStringLiteral("已删除的奖项（%1）").arg(recNo)
+                                   : QStringLiteral("%1（已删除的奖项）").arg(name),
+                    prize, 0);
+            it = byItem.find(recNo);
         }
         return record.items[it->second];
     };
-    // What AwardList holds is what the program shows as the winners; the
-    // journal adds when each was drawn.
-    Query list(connection, QStringLiteral("select RecNo, sNo, sName, sTime, sCompcode from "
-                                          "AwardList order by RecNo"));
-    for (list.open(); !list.eof(); list.next()) {
-        RecordedWinner winner{list.value(1).toString(),
-                              list.value(2).toString(),
-                              list.value(4).toString(),
-                              QString(),
-                              QString(),
-                              false};
-        const auto known = replay.winners().find(list.value(0).toLongLong());
-        if (known != replay.winners().end()) {
-            winner.department = known->second.department;
-            winner.at = known->second.at;
-            winner.fromWhiteList = known->second.fromWhiteList;
-        }
-        itemFor(list.value(3).toInt()).winners.push_back(winner);
-    }
+    const auto nameOf = [&](int recNo, const QString& fallback) {
+        const auto it = byItem.find(recNo);
+        return it == byItem.end() ? fallback : record.items[it->second].name;
+    };
+    // The winners as the journal records them, in the order they were drawn.
+    for (const auto& [recNo, w] : replay.winners())
+        itemFor(w.row.item, w.itemName, w.prize).winners.push_back(recordedWinner(w));
     for (const Removed& removed : replay.removals())
-        itemFor(removed.row.item)
+        itemFor(removed.row.item, QString(), QString())
             .removals.push_back({removed.row.number, removed.row.name, removed.at});
+    for (const Reset& reset : replay.resets()) {
+        RecordedReset shown{reset.at, {}};
+        for (const Replayed& w : reset.erased)
+            shown.erased.push_back(
+                {nameOf(w.row.item, w.itemName.isEmpty() ? QStringLiteral("奖项 %1").arg(w.row.item)
+                                                         : w.itemName),
+                 recordedWinner(w)});
+        record.resets.push_back(std::move(shown));
+    }
     return record;
 }
 

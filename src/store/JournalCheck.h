@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <vector>
 
 namespace tombolix {
@@ -24,6 +25,9 @@ struct Verdict {
     // The winners AwardList already held when the journal began: a journal
     // started over a file that had been drawn from (more in verdictText).
     int winnersAtStart = 0;
+    // The lists as found changed outside the program, each with its entry,
+    // time and what changed.
+    QStringList externalChanges;
     // A fingerprint noted earlier (verify's `expected`): the entry whose hash
     // it is, 0 when none is, and that entry's time.
     QString expected;
@@ -69,12 +73,25 @@ struct RecordedItem {
     std::vector<RecordedWinner> winners;   // in the order they were drawn
     std::vector<RecordedRemoval> removals; // since the last initialisation
 };
+// An initialisation and the winners it erased, each under its item's name.
+struct RecordedReset {
+    QString at;
+    struct Erased {
+        QString itemName;
+        RecordedWinner winner;
+    };
+    std::vector<Erased> erased;
+};
 struct EventRecord {
     Verdict verdict;
-    // Prize items in drawing order; winners of an item no longer there come
-    // last under an item of their own.
+    // Prize items in drawing order as the journal records them (AwardItem
+    // only for a journal from before it recorded them); winners of an item
+    // no longer there come last under an item of their own.
     std::vector<RecordedItem> items;
     QString lastReset; // the time of the last initialisation, empty for none
+    std::vector<RecordedReset> resets;
+    // The title the journal last recorded; null when it recorded none.
+    QString title;
 };
 
 Verdict verify(Connection& connection, const VerifyRequest& request = {});

@@ -1,6 +1,7 @@
 // What an auditor does with an event's file: checks it where it may not be
 // written, holds it against a fingerprint noted earlier, and tampers with it
 // through the stock sqlcipher shell with the program's key.
+#include "admin/SystemSetup.h"
 #include "platform/ProgramDir.h"
 #include "store/DrawDatabase.h"
 #include "store/Journal.h"
@@ -107,7 +108,7 @@ struct Tampering {
 };
 
 const Tampering kTamperings[] = {
-    {"nothing", [](const QString&) {}, 0, "OK 日志共 4 条", 0, "是日志第 4 条记录"},
+    {"nothing", [](const QString&) {}, 0, "OK 日志共 5 条", 0, "是日志第 5 条记录"},
     {"the last winner cut, the sequence left", [](const QString& f) { shell(f, kCutLast); }, 1,
      "最后 1 条记录被删除", 1, "最后 1 条记录被删除"},
     // The file alone cannot tell a clean cut at its end nor a chain made
@@ -117,10 +118,15 @@ const Tampering kTamperings[] = {
          shell(f, QString(kCutLast) + "update sqlite_sequence set seq = seq - 1 where name = "
                                       "'Journal';");
      },
-     0, "OK 日志共 3 条", 1, "日志中没有指纹为"},
-    {"the chain rebuilt by a script", rebuildChain, 0, "OK 日志共 4 条", 1, "日志中没有指纹为"},
+     0, "OK 日志共 4 条", 1, "日志中没有指纹为"},
+    {"the chain rebuilt by a script", rebuildChain, 0, "OK 日志共 5 条", 1, "日志中没有指纹为"},
     {"the journal dropped", [](const QString& f) { shell(f, "drop table Journal;"); }, 1,
      "此文件没有事件日志", 1, "此文件没有事件日志"},
+    {"an item renamed after the draws",
+     [](const QString& f) {
+         shell(f, "update AwardItem set ItemName = '特等奖', Awards = '现金 50000 元';");
+     },
+     1, "AwardItem 第 1 行的奖项名称是“特等奖”，日志记下的是“main”", 1, "AwardItem 第 1 行"},
 };
 
 TEST(JournalAnchors, TamperingsAndTheVerdictsWithAndWithoutTheNotedFingerprint) {
@@ -212,6 +218,97 @@ TEST(JournalAnchors, NoJournalBegunOverWinnersWithoutTheOperatorsYes) {
     }
 }
 
+// A winner's origin held against the lists the journal has in force when the
+// winner is entered.
+struct ListCase {
+    const char* what;
+    const char* shellFirst; // run with the shell before the winner, or null
+    bool fromWhiteList;
+    bool ok;
+    const char* says;
+};
+
+const ListCase kListCases[] = {
+    {"a white-list row the shell inserted",
+     "insert into Award (sNo, sName, sTime, Checked, "
+     "sCompCode) values ('1002', 'name 1002', @item, 0, 'A');",
+     true, true, "外部修改：日志第 2 条"},
+    {"a white-list winner with no white-list row", nullptr, true, false,
+     "记为来自白名单，但当时的白名单上没有他"},
+    {"a pool winner the shell put on the black list",
+     "insert into AwardBlank (sNo, sName, sCompCode) values ('1002', 'name 1002', 'A');", false,
+     false, "抽中时在黑名单上"},
+    {"a pool winner on no list", nullptr, false, true, "OK 日志共 3 条"},
+};
+
+TEST(JournalAnchors, WinnersAreHeldAgainstTheListsInForceAndOutsideChangesAreEntered) {
+    for (const ListCase& c : kListCases) {
+        SCOPED_TRACE(c.what);
+        DrawRig r;
+        r.addPeople({"1001", "1002"});
+        const int item = r.db.addItem("main", 5, 1);
+        r.refresh();
+        r.engine.LoadCurrentItem();
+        if (c.shellFirst)
+            shell(r.db.file(), QString(c.shellFirst).replace("@item", QString::number(item)));
+        r.engine.winnerOrigin = {QStringLiteral("dept"), c.fromWhiteList, 2};
+        r.engine.RecordWinner("1002", "name 1002", QString::number(item), "A");
+        const journal::Verdict v = journal::verify(r.db.connection());
+        const QString text = journal::verdictText(v);
+        EXPECT_EQ(v.ok, c.ok) << text.toStdString();
+        EXPECT_TRUE(text.contains(QString::fromUtf8(c.says))) << text.toStdString();
+    }
+    // What the shell changed is named.
+    DrawRig r;
+    r.addPeople({"1001"});
+    const int item = r.db.addItem("main", 5, 1);
+    r.refresh();
+    shell(r.db.file(), QStringLiteral("insert into Award (sNo, sName, sTime, Checked, sCompCode) "
+                                      "values ('1001', 'x', %1, 0, 'A');")
+                           .arg(item));
+    journal::noteExternalChanges(r.db.connection());
+    journal::noteExternalChanges(r.db.connection()); // seen now: entered once
+    const journal::Verdict v = journal::verify(r.db.connection());
+    EXPECT_EQ(v.externalChanges.size(), 1);
+    EXPECT_TRUE(v.externalChanges.value(0).contains(
+        QStringLiteral("白名单增加 工号 1001 公司 A（奖项 %1）").arg(item)))
+        << v.externalChanges.value(0).toStdString();
+}
+
+TEST(JournalAnchors, ItemsAreRecordedWhetherChangedInTheProgramOrOutsideIt) {
+    DrawRig r;
+    r.addPeople({"1001", "1002"});
+    const int item = r.db.addItem("二等奖", 5, 1);
+    r.refresh();
+    r.engine.LoadCurrentItem();
+    r.engine.RecordWinner("1001", "name 1001", QString::number(item), "A");
+    // Renamed in the setup dialog: journaled with the write.
+    SystemSetup setup(r.db.connection(), r.settings);
+    setup.openData();
+    setup.ADOQuery2.edit();
+    setup.ADOQuery2.setField("Awards", "平板电脑");
+    setup.ADOQuery2.post();
+    journal::Verdict v = journal::verify(r.db.connection());
+    EXPECT_TRUE(v.ok) << journal::verdictText(v).toStdString();
+    EXPECT_TRUE(v.externalChanges.size() == 1); // the rig's own item, before the first winner
+
+    // Renamed with the shell, then drawn from: entered as an outside change.
+    shell(r.db.file(), "update AwardItem set ItemName = '特等奖';");
+    r.engine.RecordWinner("1002", "name 1002", QString::number(item), "A");
+    v = journal::verify(r.db.connection());
+    EXPECT_TRUE(v.ok) << journal::verdictText(v).toStdString();
+    ASSERT_EQ(v.externalChanges.size(), 2);
+    EXPECT_TRUE(v.externalChanges[1].contains("奖项“二等奖”（奖品 平板电脑，共 5 名）改为“特等奖”"))
+        << v.externalChanges[1].toStdString();
+
+    // The record keeps each winner under the item as the journal has it.
+    const journal::EventRecord record = journal::eventRecord(r.db.connection());
+    ASSERT_EQ(record.items.size(), 1u);
+    EXPECT_EQ(record.items[0].name, "特等奖");
+    EXPECT_EQ(record.items[0].prize, "平板电脑");
+    EXPECT_EQ(record.items[0].winners.size(), 2u);
+}
+
 TEST(JournalAnchors, VerifyAndReportReadACopyTheyMayNotWriteAndLeaveItAsItWas) {
     QTemporaryDir dir;
     const QString folder = dir.filePath("readonly");
@@ -239,7 +336,7 @@ TEST(JournalAnchors, VerifyAndReportReadACopyTheyMayNotWriteAndLeaveItAsItWas) {
     };
     const ToolRun verdict = run({"verify", file});
     EXPECT_EQ(verdict.code, 0) << verdict.err.toStdString();
-    EXPECT_TRUE(verdict.out.startsWith("OK 日志共 4 条")) << verdict.out.toStdString();
+    EXPECT_TRUE(verdict.out.startsWith("OK 日志共 5 条")) << verdict.out.toStdString();
 
     QTemporaryDir out;
     QFile::setPermissions(out.path(), QFile::Permissions(0x7777));

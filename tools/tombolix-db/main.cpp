@@ -16,7 +16,9 @@
 #include "store/DemoScreen.h"
 #include "store/DrawDatabase.h"
 #include "store/FailureText.h"
+#include "store/Journal.h"
 #include "store/JournalCheck.h"
+#include "store/Settings.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -81,7 +83,19 @@ void openForReading(Connection& connection, const QString& path) {
 int verify(const QString& path, const journal::VerifyRequest& request) {
     Connection connection;
     openForReading(connection, path);
-    const journal::Verdict verdict = journal::verify(connection, request);
+    journal::Verdict verdict = journal::verify(connection, request);
+    // The title the event's settings file beside it gives, held against the
+    // one the journal records; a copy taken without it has none to hold.
+    ProgramDir::setOverride(QFileInfo(path).absolutePath() + QLatin1Char('/'));
+    Settings settings = defaultSettings();
+    ReadSettings(settings);
+    const QString difference = QFileInfo::exists(ProgramDir::file(QStringLiteral("config.ini")))
+                                   ? journal::titleDifference(connection, settings.ATltle)
+                                   : QString();
+    if (verdict.ok && !difference.isEmpty()) {
+        verdict.ok = false;
+        verdict.reason = difference;
+    }
     std::printf("%s\n", journal::verdictText(verdict).toUtf8().constData());
     return verdict.ok ? 0 : 1;
 }
