@@ -15,6 +15,7 @@
 #include <QPageLayout>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QTextLayout>
 #include <algorithm>
 #include <functional>
 
@@ -129,13 +130,30 @@ public:
     // What a page this part continues on starts with; empty to end it.
     void setContinuation(std::function<void()> draw) { continuation_ = std::move(draw); }
 
+    // A paragraph, broken into lines of the page's width; a long one goes
+    // on over as many pages as it takes.
     void line(const QString& text, const QFont& font, Qt::Alignment align = Qt::AlignLeft) {
         const QString shown = glyphs_.shown(text);
-        const double h = std::max(lineHeight(font), wrappedHeight(shown, font, width_));
-        need(h);
-        painter_.setFont(font);
-        painter_.drawText(QRectF(0, y_, width_, h), int(align | Qt::AlignVCenter) | kWrap, shown);
-        y_ += h;
+        QTextLayout layout(shown, font, &writer_);
+        QTextOption option;
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        QStringList lines;
+        for (QTextLine l = layout.createLine(); l.isValid(); l = layout.createLine()) {
+            l.setLineWidth(width_);
+            lines << shown.mid(l.textStart(), l.textLength());
+        }
+        layout.endLayout();
+        if (lines.isEmpty())
+            lines << QString();
+        const double h = lineHeight(font);
+        for (const QString& part : lines) {
+            need(h);
+            painter_.setFont(font);
+            painter_.drawText(QRectF(0, y_, width_, h), int(align | Qt::AlignVCenter), part);
+            y_ += h;
+        }
     }
 
     // Cells at the given left edges (fractions of the width), each wrapped

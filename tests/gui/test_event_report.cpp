@@ -6,6 +6,7 @@
 #include "admin/SystemSetup.h"
 #include "engine/WinnerRemoval.h"
 #include "report/EventReport.h"
+#include "store/Journal.h"
 #include "store/JournalCheck.h"
 #include "store/Settings.h"
 #include "support/DrawRig.h"
@@ -115,6 +116,8 @@ TEST(EventReport, LongFieldsWrapWholeAndPagesCarryTheirHeadersAndCount) {
         r.db.connection().execute("insert into Award (sNo, sName, sTime, Checked, sCompCode) "
                                   "values (?, ?, ?, 0, ?)",
                                   {numbers[i], names[i], item, companies[i]});
+    // The lists and the item as set up, not as changed outside the program.
+    journal::noteSetUp(r.db.connection());
     r.refresh();
     // Five winners drawn, then erased by the initialisation: listed under it.
     for (int i = 0; i < 5; ++i)
@@ -129,6 +132,8 @@ TEST(EventReport, LongFieldsWrapWholeAndPagesCarryTheirHeadersAndCount) {
     const journal::Verdict verdict = printEventReport(r.db.connection(), pdf);
     ASSERT_TRUE(verdict.ok) << journal::verdictText(verdict).toStdString();
 
+    if (!qEnvironmentVariableIsEmpty("TOMBOLIX_KEEP_REPORT"))
+        QFile::copy(pdf, qEnvironmentVariable("TOMBOLIX_KEEP_REPORT"));
     const QStringList pages = pdfPages(pdf);
     ASSERT_GE(pages.size(), 3);
     for (int p = 0; p < pages.size(); ++p) {
@@ -136,8 +141,9 @@ TEST(EventReport, LongFieldsWrapWholeAndPagesCarryTheirHeadersAndCount) {
         EXPECT_TRUE(withoutSpace(pages[p]).contains(
             QStringLiteral("第%1页，共%2页").arg(p + 1).arg(pages.size())));
         if (p > 0 && p + 1 < pages.size()) {
-            EXPECT_TRUE(pages[p].contains("幸运奖") && pages[p].contains("（续）"));
-            EXPECT_TRUE(pages[p].contains("工号") && pages[p].contains("抽中时间"));
+            EXPECT_TRUE(withoutSpace(pages[p]).contains("幸运奖") &&
+                        withoutSpace(pages[p]).contains("名）（续）"));
+            EXPECT_TRUE(withoutSpace(pages[p]).contains("序号工号姓名公司部门来源抽中时间"));
         }
     }
     const QString text = withoutSpace(pdfRawText(pdf));
@@ -151,8 +157,9 @@ TEST(EventReport, LongFieldsWrapWholeAndPagesCarryTheirHeadersAndCount) {
         SCOPED_TRACE(i);
         EXPECT_TRUE(text.contains(numbers[i]));
         EXPECT_TRUE(text.contains(withoutSpace(companies[i])));
-        if (i != 7)
+        if (i != 7) {
             EXPECT_TRUE(text.contains(names[i]));
+        }
     }
     EXPECT_TRUE(text.contains("〔U+2000B〕〔U+2000C〕〔U+2000D〕"));
     EXPECT_TRUE(text.contains("本机字体中没有以下字符的字形") &&
