@@ -123,7 +123,12 @@ bool beginOverWinners(int winners, bool tableThere) {
 
 } // namespace
 
+void forgetTablesSeen();
+
 void ensure(Connection& connection) {
+    // A connection opened anew reads the tables again before its first
+    // winner.
+    forgetTablesSeen();
     if (sqlite3_db_readonly(connection.handle(), "main") == 1)
         return;
     if (exists(connection) && entryCount(connection) > 0)
@@ -252,7 +257,35 @@ void appendWhiteListSwitch(Connection& connection, bool on) {
 
 namespace {
 
+// Where the tables were last found as the journal has them, and the engine's
+// count of commits by other connections then. While no other connection has
+// written since, they can only have changed through this one, and every
+// change the program makes to them is journaled: the whole lists need not
+// be read again for every winner.
+struct TablesSeen {
+    const sqlite3* db = nullptr;
+    QByteArray file;
+    qint64 dataVersion = -1;
+};
+
+TablesSeen& tablesSeen() {
+    static TablesSeen seen;
+    return seen;
+}
+
+qint64 dataVersion(Connection& connection) {
+    Query version(connection, QStringLiteral("PRAGMA data_version"));
+    version.open();
+    return version.scalarInteger();
+}
+
 void noteTables(Connection& connection, bool external) {
+    const qint64 version = dataVersion(connection);
+    const QByteArray file = sqlite3_db_filename(connection.handle(), "main");
+    if (external && tablesSeen().db == connection.handle() && tablesSeen().file == file &&
+        tablesSeen().dataVersion == version)
+        return;
+    tablesSeen() = {};
     Query last(connection, QStringLiteral("select Body from Journal where Kind in ('%1', '%2', "
                                           "'%3', '%4', '%5', '%6') order by RecNo desc limit 1")
                                .arg(kind::kBegun, kind::kWhiteList, kind::kBlackList,
@@ -266,13 +299,19 @@ void noteTables(Connection& connection, bool external) {
     const QString seen = at < 0 ? QString() : body.mid(at + key.size(), 64);
     const QJsonObject lists = lists::snapshot(connection);
     const QString digest = lists::digestOf(lists);
-    if (digest == seen)
+    if (digest == seen) {
+        tablesSeen() = {connection.handle(), file, version};
         return;
+    }
     append(connection, seen.isEmpty() || !external ? kind::kListsFound : kind::kExternalChange,
            QJsonObject{{QStringLiteral("lists"), lists}, {QStringLiteral("listsDigest"), digest}});
 }
 
 } // namespace
+
+void forgetTablesSeen() {
+    tablesSeen() = {};
+}
 
 void noteExternalChanges(Connection& connection) {
     noteTables(connection, true);
