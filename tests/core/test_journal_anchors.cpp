@@ -325,12 +325,14 @@ TEST(JournalAnchors, VerifyAndReportReadACopyTheyMayNotWriteAndLeaveItAsItWas) {
 
     // As a user who may not write the folder: root may write anything, so
     // root hands the check to nobody.
-    const HostRun who = runHost("id", {"-u"});
-    const bool root = who.ok && who.output.trimmed() == "0";
-    const QString setpriv = hostProgram("setpriv");
     QStringList asNobody;
-    if (root && !setpriv.isEmpty())
+    QString setpriv;
+#ifndef Q_OS_WIN
+    const HostRun who = runHost("id", {"-u"});
+    setpriv = hostProgram("setpriv");
+    if (who.ok && who.output.trimmed() == "0" && !setpriv.isEmpty())
         asNobody = {"--reuid=65534", "--regid=65534", "--clear-groups", "@tool"};
+#endif
     const auto run = [&](const QStringList& arguments) {
         return asNobody.isEmpty() ? tool(arguments) : tool(asNobody + arguments, setpriv);
     };
