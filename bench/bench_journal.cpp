@@ -1,6 +1,8 @@
 // Figures for the journal on a large event: the time to verify it and to
 // print the report for an event of a million employees and 10,000 winners
-// (with 100 removals), on a durable file.
+// (with 100 removals), on a durable file; and both again as the companion
+// tool does them, on the file opened for reading only, with the engine's
+// check of the file's pages.
 //   bench_journal [EMPLOYEES] [WINNERS]   (default 1000000 10000)
 #include "engine/WinnerRemoval.h"
 #include "platform/Database.h"
@@ -68,8 +70,9 @@ int main(int argc, char** argv) {
 
     start = Clock::now();
     const journal::Verdict verdict = journal::verify(c);
-    std::printf("verify:                    %.2f s  (%s)\n", secondsSince(start),
-                journal::verdictText(verdict).toUtf8().constData());
+    std::printf(
+        "verify:                    %.2f s  (%s)\n", secondsSince(start),
+        journal::verdictText(verdict).section(QLatin1Char('\n'), 0, 0).toUtf8().constData());
 
     const QString pdf = dir.filePath(QStringLiteral("report.pdf"));
     start = Clock::now();
@@ -77,6 +80,17 @@ int main(int argc, char** argv) {
     std::printf("print the report:          %.2f s  (%.1f MB)\n", secondsSince(start),
                 double(QFileInfo(pdf).size()) / 1e6);
     c.close();
+
+    Connection readOnly;
+    readOnly.openFileReadOnly(dir.filePath(drawdb::kFileName), drawdb::kPassword);
+    start = Clock::now();
+    const journal::Verdict copy = journal::verify(readOnly);
+    std::printf("verify, read-only, pages:  %.2f s  (%s)\n", secondsSince(start),
+                journal::verdictText(copy).section(QLatin1Char('\n'), 0, 0).toUtf8().constData());
+    start = Clock::now();
+    printEventReport(readOnly, pdf);
+    std::printf("report, read-only:         %.2f s\n", secondsSince(start));
+    readOnly.close();
     ProgramDir::setOverride(QString());
     return 0;
 }

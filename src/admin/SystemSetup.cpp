@@ -73,6 +73,8 @@ SystemSetup::SystemSetup(Connection& connection, Settings& settings)
     : ADOQuery1(connection, sql::selectEmployees()), ADOQuery2(connection, sql::selectAllItems()),
       connection_(connection), settings_(settings), changesAtStart_(totalChanges(connection)) {
     ADOQuery2.setNewRecordHook([this](DataSet& items) { ADOQuery2NewRecord(items); });
+    // The report prints the items as the journal has them.
+    journal::journalItemWrites(ADOQuery2);
     ADOQuery2.setFieldChangeHook([this](DataSet& items, const QString& field) {
         if (field.compare(QLatin1String("iNumber"), Qt::CaseInsensitive) == 0)
             ADOQuery2iNumberChange(items);

@@ -4,11 +4,13 @@
 #include "platform/ErrorGuard.h"
 #include "platform/MessageBox.h"
 #include "report/EventReport.h"
+#include "store/JournalAnchor.h"
 #include "store/Statements.h"
 #include "widgets/DataGrid.h"
 
 #include <QAction>
 #include <QHeaderView>
+#include <QLabel>
 #include <QStyle>
 #include <QStyleOptionViewItem>
 #include <QTableView>
@@ -66,6 +68,11 @@ TListsFrm::TListsFrm(Connection& connection, QWidget* owner)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(dxDBGrid1);
+    lblFingerprint = new QLabel(this);
+    lblFingerprint->setObjectName(QStringLiteral("lblFingerprint"));
+    lblFingerprint->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    lblFingerprint->setContentsMargins(6, 2, 6, 4);
+    layout->addWidget(lblFingerprint);
 
     ActClose = addCommand(QStringLiteral("ActClose"), QKeySequence(Qt::Key_Escape),
                           &TListsFrm::ActCloseExecute);
@@ -106,6 +113,13 @@ void TListsFrm::FormCreate() {
     AwardList.close();
     AwardList.open();
     dxDBGrid1->setDataSet(&AwardList);
+    showFingerprint();
+}
+
+void TListsFrm::showFingerprint() {
+    const QString text = journal::fingerprintText(journal::showFingerprint(AwardList.connection()));
+    lblFingerprint->setText(text);
+    lblFingerprint->setAccessibleName(text.isEmpty() ? QStringLiteral("日志指纹") : text);
 }
 
 void TListsFrm::ActCloseExecute() {
@@ -125,6 +139,7 @@ void TListsFrm::ActDelExecute() {
             return;
         AwardList.close();
         AwardList.open();
+        showFingerprint();
         if (!AwardList.isEmpty())
             AwardList.moveTo(std::min(row, AwardList.recordCount() - 1));
     });
@@ -147,6 +162,7 @@ void TListsFrm::ActReportExecute() {
         if (!choice)
             return;
         const journal::Verdict verdict = printEventReport(AwardList.connection(), choice->path);
+        showFingerprint();
         if (verdict.ok)
             MessageBox::show(QStringLiteral("系统提示"),
                              QStringLiteral("报告已保存：\n%1\n日志指纹 %2")

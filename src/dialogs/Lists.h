@@ -6,6 +6,7 @@
 #include <QDialog>
 
 class QAction;
+class QLabel;
 
 namespace tombolix {
 
@@ -36,9 +37,13 @@ public:
     QAction* ActExport;
     QAction* ActReport;
     QAction* ActDel;
+    // The journal's fingerprint now, to be noted (and written to the
+    // fingerprints file beside the event).
+    QLabel* lblFingerprint;
 
 private:
     void FormCreate();
+    void showFingerprint();
     QAction* addCommand(const QString& caption, const QKeySequence& key,
                         void (TListsFrm::*handler)());
 };

@@ -2,6 +2,7 @@
 
 #include "platform/ErrorGuard.h"
 #include "platform/MessageBox.h"
+#include "store/Journal.h"
 #include "store/Statements.h"
 #include "widgets/DataGrid.h"
 
@@ -40,6 +41,7 @@ TSetItemFrm::TSetItemFrm(Connection& connection, QWidget* parent)
     setWindowTitle(QStringLiteral("设置新奖项"));
     setFixedSize(790, 534);
     ADOQuery2.setNewRecordHook([this](DataSet& dataSet) { ADOQuery2NewRecord(dataSet); });
+    journal::journalItemWrites(ADOQuery2);
 
     dxDBGrid1 = new DataGrid(QStringLiteral("奖项"), this);
     dxDBGrid1->setGeometry(0, 0, 790, 433);

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QUrl>
 #include <new>
 #include <sqlite3.h>
 
@@ -63,6 +64,36 @@ void Connection::reopen() {
 }
 
 void Connection::openFile(const QString& path, const QString& key, bool create) {
+    openWith(path, key, create, false);
+}
+
+void Connection::openFileReadOnly(const QString& path, const QString& key) {
+    openWith(path, key, false, true);
+}
+
+namespace {
+
+// The engine's name for a file opened for reading only. With a writer's
+// companion file beside it (the write-ahead log, a rollback journal) the file
+// is read through it ("mode=ro"); without one the file alone holds every
+// change, and it is read as it lies ("immutable=1"), which makes no
+// companion files: the only way at all in a folder that cannot be written.
+QByteArray readOnlyUri(const QString& absolutePath) {
+    const bool writerBeside = QFileInfo::exists(absolutePath + QLatin1String("-wal")) ||
+                              QFileInfo::exists(absolutePath + QLatin1String("-journal"));
+    QByteArray uri = QByteArrayLiteral("file:");
+    // Percent-encoded so '?', '#' and '%' in a name stay part of it; a
+    // Windows path gains the slash a URI's path begins with.
+    if (!absolutePath.startsWith(QLatin1Char('/')))
+        uri += '/';
+    uri += QUrl::toPercentEncoding(absolutePath, "/:");
+    uri += writerBeside ? QByteArrayLiteral("?mode=ro") : QByteArrayLiteral("?immutable=1");
+    return uri;
+}
+
+} // namespace
+
+void Connection::openWith(const QString& path, const QString& key, bool create, bool readOnly) {
     close();
     openedPath_ = path;
     openedKey_ = key;
@@ -70,14 +101,20 @@ void Connection::openFile(const QString& path, const QString& key, bool create) 
     // that means it was lost, which must show when connecting.
     if (!create && QFileInfo(path).isFile() && QFileInfo(path).size() == 0)
         throw DbError(QStringLiteral("file is empty, not a database: %1").arg(path), SQLITE_NOTADB);
-    if (!create)
+    // The engine would make a new file where none is when reading one.
+    if (readOnly && !QFileInfo(path).isFile())
+        throw DbError(QStringLiteral("unable to open database file: %1").arg(path),
+                      SQLITE_CANTOPEN);
+    if (!create && !readOnly)
         freeCompanionFiles(path);
     sqlite3* db = nullptr;
     // One thread uses a connection, so the engine's lock around every call,
     // some millions of them when a large list is read, is left out.
     const int flags =
-        SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | (create ? SQLITE_OPEN_CREATE : 0);
-    const QByteArray file = QFileInfo(path).absoluteFilePath().toUtf8();
+        readOnly ? SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX
+                 : SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | (create ? SQLITE_OPEN_CREATE : 0);
+    const QString absolute = QFileInfo(path).absoluteFilePath();
+    const QByteArray file = readOnly ? readOnlyUri(absolute) : absolute.toUtf8();
     if (sqlite3_open_v2(file.constData(), &db, flags, nullptr) != SQLITE_OK) {
         const DbError error = sqlite::engineError(db);
         sqlite3_close(db);
@@ -95,9 +132,11 @@ void Connection::openFile(const QString& path, const QString& key, bool create) 
         // Another copy of the program may hold the file: wait for its lock
         // instead of failing at once.
         sqlite3_busy_timeout(db, kLockWaitMs);
-        // A posted row is on disk when the call returns.
-        execute(QStringLiteral("PRAGMA journal_mode=WAL"));
-        execute(QStringLiteral("PRAGMA synchronous=FULL"));
+        if (!readOnly) {
+            // A posted row is on disk when the call returns.
+            execute(QStringLiteral("PRAGMA journal_mode=WAL"));
+            execute(QStringLiteral("PRAGMA synchronous=FULL"));
+        }
     } catch (const DbError&) {
         finalizeIdleStatements();
         db_ = nullptr;

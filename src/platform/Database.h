@@ -55,6 +55,11 @@ public:
     // Opens an existing file or creates a new one with the key; for the
     // companion tool, which makes new event databases.
     void openFile(const QString& path, const QString& key, bool create);
+    // Opens an existing file to read it and nothing else, for checking a
+    // copy: no byte of it changes (it stays in the journal mode it is in)
+    // and nothing is made beside it when no writer has it open. Works in a
+    // folder the user may not write.
+    void openFileReadOnly(const QString& path, const QString& key);
 
     // Runs a command; returns the rows it changed (0 when it matched none).
     int execute(const QString& sql);
@@ -81,6 +86,7 @@ private:
     // Whether the file can be written; if so, its -wal and -shm files are
     // made writable as it is, or FileError names the one that cannot be.
     static bool freeCompanionFiles(const QString& path);
+    void openWith(const QString& path, const QString& key, bool create, bool readOnly);
 
     QString connectionString_;
     QString openedPath_;

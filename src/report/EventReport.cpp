@@ -1,14 +1,23 @@
 #include "report/EventReport.h"
 
 #include "platform/AtomicFile.h"
+#include "platform/Database.h"
 #include "platform/Error.h"
+#include "platform/ProgramDir.h"
+#include "store/Journal.h"
 #include "store/Settings.h"
 
 #include <QBuffer>
+#include <QFileInfo>
+#include <QFontInfo>
 #include <QFontMetricsF>
+#include <QHash>
 #include <QPageLayout>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QTextLayout>
+#include <algorithm>
+#include <functional>
 
 namespace tombolix {
 
@@ -19,10 +28,11 @@ constexpr double kMarginMm = 15;
 
 // Fonts that hold Chinese on the systems the program runs on; the writer
 // embeds the glyphs used.
+const QStringList& cjkFamilies();
+
 QFont cjkFont(double points, bool bold = false) {
     QFont font;
-    font.setFamilies({QStringLiteral("WenQuanYi Micro Hei"), QStringLiteral("Noto Sans CJK SC"),
-                      QStringLiteral("Microsoft YaHei"), QStringLiteral("SimSun")});
+    font.setFamilies(cjkFamilies());
     font.setPointSizeF(points);
     font.setBold(bold);
     return font;
@@ -34,12 +44,74 @@ QString shownTime(const QString& at) {
                         : at.left(19).replace(QLatin1Char('T'), ' ');
 }
 
-// Draws line after line down the page, starting a page when one is full; the
-// footer with the journal's fingerprint goes on every page.
+const QStringList& cjkFamilies() {
+    static const QStringList families = {QStringLiteral("WenQuanYi Micro Hei"),
+                                         QStringLiteral("Noto Sans CJK SC"),
+                                         QStringLiteral("Noto Serif CJK SC"),
+                                         QStringLiteral("Microsoft YaHei"),
+                                         QStringLiteral("SimSun-ExtB"),
+                                         QStringLiteral("SimSun"),
+                                         QStringLiteral("HanaMinB"),
+                                         QStringLiteral("Noto Sans")};
+    return families;
+}
+
+// Characters no font of the system can draw (a name in a rare character of
+// the CJK extension blocks where no font holding them is installed) are
+// printed as their code point, "〔U+2000B〕", and listed at the end, rather
+// than as boxes nobody can read back.
+class GlyphCheck {
+public:
+    QString shown(const QString& text) {
+        QString out;
+        for (const char32_t cp : text.toUcs4()) {
+            if (cp < 0x2E80 || drawable(cp)) {
+                out += QString::fromUcs4(&cp, 1);
+                continue;
+            }
+            const QString code =
+                QStringLiteral("U+%1").arg(uint(cp), 4, 16, QLatin1Char('0')).toUpper();
+            if (!missing_.contains(code))
+                missing_ << code;
+            out += QStringLiteral("〔%1〕").arg(code);
+        }
+        return out;
+    }
+    const QStringList& missing() const { return missing_; }
+
+private:
+    bool drawable(char32_t cp) {
+        const auto known = cache_.constFind(cp);
+        if (known != cache_.constEnd())
+            return *known;
+        bool found = false;
+        for (const QString& family : cjkFamilies()) {
+            QFont font(family);
+            if (QFontInfo(font).family().compare(family, Qt::CaseInsensitive) != 0)
+                continue; // not installed: Qt stands another font in
+            if (QFontMetricsF(font).inFontUcs4(uint(cp))) {
+                found = true;
+                break;
+            }
+        }
+        cache_.insert(cp, found);
+        return found;
+    }
+
+    QHash<char32_t, bool> cache_;
+    QStringList missing_;
+};
+
+// Draws line after line down the page, starting a page when one is full.
+// Nothing is cut: long lines and cells wrap. The footer with the journal's
+// fingerprint and "第 K 页，共 N 页" goes on every page; a table's caption
+// and header are repeated at the top of each page it continues on.
 class PageWriter {
 public:
-    PageWriter(QPdfWriter& writer, QPainter& painter, QString footer)
-        : writer_(writer), painter_(painter), footer_(std::move(footer)) {
+    PageWriter(QPdfWriter& writer, QPainter& painter, QString footer, int totalPages,
+               GlyphCheck& glyphs)
+        : writer_(writer), painter_(painter), footer_(std::move(footer)), total_(totalPages),
+          glyphs_(glyphs) {
         const QRect page = painter_.viewport();
         width_ = page.width();
         footerTop_ = page.height() - lineHeight(cjkFont(9)) * 1.5;
@@ -47,36 +119,63 @@ public:
     }
 
     double width() const { return width_; }
+    int pages() const { return page_; }
 
     // Room for `height` more on this page, or a new page.
     void need(double height) {
-        if (y_ + height > footerTop_)
+        if (y_ + height > footerTop_ && y_ > top_)
             newPage();
     }
 
+    // What a page this part continues on starts with; empty to end it.
+    void setContinuation(std::function<void()> draw) { continuation_ = std::move(draw); }
+
+    // A paragraph, broken into lines of the page's width; a long one goes
+    // on over as many pages as it takes.
     void line(const QString& text, const QFont& font, Qt::Alignment align = Qt::AlignLeft) {
+        const QString shown = glyphs_.shown(text);
+        QTextLayout layout(shown, font, &writer_);
+        QTextOption option;
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        QStringList lines;
+        for (QTextLine l = layout.createLine(); l.isValid(); l = layout.createLine()) {
+            l.setLineWidth(width_);
+            lines << shown.mid(l.textStart(), l.textLength());
+        }
+        layout.endLayout();
+        if (lines.isEmpty())
+            lines << QString();
         const double h = lineHeight(font);
-        need(h);
-        painter_.setFont(font);
-        painter_.drawText(QRectF(0, y_, width_, h), int(align | Qt::AlignVCenter), text);
-        y_ += h;
+        for (const QString& part : lines) {
+            need(h);
+            painter_.setFont(font);
+            painter_.drawText(QRectF(0, y_, width_, h), int(align | Qt::AlignVCenter), part);
+            y_ += h;
+        }
     }
 
-    // Cells at the given left edges (fractions of the width), each cut to
-    // its room.
+    // Cells at the given left edges (fractions of the width), each wrapped
+    // within its room; the row is as tall as its tallest cell.
     void row(const QStringList& cells, const std::vector<double>& lefts, const QFont& font) {
-        const double h = lineHeight(font);
-        need(h);
-        painter_.setFont(font);
-        const QFontMetricsF metrics(font, &writer_);
+        const double line = lineHeight(font);
+        QStringList shown;
+        std::vector<QRectF> rooms;
+        double h = line;
         for (int i = 0; i < cells.size(); ++i) {
             const double left = lefts[size_t(i)] * width_;
             const double right =
                 (size_t(i) + 1 < lefts.size() ? lefts[size_t(i) + 1] : 1.0) * width_;
-            const double room = right - left - h * 0.2;
-            painter_.drawText(QRectF(left, y_, room, h), int(Qt::AlignLeft | Qt::AlignVCenter),
-                              metrics.elidedText(cells[i], Qt::ElideRight, room));
+            rooms.emplace_back(left, 0, right - left - line * 0.2, 0);
+            shown << glyphs_.shown(cells[i]);
+            h = std::max(h, wrappedHeight(shown.last(), font, rooms.back().width()));
         }
+        need(h);
+        painter_.setFont(font);
+        for (int i = 0; i < shown.size(); ++i)
+            painter_.drawText(QRectF(rooms[size_t(i)].left(), y_, rooms[size_t(i)].width(), h),
+                              int(Qt::AlignLeft | Qt::AlignVCenter) | kWrap, shown[i]);
         y_ += h;
     }
 
@@ -93,15 +192,33 @@ public:
     }
 
 private:
+    static constexpr int kWrap = Qt::TextWordWrap | Qt::TextWrapAnywhere;
+
+    double wrappedHeight(const QString& text, const QFont& font, double width) const {
+        const QRectF bounds = QFontMetricsF(font, &writer_)
+                                  .boundingRect(QRectF(0, 0, width, 1e9),
+                                                int(Qt::AlignLeft | Qt::AlignTop) | kWrap, text);
+        return bounds.height() + QFontMetricsF(font, &writer_).height() * 0.35;
+    }
+
     void startPage() {
         ++page_;
         y_ = 0;
         painter_.setFont(cjkFont(9));
-        painter_.drawText(QRectF(0, footerTop_, width_, lineHeight(cjkFont(9))),
-                          int(Qt::AlignLeft | Qt::AlignVCenter), footer_);
-        painter_.drawText(QRectF(0, footerTop_, width_, lineHeight(cjkFont(9))),
-                          int(Qt::AlignRight | Qt::AlignVCenter),
-                          QStringLiteral("第 %1 页").arg(page_));
+        const QRectF footer(0, footerTop_, width_, lineHeight(cjkFont(9)));
+        const QString number = total_ > 0
+                                   ? QStringLiteral("第 %1 页，共 %2 页").arg(page_).arg(total_)
+                                   : QStringLiteral("第 %1 页").arg(page_);
+        const double numberWidth = QFontMetricsF(cjkFont(9), &writer_).horizontalAdvance(number);
+        painter_.drawText(footer.adjusted(0, 0, -numberWidth * 1.2, 0),
+                          int(Qt::AlignLeft | Qt::AlignVCenter) | kWrap, footer_);
+        painter_.drawText(footer, int(Qt::AlignRight | Qt::AlignVCenter), number);
+        if (continuation_) {
+            // Drawn from the top of the fresh page, where there is room.
+            const std::function<void()> draw = continuation_;
+            draw();
+        }
+        top_ = y_;
     }
 
     void newPage() {
@@ -112,9 +229,13 @@ private:
     QPdfWriter& writer_;
     QPainter& painter_;
     QString footer_;
+    int total_;
+    GlyphCheck& glyphs_;
+    std::function<void()> continuation_;
     double width_ = 0;
     double footerTop_ = 0;
     double y_ = 0;
+    double top_ = 0; // where the page's own content begins
     int page_ = 0;
 };
 
@@ -122,22 +243,29 @@ void drawItem(PageWriter& out, const journal::RecordedItem& item) {
     const QFont heading = cjkFont(13, true);
     const QFont text = cjkFont(10);
     const QFont small = cjkFont(9);
+    const QString caption = QStringLiteral("%1　奖品：%2　中奖 %3 人（共 %4 名）")
+                                .arg(item.name, item.prize)
+                                .arg(item.winners.size())
+                                .arg(item.total);
     out.need(out.lineHeight(heading) + 3 * out.lineHeight(text));
     out.space(0.6);
-    out.line(QStringLiteral("%1　奖品：%2　中奖 %3 人（共 %4 名）")
-                 .arg(item.name, item.prize)
-                 .arg(item.winners.size())
-                 .arg(item.total),
-             heading);
+    out.line(caption, heading);
     out.rule();
     if (item.winners.empty()) {
         out.line(QStringLiteral("尚无中奖者"), text);
     } else {
-        const std::vector<double> lefts = {0.0, 0.06, 0.2, 0.34, 0.55, 0.72, 0.78};
-        out.row({QStringLiteral("序号"), QStringLiteral("工号"), QStringLiteral("姓名"),
-                 QStringLiteral("公司"), QStringLiteral("部门"), QStringLiteral("来源"),
-                 QStringLiteral("抽中时间")},
-                lefts, cjkFont(10, true));
+        const std::vector<double> lefts = {0.0, 0.06, 0.2, 0.34, 0.55, 0.72, 0.8};
+        const auto header = [&out, lefts] {
+            out.row({QStringLiteral("序号"), QStringLiteral("工号"), QStringLiteral("姓名"),
+                     QStringLiteral("公司"), QStringLiteral("部门"), QStringLiteral("来源"),
+                     QStringLiteral("抽中时间")},
+                    lefts, cjkFont(10, true));
+        };
+        header();
+        out.setContinuation([&out, caption, header] {
+            out.line(caption + QStringLiteral("（续）"), cjkFont(11, true));
+            header();
+        });
         int n = 0;
         for (const journal::RecordedWinner& w : item.winners)
             out.row({QString::number(++n), w.number, w.name, w.company, w.department,
@@ -146,6 +274,7 @@ void drawItem(PageWriter& out, const journal::RecordedItem& item) {
                                        : QStringLiteral("抽取"),
                      shownTime(w.at)},
                     lefts, text);
+        out.setContinuation({});
     }
     if (!item.removals.empty()) {
         out.space(0.3);
@@ -156,57 +285,131 @@ void drawItem(PageWriter& out, const journal::RecordedItem& item) {
     }
 }
 
+// The winners an initialisation erased: they were drawn, and the record
+// says so.
+void drawReset(PageWriter& out, const journal::RecordedReset& reset) {
+    const QFont heading = cjkFont(12, true);
+    const QFont text = cjkFont(10);
+    const QString caption = QStringLiteral("初始化（%1）清除的中奖者：%2 名")
+                                .arg(shownTime(reset.at))
+                                .arg(reset.erased.size());
+    out.need(out.lineHeight(heading) + 2 * out.lineHeight(text));
+    out.space(0.6);
+    out.line(caption, heading);
+    out.rule();
+    const std::vector<double> lefts = {0.0, 0.22, 0.36, 0.5, 0.78};
+    const auto header = [&out, lefts] {
+        out.row({QStringLiteral("奖项"), QStringLiteral("工号"), QStringLiteral("姓名"),
+                 QStringLiteral("公司"), QStringLiteral("抽中时间")},
+                lefts, cjkFont(10, true));
+    };
+    header();
+    out.setContinuation([&out, caption, header] {
+        out.line(caption + QStringLiteral("（续）"), cjkFont(11, true));
+        header();
+    });
+    for (const journal::RecordedReset::Erased& e : reset.erased)
+        out.row(
+            {e.itemName, e.winner.number, e.winner.name, e.winner.company, shownTime(e.winner.at)},
+            lefts, text);
+    out.setContinuation({});
+}
+
+// The whole report on `writer`; returns the number of pages.
+int drawReport(QPdfWriter& writer, const QString& title, const journal::EventRecord& record,
+               const QDateTime& printedAt, int totalPages, GlyphCheck& glyphs) {
+    QPainter painter;
+    if (!painter.begin(&writer))
+        return -1;
+    const journal::Verdict& verdict = record.verdict;
+    const QString footer = verdict.ok ? QStringLiteral("日志指纹 %1（共 %2 条记录，校验通过）")
+                                            .arg(verdict.fingerprint)
+                                            .arg(verdict.entries)
+                                      : QStringLiteral("日志校验未通过，本报告不能作为凭证");
+    PageWriter out(writer, painter, footer, totalPages, glyphs);
+
+    out.line(title.isEmpty() ? QStringLiteral("抽奖结果") : title, cjkFont(20, true),
+             Qt::AlignHCenter);
+    out.line(QStringLiteral("抽奖结果报告"), cjkFont(14), Qt::AlignHCenter);
+    out.space(0.5);
+    out.line(QStringLiteral("打印时间：") + printedAt.toString(QStringLiteral("yyyy-MM-dd HH:mm")),
+             cjkFont(10));
+    if (!record.lastReset.isEmpty())
+        out.line(QStringLiteral("最近一次初始化：") + shownTime(record.lastReset), cjkFont(10));
+    out.line(verdict.ok ? QStringLiteral("日志校验：通过，共 %1 条记录，指纹 %2")
+                              .arg(verdict.entries)
+                              .arg(verdict.fingerprint)
+                        : journal::verdictText(verdict),
+             cjkFont(10, !verdict.ok));
+    if (verdict.winnersAtStart > 0)
+        out.line(journal::startedOverWinners(verdict), cjkFont(10, true));
+    for (const QString& change : verdict.externalChanges)
+        out.line(QStringLiteral("外部修改：") + change, cjkFont(10, true));
+    for (const journal::RecordedItem& item : record.items)
+        drawItem(out, item);
+    for (const journal::RecordedReset& reset : record.resets)
+        drawReset(out, reset);
+
+    // The anchor, last, where a reader looks before signing: noted
+    // elsewhere, it lets anyone check this file later with
+    // "tombolix-db verify 文件 --expect 指纹".
+    if (verdict.ok) {
+        out.space(1);
+        out.line(QStringLiteral("本报告依据的日志指纹：%1（共 %2 条记录）")
+                     .arg(verdict.fingerprint)
+                     .arg(verdict.entries),
+                 cjkFont(12, true));
+        out.line(QStringLiteral("请把这个指纹抄在签名旁边；日后可用它核对数据库文件中的记录是否"
+                                "被截短或重写。"),
+                 cjkFont(9));
+    }
+    if (!glyphs.missing().isEmpty())
+        out.line(QStringLiteral("本机字体中没有以下字符的字形，报告中以代码表示：%1")
+                     .arg(glyphs.missing().join(QStringLiteral("、"))),
+                 cjkFont(9));
+
+    const QFont sign = cjkFont(12);
+    out.need(out.lineHeight(sign) * 6);
+    out.space(2);
+    for (const QString& who : {QStringLiteral("操作员签名："), QStringLiteral("见证人签名：")}) {
+        out.line(who + QStringLiteral("______________________　　日期：______________"), sign);
+        out.space(1);
+    }
+    const int pages = out.pages();
+    return painter.end() ? pages : -1;
+}
+
+void setUp(QPdfWriter& writer, const QString& title) {
+    writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
+                                     QMarginsF(kMarginMm, kMarginMm, kMarginMm, kMarginMm),
+                                     QPageLayout::Millimeter));
+    writer.setResolution(kDpi);
+    writer.setTitle(title);
+    writer.setCreator(QStringLiteral("Tombolix"));
+}
+
 } // namespace
 
 void writeEventReport(const QString& path, const QString& title, const journal::EventRecord& record,
                       const QDateTime& printedAt) {
     AtomicFile file(path);
+    GlyphCheck glyphs;
+    // Laid out once to count the pages, then drawn with the count; the note
+    // of undrawable characters is known from the first pass on.
+    int pages = 0;
+    {
+        QBuffer scratch;
+        scratch.open(QIODevice::WriteOnly);
+        QPdfWriter writer(&scratch);
+        setUp(writer, title);
+        pages = drawReport(writer, title, record, printedAt, 0, glyphs);
+    }
     QBuffer pdf;
     pdf.open(QIODevice::WriteOnly);
     {
         QPdfWriter writer(&pdf);
-        writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
-                                         QMarginsF(kMarginMm, kMarginMm, kMarginMm, kMarginMm),
-                                         QPageLayout::Millimeter));
-        writer.setResolution(kDpi);
-        writer.setTitle(title);
-        writer.setCreator(QStringLiteral("Tombolix"));
-        QPainter painter;
-        if (!painter.begin(&writer))
-            file.fail(QStringLiteral("无法生成 PDF"));
-        const journal::Verdict& verdict = record.verdict;
-        const QString footer = verdict.ok ? QStringLiteral("日志指纹 %1（共 %2 条记录，校验通过）")
-                                                .arg(verdict.fingerprint)
-                                                .arg(verdict.entries)
-                                          : QStringLiteral("日志校验未通过，本报告不能作为凭证");
-        PageWriter out(writer, painter, footer);
-
-        out.line(title.isEmpty() ? QStringLiteral("抽奖结果") : title, cjkFont(20, true),
-                 Qt::AlignHCenter);
-        out.line(QStringLiteral("抽奖结果报告"), cjkFont(14), Qt::AlignHCenter);
-        out.space(0.5);
-        out.line(QStringLiteral("打印时间：") +
-                     printedAt.toString(QStringLiteral("yyyy-MM-dd HH:mm")),
-                 cjkFont(10));
-        if (!record.lastReset.isEmpty())
-            out.line(QStringLiteral("最近一次初始化：") + shownTime(record.lastReset), cjkFont(10));
-        out.line(verdict.ok ? QStringLiteral("日志校验：通过，共 %1 条记录，指纹 %2")
-                                  .arg(verdict.entries)
-                                  .arg(verdict.fingerprint)
-                            : journal::verdictText(verdict),
-                 cjkFont(10, !verdict.ok));
-        for (const journal::RecordedItem& item : record.items)
-            drawItem(out, item);
-
-        const QFont sign = cjkFont(12);
-        out.need(out.lineHeight(sign) * 6);
-        out.space(2);
-        for (const QString& who :
-             {QStringLiteral("操作员签名："), QStringLiteral("见证人签名：")}) {
-            out.line(who + QStringLiteral("______________________　　日期：______________"), sign);
-            out.space(1);
-        }
-        if (!painter.end())
+        setUp(writer, title);
+        if (pages < 0 || drawReport(writer, title, record, printedAt, pages, glyphs) < 0)
             file.fail(QStringLiteral("无法生成 PDF"));
     }
     file.write(pdf.data());
@@ -214,10 +417,23 @@ void writeEventReport(const QString& path, const QString& title, const journal::
 }
 
 journal::Verdict printEventReport(Connection& connection, const QString& path) {
-    const journal::EventRecord record = journal::eventRecord(connection);
     Settings settings = defaultSettings();
     ReadSettings(settings);
-    writeEventReport(path, settings.ATltle, record, QDateTime::currentDateTime());
+    // The title enters the record the report is printed from; a copy that
+    // is only read is held against the title it records.
+    if (!connection.isReadOnly())
+        journal::noteTitle(connection, settings.ATltle);
+    journal::EventRecord record = journal::eventRecord(connection);
+    // A copy taken without its settings file has no title to hold.
+    const QString difference = QFileInfo::exists(ProgramDir::file(QStringLiteral("config.ini")))
+                                   ? journal::titleDifference(connection, settings.ATltle)
+                                   : QString();
+    if (record.verdict.ok && !difference.isEmpty()) {
+        record.verdict.ok = false;
+        record.verdict.reason = difference;
+    }
+    writeEventReport(path, record.title.isNull() ? settings.ATltle : record.title, record,
+                     QDateTime::currentDateTime());
     return record.verdict;
 }
 

@@ -143,6 +143,7 @@ void TStartFrm::buildComponents() {
     gbPSW->setObjectName(QStringLiteral("gbPSW"));
     gbShow->setObjectName(QStringLiteral("gbShow"));
     installEditPanels(*this);
+    buildFingerprint();
     passwordBox = new PasswordBox(gbPSW, settings, [this] { openBlankLists(); });
 }
 
@@ -301,6 +302,8 @@ void TStartFrm::setStatusLine(const QString& text) {
 void TStartFrm::setDrawCommandsEnabled(bool enabled) {
     for (QAction* action : {ActSetItem, ActSetCurrItem, ActSetup, ActList, ActSetBlank, ActClose})
         action->setEnabled(enabled);
+    if (enabled)
+        showFingerprint();
 }
 
 void TStartFrm::clearWinnerPanel() {

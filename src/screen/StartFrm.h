@@ -65,6 +65,11 @@ public:
     // The winner panel's double-click, also reached from every winner label;
     // it tells winnerPanelDoubleClicked.
     void RzPanel1DblClick();
+    // The journal's fingerprint now on its element, noted in the
+    // fingerprints file; at every refresh and after every draw.
+    void showFingerprint();
+    // Places the element by the settings in memory, kept on the screen.
+    void placeFingerprint();
 
     // The settings record of the running program, read by every refresh.
     Settings settings;
@@ -95,6 +100,10 @@ public:
     QGroupBox* gbShow;
     QGroupBox* gbPSW;
     PasswordBox* passwordBox; // gbPSW's contents
+    // The journal's fingerprint in a corner and its edit panel
+    // (FingerprintElement.cpp).
+    ClickLabel* lblFingerprint;
+    QGroupBox* gbFingerprint;
 
     QAction* ActClose;
     QAction* ActStart;
@@ -133,6 +142,7 @@ private:
     void FormResize();
     void buildComponents();
     void buildCommands();
+    void buildFingerprint();
     QAction* addCommand(const QString& caption, const QList<QKeySequence>& keys,
                         void (TStartFrm::*handler)());
     QGroupBox* addHiddenPanel(const QString& caption, int width, int height);

@@ -63,6 +63,7 @@ void TStartFrm::RefreshScreen() {
     number1->setTextSized(layout::idleNumber(settings.gdNumer));
     // Positions last: they keep each element, at its new size, on the screen.
     placeElements();
+    showFingerprint();
 }
 
 void TStartFrm::offerToOpenEventFile() {

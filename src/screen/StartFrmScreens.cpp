@@ -184,6 +184,7 @@ void TStartFrm::placeElements() {
         screenSize));
     for (QWidget* label : RzPanel1->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
         label->setGeometry(scale_.toScreen(label->property(kLayoutRect).toRect()));
+    placeFingerprint();
 }
 
 } // namespace tombolix

@@ -1,5 +1,6 @@
 #include "platform/Database.h"
 #include "store/DrawDatabase.h"
+#include "store/Journal.h"
 
 #include <QStringList>
 #include <random>
@@ -64,6 +65,7 @@ void drawdb::fillDemoEvent(Connection& connection, int employees) {
             {seq++, QString::fromUtf8(item.name), QString::fromUtf8(item.prize), item.total,
              item.perDraw});
     }
+    journal::noteSetUp(connection);
     transaction.commit();
 }
 

@@ -6,6 +6,7 @@
 #include "platform/ProgramDir.h"
 #include "store/FailureText.h"
 #include "store/Journal.h"
+#include "store/JournalAnchor.h"
 
 #include <QDir>
 
@@ -84,6 +85,12 @@ bool ConnectDatabase(Connection& connection, QString* failure) {
         connection.close();
         connection.setConnectionString(drawdb::connectionString(ProgramDir::path()));
         connection.open();
+        // Held against the fingerprint last shown before a journal could be
+        // begun anew over a cut or dropped one.
+        const QString anchor =
+            journal::checkNotedFingerprint(connection, journal::fingerprintsFile());
+        if (!anchor.isEmpty())
+            MessageBox::show(QStringLiteral("系统提示"), anchor, MessageBox::Icon::Warning);
         // A file from before the journal gains it now; without it no change
         // could be recorded, so a file that cannot gain it is not used.
         journal::ensure(connection);

@@ -1,6 +1,8 @@
 #include "store/Journal.h"
 
 #include "platform/Database.h"
+#include "platform/MessageBox.h"
+#include "store/JournalLists.h"
 #include "store/Statements.h"
 
 #include <QCryptographicHash>
@@ -88,15 +90,60 @@ bool exists(Connection& connection) {
     return table.scalarInteger() > 0;
 }
 
+namespace {
+
+int entryCount(Connection& connection) {
+    Query entries(connection, QStringLiteral("select count(*) from Journal"));
+    entries.open();
+    return int(entries.scalarInteger());
+}
+
+int winnerCount(Connection& connection) {
+    Query winners(connection, QStringLiteral("select count(*) from AwardList"));
+    winners.open();
+    return int(winners.scalarInteger());
+}
+
+// A journal begun over winners cannot tell how they were drawn: that is
+// what a dropped or emptied journal would hide, so it is the operator's
+// choice, and the journal's first entry says so for good.
+bool beginOverWinners(int winners, bool tableThere) {
+    return MessageBox::show(
+               QStringLiteral("系统提示"),
+               QStringLiteral("数据库文件中已有 %1 名中奖者，但%2。\n"
+                              "这可能是有人删除或清空了日志，又改动了中奖名单。\n\n"
+                              "要从现在开始一个新的事件日志吗？新日志会注明“日志开始时已有 %1 "
+                              "名中奖者”，核查和报告中都会看到。\n"
+                              "选“否”则不使用这个文件，文件不作任何改动。")
+                   .arg(winners)
+                   .arg(tableThere ? QStringLiteral("它的事件日志是空的")
+                                   : QStringLiteral("它没有事件日志")),
+               MessageBox::Icon::Question, MessageBox::Buttons::YesNo) == MessageBox::Answer::Yes;
+}
+
+} // namespace
+
+void forgetTablesSeen();
+
 void ensure(Connection& connection) {
-    if (exists(connection) || sqlite3_db_readonly(connection.handle(), "main") == 1)
+    // A connection opened anew reads the tables again before its first
+    // winner.
+    forgetTablesSeen();
+    if (sqlite3_db_readonly(connection.handle(), "main") == 1)
         return;
+    if (exists(connection) && entryCount(connection) > 0)
+        return;
+    const bool tableThere = exists(connection);
+    const int winners = winnerCount(connection);
+    if (winners > 0 && !beginOverWinners(winners, tableThere))
+        throw Error(QStringLiteral("没有开始新的事件日志，数据库文件没有改动，抽奖结果无法记录。"));
     Transaction transaction(connection);
-    // Another copy of the program may have made it while this one waited for
-    // the write lock.
-    if (exists(connection))
+    // Another copy of the program may have begun it while this one waited
+    // for the write lock.
+    if (exists(connection) && entryCount(connection) > 0)
         return;
-    connection.executeScript(QStringLiteral(R"(
+    if (!exists(connection))
+        connection.executeScript(QStringLiteral(R"(
 create table Journal (
   RecNo integer primary key autoincrement,
   At text not null,
@@ -105,20 +152,25 @@ create table Journal (
   PrevHash text not null,
   Hash text not null);
 )"));
-    QJsonArray winners;
+    QJsonArray begun;
     Query list(connection,
                QStringLiteral("select RecNo, sNo, sName, sTime, sCompcode from AwardList "
                               "order by RecNo"));
     for (list.open(); !list.eof(); list.next())
-        winners.append(winnerArray({list.value(0).toLongLong(), list.value(1).toString(),
-                                    list.value(2).toString(), list.value(3).toInt(),
-                                    list.value(4).toString()}));
-    append(connection, kind::kBegun, QJsonObject{{QStringLiteral("winners"), winners}});
+        begun.append(winnerArray({list.value(0).toLongLong(), list.value(1).toString(),
+                                  list.value(2).toString(), list.value(3).toInt(),
+                                  list.value(4).toString()}));
+    const QJsonObject lists = lists::snapshot(connection);
+    append(connection, kind::kBegun,
+           QJsonObject{{QStringLiteral("winners"), begun},
+                       {QStringLiteral("lists"), lists},
+                       {QStringLiteral("listsDigest"), lists::digestOf(lists)}});
     transaction.commit();
 }
 
 void appendWinner(Connection& connection, const QString& number, const QString& company,
                   int itemRecNo, const WinnerOrigin& origin) {
+    noteExternalChanges(connection);
     Query record(connection, sql::selectLatestWinnerRow(number, company, itemRecNo));
     record.open();
     if (record.isEmpty())
@@ -193,11 +245,132 @@ void appendListChange(Connection& connection, List list, const QStringList& fiel
         body.insert(QStringLiteral("before"), rowObject(fields, before));
     if (!after.isEmpty())
         body.insert(QStringLiteral("after"), rowObject(fields, after));
+    // The lists as this change leaves them, for the next draw to hold the
+    // tables against.
+    body.insert(QStringLiteral("listsDigest"), lists::digestOf(lists::snapshot(connection)));
     append(connection, list == List::White ? kind::kWhiteList : kind::kBlackList, body);
 }
 
 void appendWhiteListSwitch(Connection& connection, bool on) {
     append(connection, kind::kWhiteListSwitch, QJsonObject{{QStringLiteral("on"), on}});
+}
+
+namespace {
+
+// Where the tables were last found as the journal has them, and the engine's
+// count of commits by other connections then. While no other connection has
+// written since, they can only have changed through this one, and every
+// change the program makes to them is journaled: the whole lists need not
+// be read again for every winner.
+struct TablesSeen {
+    const sqlite3* db = nullptr;
+    QByteArray file;
+    qint64 dataVersion = -1;
+};
+
+TablesSeen& tablesSeen() {
+    static TablesSeen seen;
+    return seen;
+}
+
+qint64 dataVersion(Connection& connection) {
+    Query version(connection, QStringLiteral("PRAGMA data_version"));
+    version.open();
+    return version.scalarInteger();
+}
+
+void noteTables(Connection& connection, bool external) {
+    const qint64 version = dataVersion(connection);
+    const QByteArray file = sqlite3_db_filename(connection.handle(), "main");
+    if (external && tablesSeen().db == connection.handle() && tablesSeen().file == file &&
+        tablesSeen().dataVersion == version)
+        return;
+    tablesSeen() = {};
+    Query last(connection, QStringLiteral("select Body from Journal where Kind in ('%1', '%2', "
+                                          "'%3', '%4', '%5', '%6') order by RecNo desc limit 1")
+                               .arg(kind::kBegun, kind::kWhiteList, kind::kBlackList,
+                                    kind::kListsFound, kind::kExternalChange, kind::kItem));
+    last.open();
+    // The digest is the body's last key (the writer sorts them), after the
+    // lists themselves where the entry holds them.
+    const QString body = last.isEmpty() ? QString() : last.value(0).toString();
+    const QLatin1String key("\"listsDigest\":\"");
+    const qsizetype at = body.lastIndexOf(key);
+    const QString seen = at < 0 ? QString() : body.mid(at + key.size(), 64);
+    const QJsonObject lists = lists::snapshot(connection);
+    const QString digest = lists::digestOf(lists);
+    if (digest == seen) {
+        tablesSeen() = {connection.handle(), file, version};
+        return;
+    }
+    append(connection, seen.isEmpty() || !external ? kind::kListsFound : kind::kExternalChange,
+           QJsonObject{{QStringLiteral("lists"), lists}, {QStringLiteral("listsDigest"), digest}});
+}
+
+} // namespace
+
+void forgetTablesSeen() {
+    tablesSeen() = {};
+}
+
+void noteExternalChanges(Connection& connection) {
+    noteTables(connection, true);
+}
+
+void noteSetUp(Connection& connection) {
+    noteTables(connection, false);
+}
+
+void appendItemChange(Connection& connection, const QStringList& fields, const QVariantList& before,
+                      const QVariantList& after) {
+    QJsonObject body;
+    body.insert(QStringLiteral("change"), before.isEmpty()  ? QStringLiteral("added")
+                                          : after.isEmpty() ? QStringLiteral("deleted")
+                                                            : QStringLiteral("changed"));
+    if (!before.isEmpty())
+        body.insert(QStringLiteral("before"), rowObject(fields, before));
+    if (!after.isEmpty())
+        body.insert(QStringLiteral("after"), rowObject(fields, after));
+    body.insert(QStringLiteral("listsDigest"), lists::digestOf(lists::snapshot(connection)));
+    append(connection, kind::kItem, body);
+}
+
+void journalItemWrites(DataSet& items) {
+    items.setWriteHook([](DataSet& set, const QStringList& fields, const QVariantList& before,
+                          const QVariantList& after) {
+        appendItemChange(set.connection(), fields, before, after);
+    });
+}
+
+QString journaledTitle(Connection& connection) {
+    if (!exists(connection))
+        return QString();
+    Query last(connection, QStringLiteral("select Body from Journal where Kind = '%1' order by "
+                                          "RecNo desc limit 1")
+                               .arg(kind::kTitle));
+    last.open();
+    if (last.isEmpty())
+        return QString();
+    return QJsonDocument::fromJson(last.value(0).toString().toUtf8())
+        .object()
+        .value(QStringLiteral("title"))
+        .toString(QStringLiteral(""));
+}
+
+QString titleDifference(Connection& connection, const QString& title) {
+    const QString journaled = journaledTitle(connection);
+    if (journaled.isNull() || journaled == title)
+        return QString();
+    return QStringLiteral("config.ini 中的标题“%1”与日志记下的标题“%2”不同").arg(title, journaled);
+}
+
+void noteTitle(Connection& connection, const QString& title) {
+    Query last(connection,
+               QStringLiteral("select count(*) from Journal where Kind = '%1'").arg(kind::kTitle));
+    last.open();
+    if (last.scalarInteger() > 0 && journaledTitle(connection) == title)
+        return;
+    append(connection, kind::kTitle, QJsonObject{{QStringLiteral("title"), title}});
 }
 
 QString fileSha256(const QString& path) {

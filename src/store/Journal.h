@@ -10,6 +10,7 @@
 namespace tombolix {
 
 class Connection;
+class DataSet;
 
 // The event's journal: a table of config.dll that every change of the draw's
 // results and of what decides them is appended to, in the same transaction
@@ -31,14 +32,23 @@ inline const QString kEmployeesCleared = QStringLiteral("employeesCleared");
 inline const QString kWhiteList = QStringLiteral("whiteList");
 inline const QString kBlackList = QStringLiteral("blackList");
 inline const QString kWhiteListSwitch = QStringLiteral("whiteListSwitch");
+// Both lists whole: as first found in a journal begun before they were kept,
+// or as found changed outside the program (外部修改: the shell, a second copy
+// of an older program).
+inline const QString kListsFound = QStringLiteral("listsFound");
+inline const QString kItem = QStringLiteral("item");   // a prize item added, changed or deleted
+inline const QString kTitle = QStringLiteral("title"); // the event's title, as printed
+inline const QString kExternalChange = QStringLiteral("externalChange");
 } // namespace kind
 
 bool exists(Connection& connection);
 
-// Makes the table in a file that has none, with a first entry holding the
-// winners AwardList has at that moment; nothing else in the file changes.
-// A file that cannot be written is left as it is: no change can be made to
-// it, so there is none to record.
+// Makes the table in a file that has none (or begins an empty one), with a
+// first entry holding the winners AwardList has at that moment; nothing else
+// in the file changes. Over winners already there it asks the operator
+// first, and raises Error when the answer is 否. A file that cannot be
+// written is left as it is: no change can be made to it, so there is none
+// to record.
 void ensure(Connection& connection);
 
 // Where a winner came from when the draw fixed it: the department read with
@@ -51,7 +61,8 @@ struct WinnerOrigin {
 };
 
 // The Winner record of the person on the item just written, with the item's
-// name and prize.
+// name and prize. Lists changed outside the program since the journal last
+// saw them are entered first, as what they are.
 void appendWinner(Connection& connection, const QString& number, const QString& company,
                   int itemRecNo, const WinnerOrigin& origin);
 
@@ -86,6 +97,29 @@ void appendListChange(Connection& connection, List list, const QStringList& fiel
                       const QVariantList& before, const QVariantList& after);
 
 void appendWhiteListSwitch(Connection& connection, bool on);
+
+// A row of AwardItem written through a data set, as appendListChange.
+void appendItemChange(Connection& connection, const QStringList& fields, const QVariantList& before,
+                      const QVariantList& after);
+// Every row a data set over AwardItem writes goes into the journal with the
+// write, whichever dialog writes it.
+void journalItemWrites(DataSet& items);
+
+// The event's title when it is not the one the journal last recorded.
+void noteTitle(Connection& connection, const QString& title);
+// The title the journal last recorded; null when it recorded none.
+QString journaledTitle(Connection& connection);
+// How a title (config.ini's) differs from the one the journal last recorded,
+// in Chinese; empty when they agree or the journal recorded none.
+QString titleDifference(Connection& connection, const QString& title);
+
+// Enters the lists and the prize items whole when they are not as the
+// journal last saw them (or it never saw them), as changed outside the
+// program; nothing when they are.
+void noteExternalChanges(Connection& connection);
+// The same, for tables the program itself set up (the demo event): entered
+// as found, not as an outside change.
+void noteSetUp(Connection& connection);
 
 // The SHA-256 of a file's contents in hex; raises FileError when it cannot be
 // read.

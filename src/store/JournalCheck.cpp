@@ -2,11 +2,15 @@
 
 #include "platform/Database.h"
 #include "store/Journal.h"
+#include "store/JournalLists.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
+#include <algorithm>
 #include <map>
+#include <sqlite3.h>
 
 namespace tombolix::journal {
 
@@ -32,6 +36,13 @@ struct Replayed {
     QString at;
     QString department;
     bool fromWhiteList = false;
+    QString itemName; // as the winner's entry names the item
+    QString prize;
+};
+
+struct Reset {
+    QString at;
+    std::vector<Replayed> erased;
 };
 
 struct Removed {
@@ -43,9 +54,15 @@ struct Removed {
 // winners its entries leave.
 class Replay {
 public:
-    explicit Replay(Connection& connection) : connection_(connection) {}
+    explicit Replay(Connection& connection, VerifyRequest request = {})
+        : connection_(connection), request_(std::move(request)) {
+        request_.expected = request_.expected.trimmed().toLower();
+    }
 
     Verdict run() {
+        const QString damage = damagedPages();
+        if (!damage.isEmpty())
+            return broken(0, damage);
         if (!exists(connection_))
             return broken(0, QStringLiteral("此文件没有事件日志"));
         Query entries(connection_, QStringLiteral("select RecNo, At, Kind, Body, PrevHash, Hash "
@@ -66,6 +83,11 @@ public:
             if (entries.value(5).toString() != entryHash(recNo, at, kind, body, previous))
                 return broken(recNo, QStringLiteral("内容与它的散列不符（此条记录被改动）"));
             previous = entries.value(5).toString();
+            if (!request_.expected.isEmpty() && expectedEntry_ == 0 &&
+                previous.startsWith(request_.expected)) {
+                expectedEntry_ = recNo;
+                expectedAt_ = at;
+            }
             const QString fault =
                 apply(recNo, at, kind, QJsonDocument::fromJson(body.toUtf8()).object());
             if (!fault.isEmpty())
@@ -81,43 +103,108 @@ public:
                                  .arg(sequence.scalarInteger()));
         if (count == 0)
             return broken(0, QStringLiteral("事件日志是空的"));
-        const QString fault = compareWithAwardList();
+        QString fault = compareWithAwardList();
+        if (fault.isEmpty())
+            fault = lists_.itemDifference(connection_);
         if (!fault.isEmpty())
             return broken(0, fault);
+        if (!request_.expected.isEmpty() && expectedEntry_ == 0)
+            return broken(
+                0, QStringLiteral("日志中没有指纹为 %1 的记录：记下这个指纹之后，日志被截短、"
+                                  "重新开始或重写")
+                       .arg(request_.expected));
         Verdict verdict;
         verdict.ok = true;
         verdict.entries = int(count);
         verdict.fingerprint = previous.left(16);
+        verdict.winnersAtStart = winnersAtStart_;
+        verdict.externalChanges = external_;
+        verdict.expected = request_.expected;
+        verdict.expectedEntry = expectedEntry_;
+        verdict.expectedAt = expectedAt_;
         return verdict;
     }
 
     const std::map<qint64, Replayed>& winners() const { return winners_; }
     const std::vector<Removed>& removals() const { return removals_; }
     const QString& lastReset() const { return lastReset_; }
+    const std::vector<Reset>& resets() const { return resets_; }
+    const lists::State& lists() const { return lists_; }
+    const QString& title() const { return title_; }
 
 private:
-    static Verdict broken(qint64 at, const QString& reason) {
+    Verdict broken(qint64 at, const QString& reason) const {
         Verdict verdict;
         verdict.brokenAt = at;
         verdict.reason = reason;
+        verdict.winnersAtStart = winnersAtStart_;
+        verdict.externalChanges = external_;
+        verdict.expected = request_.expected;
         return verdict;
+    }
+
+    // The engine's own check of the file's pages: the full one where the
+    // file is small enough for it to take a moment, the quick one (no
+    // comparison of indexes with their tables) on a large event.
+    QString damagedPages() {
+        constexpr qint64 kFullCheckPages = 16384;
+        Query pages(connection_, QStringLiteral("PRAGMA page_count"));
+        pages.open();
+        const QByteArray pragma = pages.scalarInteger() <= kFullCheckPages
+                                      ? QByteArrayLiteral("PRAGMA integrity_check(20)")
+                                      : QByteArrayLiteral("PRAGMA quick_check(20)");
+        // Read row by row: on an encrypted file the check lists the pages it
+        // could not read and then fails itself, and both are the answer.
+        sqlite3* db = connection_.handle();
+        sqlite3_stmt* stmt = nullptr;
+        QStringList problems;
+        int rc = sqlite3_prepare_v2(db, pragma.constData(), -1, &stmt, nullptr);
+        while (rc == SQLITE_OK && (rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+            problems << QString::fromUtf8(
+                reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)));
+            rc = SQLITE_OK;
+        }
+        if (rc != SQLITE_DONE)
+            problems << QString::fromUtf8(sqlite3_errmsg(db));
+        sqlite3_finalize(stmt);
+        if (problems == QStringList{QStringLiteral("ok")})
+            return QString();
+        return QStringLiteral("数据库文件有损坏的页，其中的记录不可信\n") +
+               problems.join(QLatin1Char('\n'));
     }
 
     QString apply(qint64 recNo, const QString& at, const QString& kind, const QJsonObject& body) {
         if (kind == kind::kBegun) {
             if (recNo != 1)
                 return QStringLiteral("日志在中途重新开始");
-            for (const QJsonValue& value : body.value(QStringLiteral("winners")).toArray()) {
+            const QJsonArray already = body.value(QStringLiteral("winners")).toArray();
+            winnersAtStart_ = int(already.size());
+            for (const QJsonValue& value : already) {
                 const WinnerRow row = winnerRow(value);
-                winners_[row.recNo] = {row, QString(), QString(), false};
+                winners_[row.recNo] = {row, QString(), QString(), false, QString(), QString()};
             }
+            if (body.contains(QStringLiteral("lists")))
+                lists_.take(body.value(QStringLiteral("lists")).toObject());
         } else if (kind == kind::kWinner) {
             const WinnerRow row = winnerRow(body.value(QStringLiteral("winner")));
             if (winners_.count(row.recNo))
                 return QStringLiteral("同一条中奖记录（%1）被记了两次").arg(personText(row));
-            winners_[row.recNo] = {row, at, body.value(QStringLiteral("department")).toString(),
-                                   body.value(QStringLiteral("from")).toString() ==
-                                       QLatin1String("whiteList")};
+            const bool fromWhiteList =
+                body.value(QStringLiteral("from")).toString() == QLatin1String("whiteList");
+            winners_[row.recNo] = {row,
+                                   at,
+                                   body.value(QStringLiteral("department")).toString(),
+                                   fromWhiteList,
+                                   body.value(QStringLiteral("itemName")).toString(),
+                                   body.value(QStringLiteral("prize")).toString()};
+            if (lists_.known() && fromWhiteList &&
+                !lists_.onWhiteList(row.number, row.company, row.item))
+                return QStringLiteral(
+                           "中奖者（%1）记为来自白名单，但当时的白名单上没有他（奖项 %2）")
+                    .arg(personText(row))
+                    .arg(row.item);
+            if (lists_.known() && !fromWhiteList && lists_.onBlackList(row.number, row.company))
+                return QStringLiteral("中奖者（%1）抽中时在黑名单上").arg(personText(row));
         } else if (kind == kind::kRemoval) {
             for (const QJsonValue& value : body.value(QStringLiteral("removed")).toArray()) {
                 const WinnerRow row = winnerRow(value);
@@ -127,7 +214,29 @@ private:
                 winners_.erase(it);
                 removals_.push_back({row, at});
             }
+        } else if (kind == kind::kWhiteList || kind == kind::kBlackList) {
+            lists_.change(kind == kind::kWhiteList, body.value(QStringLiteral("before")).toObject(),
+                          body.value(QStringLiteral("after")).toObject());
+        } else if (kind == kind::kListsFound) {
+            lists_.take(body.value(QStringLiteral("lists")).toObject());
+        } else if (kind == kind::kExternalChange) {
+            const QJsonObject found = body.value(QStringLiteral("lists")).toObject();
+            const QString what = lists_.known() ? lists_.differenceTo(found) : QString();
+            external_ << QStringLiteral("日志第 %1 条（%2）：在程序之外修改了名单或奖项%3")
+                             .arg(recNo)
+                             .arg(at.left(19).replace(QLatin1Char('T'), QLatin1Char(' ')))
+                             .arg(what.isEmpty() ? QString() : QStringLiteral("：") + what);
+            lists_.take(found);
+        } else if (kind == kind::kItem) {
+            lists_.changeItem(body.value(QStringLiteral("before")).toObject(),
+                              body.value(QStringLiteral("after")).toObject());
+        } else if (kind == kind::kTitle) {
+            title_ = body.value(QStringLiteral("title")).toString(QStringLiteral(""));
         } else if (kind == kind::kReset) {
+            Reset reset{at, {}};
+            for (const auto& entry : winners_)
+                reset.erased.push_back(entry.second);
+            resets_.push_back(std::move(reset));
             winners_.clear();
             removals_.clear();
             lastReset_ = at;
@@ -163,77 +272,130 @@ private:
     }
 
     Connection& connection_;
+    VerifyRequest request_;
+    qint64 expectedEntry_ = 0;
+    QString expectedAt_;
+    int winnersAtStart_ = 0;
+    lists::State lists_;
+    QStringList external_;
     std::map<qint64, Replayed> winners_;
     std::vector<Removed> removals_;
     QString lastReset_;
+    std::vector<Reset> resets_;
+    QString title_;
 };
 
 } // namespace
 
-QString verdictText(const Verdict& verdict) {
-    if (verdict.ok)
-        return QStringLiteral("OK 日志共 %1 条，指纹 %2")
-            .arg(verdict.entries)
-            .arg(verdict.fingerprint);
-    if (verdict.brokenAt > 0)
-        return QStringLiteral("校验未通过：日志第 %1 条：%2")
-            .arg(verdict.brokenAt)
-            .arg(verdict.reason);
-    return QStringLiteral("校验未通过：%1").arg(verdict.reason);
+QString startedOverWinners(const Verdict& verdict) {
+    return verdict.winnersAtStart > 0
+               ? QStringLiteral("日志开始时已有 %1 名中奖者（他们是在日志开始之前抽出的，日志无法"
+                                "证明他们的来历）")
+                     .arg(verdict.winnersAtStart)
+               : QString();
 }
 
-Verdict verify(Connection& connection) {
-    return Replay(connection).run();
+QString verdictText(const Verdict& verdict) {
+    QStringList lines;
+    if (verdict.ok) {
+        lines << QStringLiteral("OK 日志共 %1 条，指纹 %2")
+                     .arg(verdict.entries)
+                     .arg(verdict.fingerprint);
+        if (verdict.expectedEntry > 0)
+            lines << QStringLiteral("记下的指纹 %1 是日志第 %2 条记录（%3）的指纹，此后的记录完整")
+                         .arg(verdict.expected)
+                         .arg(verdict.expectedEntry)
+                         .arg(verdict.expectedAt);
+    } else if (verdict.brokenAt > 0) {
+        lines << QStringLiteral("校验未通过：日志第 %1 条：%2")
+                     .arg(verdict.brokenAt)
+                     .arg(verdict.reason);
+    } else {
+        lines << QStringLiteral("校验未通过：%1").arg(verdict.reason);
+    }
+    if (verdict.winnersAtStart > 0)
+        lines << startedOverWinners(verdict);
+    for (const QString& change : verdict.externalChanges)
+        lines << QStringLiteral("外部修改：") + change;
+    return lines.join(QLatin1Char('\n'));
 }
+
+bool isFingerprint(const QString& text) {
+    static const QRegularExpression hex(QStringLiteral("^[0-9a-fA-F]{16,64}$"));
+    return hex.match(text.trimmed()).hasMatch();
+}
+
+Verdict verify(Connection& connection, const VerifyRequest& request) {
+    return Replay(connection, request).run();
+}
+
+namespace {
+
+RecordedWinner recordedWinner(const Replayed& w) {
+    return {w.row.number, w.row.name, w.row.company, w.department, w.at, w.fromWhiteList};
+}
+
+} // namespace
 
 EventRecord eventRecord(Connection& connection) {
     Replay replay(connection);
     EventRecord record;
     record.verdict = replay.run();
     record.lastReset = replay.lastReset();
+    record.title = replay.title();
     std::map<int, size_t> byItem;
-    Query items(connection, QStringLiteral("select RecNo, ItemName, Awards, SumNumber from "
-                                           "AwardItem order by iSeq, RecNo"));
-    for (items.open(); !items.eof(); items.next()) {
-        byItem[items.value(0).toInt()] = record.items.size();
-        record.items.push_back({items.value(0).toInt(),
-                                items.value(1).toString(),
-                                items.value(2).toString(),
-                                items.value(3).toInt(),
-                                {},
-                                {}});
+    const auto addItem = [&](int recNo, const QString& name, const QString& prize, int total) {
+        byItem[recNo] = record.items.size();
+        record.items.push_back({recNo, name, prize, total, {}, {}});
+    };
+    if (replay.lists().known()) {
+        // In drawing order: by the item's sequence, then its row.
+        std::vector<std::pair<std::pair<int, int>, const lists::State::Item*>> order;
+        for (const auto& [recNo, item] : replay.lists().items())
+            order.push_back({{item.seq, recNo}, &item});
+        std::sort(order.begin(), order.end(),
+                  [](const auto& a, const auto& b) { return a.first < b.first; });
+        for (const auto& [key, item] : order)
+            addItem(key.second, item->name, item->prize, item->total);
+    } else {
+        // A journal from before it recorded the items.
+        Query items(connection, QStringLiteral("select RecNo, ItemName, Awards, SumNumber from "
+                                               "AwardItem order by iSeq, RecNo"));
+        for (items.open(); !items.eof(); items.next())
+            addItem(items.value(0).toInt(), items.value(1).toString(), items.value(2).toString(),
+                    items.value(3).toInt());
     }
-    const auto itemFor = [&](int recNo) -> RecordedItem& {
+    const auto itemFor = [&](int recNo, const QString& name,
+                             const QString& prize) -> RecordedItem& {
         auto it = byItem.find(recNo);
         if (it == byItem.end()) {
-            it = byItem.emplace(recNo, record.items.size()).first;
-            record.items.push_back(
-                {recNo, QStringLiteral("已删除的奖项（%1）").arg(recNo), QString(), 0, {}, {}});
+            addItem(recNo,
+                    name.isEmpty() ? QStringLiteral("已删除的奖项（%1）").arg(recNo)
+                                   : QStringLiteral("%1（已删除的奖项）").arg(name),
+                    prize, 0);
+            it = byItem.find(recNo);
         }
         return record.items[it->second];
     };
-    // What AwardList holds is what the program shows as the winners; the
-    // journal adds when each was drawn.
-    Query list(connection, QStringLiteral("select RecNo, sNo, sName, sTime, sCompcode from "
-                                          "AwardList order by RecNo"));
-    for (list.open(); !list.eof(); list.next()) {
-        RecordedWinner winner{list.value(1).toString(),
-                              list.value(2).toString(),
-                              list.value(4).toString(),
-                              QString(),
-                              QString(),
-                              false};
-        const auto known = replay.winners().find(list.value(0).toLongLong());
-        if (known != replay.winners().end()) {
-            winner.department = known->second.department;
-            winner.at = known->second.at;
-            winner.fromWhiteList = known->second.fromWhiteList;
-        }
-        itemFor(list.value(3).toInt()).winners.push_back(winner);
-    }
+    const auto nameOf = [&](int recNo, const QString& fallback) {
+        const auto it = byItem.find(recNo);
+        return it == byItem.end() ? fallback : record.items[it->second].name;
+    };
+    // The winners as the journal records them, in the order they were drawn.
+    for (const auto& [recNo, w] : replay.winners())
+        itemFor(w.row.item, w.itemName, w.prize).winners.push_back(recordedWinner(w));
     for (const Removed& removed : replay.removals())
-        itemFor(removed.row.item)
+        itemFor(removed.row.item, QString(), QString())
             .removals.push_back({removed.row.number, removed.row.name, removed.at});
+    for (const Reset& reset : replay.resets()) {
+        RecordedReset shown{reset.at, {}};
+        for (const Replayed& w : reset.erased)
+            shown.erased.push_back(
+                {nameOf(w.row.item, w.itemName.isEmpty() ? QStringLiteral("奖项 %1").arg(w.row.item)
+                                                         : w.itemName),
+                 recordedWinner(w)});
+        record.resets.push_back(std::move(shown));
+    }
     return record;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <vector>
 
 namespace tombolix {
@@ -21,10 +22,34 @@ struct Verdict {
     // one entry (AwardList, a missing journal); and why, in Chinese.
     qint64 brokenAt = 0;
     QString reason;
+    // The winners AwardList already held when the journal began: a journal
+    // started over a file that had been drawn from (more in verdictText).
+    int winnersAtStart = 0;
+    // The lists as found changed outside the program, each with its entry,
+    // time and what changed.
+    QStringList externalChanges;
+    // A fingerprint noted earlier (verify's `expected`): the entry whose hash
+    // it is, 0 when none is, and that entry's time.
+    QString expected;
+    qint64 expectedEntry = 0;
+    QString expectedAt;
 };
 
-// The line a person reads: "OK ..." or where and why it breaks.
+// What verify is asked besides the file: a fingerprint noted earlier, which
+// must be the start of the hash of one of the chain's entries.
+struct VerifyRequest {
+    QString expected;
+};
+
+// Whether a text can stand for a noted fingerprint: 16 to 64 hex digits.
+bool isFingerprint(const QString& text);
+
+// What a person reads: "OK ..." or where and why it breaks, and on lines of
+// their own the noted fingerprint's entry and the winners the journal began
+// over.
 QString verdictText(const Verdict& verdict);
+// "日志开始时已有 N 名中奖者 ...", empty when the journal began over none.
+QString startedOverWinners(const Verdict& verdict);
 
 // The results of the draw as the journal tells them, for the printed report.
 struct RecordedWinner {
@@ -48,15 +73,28 @@ struct RecordedItem {
     std::vector<RecordedWinner> winners;   // in the order they were drawn
     std::vector<RecordedRemoval> removals; // since the last initialisation
 };
+// An initialisation and the winners it erased, each under its item's name.
+struct RecordedReset {
+    QString at;
+    struct Erased {
+        QString itemName;
+        RecordedWinner winner;
+    };
+    std::vector<Erased> erased;
+};
 struct EventRecord {
     Verdict verdict;
-    // Prize items in drawing order; winners of an item no longer there come
-    // last under an item of their own.
+    // Prize items in drawing order as the journal records them (AwardItem
+    // only for a journal from before it recorded them); winners of an item
+    // no longer there come last under an item of their own.
     std::vector<RecordedItem> items;
     QString lastReset; // the time of the last initialisation, empty for none
+    std::vector<RecordedReset> resets;
+    // The title the journal last recorded; null when it recorded none.
+    QString title;
 };
 
-Verdict verify(Connection& connection);
+Verdict verify(Connection& connection, const VerifyRequest& request = {});
 EventRecord eventRecord(Connection& connection);
 
 } // namespace journal

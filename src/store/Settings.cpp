@@ -123,6 +123,11 @@ constexpr Key kReadOrder[] = {
     number("LayoutWidth", &Settings::LayoutWidth, 0),
     number("LayoutHeight", &Settings::LayoutHeight, 0),
     text("DrawScreen", &Settings::DrawScreen, ""),
+    text("fpFontName", &Settings::fpFontName, "微软雅黑"),
+    number("fpFontColor", &Settings::fpFontColor, 12632256),
+    number("fpFontSize", &Settings::fpFontSize, 10),
+    number("fpLeft", &Settings::fpLeft, -1),
+    number("fpTop", &Settings::fpTop, -1),
 };
 
 // The order the settings are written in, by key name (each found above).
@@ -137,6 +142,7 @@ constexpr const char* kWriteOrder[] = {
     "gdNumer",       "gdShowCom",      "gdShowDept",    "NumberTop",    "buttonTop",
     "ShowX",         "ShowY",          "ShowW",         "ShowH",        "ShowR",
     "ShowNO",        "ShowDept",       "LayoutWidth",   "LayoutHeight", "DrawScreen",
+    "fpFontName",    "fpFontColor",    "fpFontSize",    "fpLeft",       "fpTop",
 };
 
 constexpr bool sameName(const char* a, const char* b) {

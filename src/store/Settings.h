@@ -52,6 +52,14 @@ struct Settings {
     // The screen the draw screen opens on: its name or its number from 1;
     // empty for the usual choice (the projector beside the laptop).
     QString DrawScreen;
+    // The journal's fingerprint in a corner of the draw screen: its font and
+    // its place in the layout's pixels; -1 puts it at the right or bottom
+    // edge.
+    QString fpFontName;
+    int fpFontColor = 0;
+    int fpFontSize = 0;
+    int fpLeft = 0;
+    int fpTop = 0;
 };
 
 bool operator==(const Settings& a, const Settings& b);

@@ -228,8 +228,8 @@ const Tampering kTamperings[] = {
      "不在 AwardList 中"},
     {"a winner's name changed", "update AwardList set sName = 'other' where sNo = '1001';",
      "与日志记下的"},
-    {"an entry changed", "update Journal set Body = replace(Body, '1002', '1003') where RecNo = 3;",
-     "日志第 3 条"},
+    {"an entry changed", "update Journal set Body = replace(Body, '1002', '1003') where RecNo = 4;",
+     "日志第 4 条"},
     {"an entry deleted from the middle", "delete from Journal where RecNo = 2;", "日志第 3 条"},
     {"the last entry deleted",
      "delete from Journal where RecNo = (select max(RecNo) from Journal);", "最后 1 条"},
@@ -261,7 +261,10 @@ TEST(Journal, TamperingWithTheShellIsFound) {
         };
         const auto [okCode, okText] = verdict();
         EXPECT_EQ(okCode, 0);
-        EXPECT_TRUE(okText.startsWith("OK 日志共 3 条，指纹 ")) << okText.toStdString();
+        // The black-list row the rig wrote past the program is entered
+        // before the first winner, as found changed outside it.
+        EXPECT_TRUE(okText.startsWith("OK 日志共 4 条，指纹 ")) << okText.toStdString();
+        EXPECT_TRUE(okText.contains("外部修改：日志第 2 条")) << okText.toStdString();
 
         const HostRun shell = runHost("sqlcipher", {"-batch", hostPath(file)},
                                       QByteArray("PRAGMA key = 'TrueGate742';\n") + t.sql + "\n");

@@ -89,6 +89,11 @@ TEST_F(SettingsTest, MissingOrEmptyFileGivesTheDefaults) {
     expected.ShowR = 4;
     expected.ShowNO = true; // the second read of showNo/ShowNO decides
     expected.ShowDept = false;
+    expected.fpFontName = yaHei;
+    expected.fpFontColor = 12632256;
+    expected.fpFontSize = 10;
+    expected.fpLeft = -1; // the lower right corner
+    expected.fpTop = -1;
 
     EXPECT_TRUE(read() == expected);
     EXPECT_TRUE(defaultSettings() == expected);
@@ -172,7 +177,8 @@ TEST_F(SettingsTest, NewFileHoldsEveryKeyOnceInWriteOrder) {
         "IsBlank",       "PassWord",       "adTop",         "titleTop",     "gdTop",
         "gdNumer",       "gdShowCom",      "gdShowDept",    "NumberTop",    "buttonTop",
         "ShowX",         "ShowY",          "ShowW",         "ShowH",        "ShowR",
-        "ShowDept",      "LayoutWidth",    "LayoutHeight",  "DrawScreen",
+        "ShowDept",      "LayoutWidth",    "LayoutHeight",  "DrawScreen",   "fpFontName",
+        "fpFontColor",   "fpFontSize",     "fpLeft",        "fpTop",
     };
     EXPECT_EQ(keys, expected);
     EXPECT_TRUE(file.contains("\r\nshowNo=1\r\n"));
@@ -223,6 +229,11 @@ TEST_F(SettingsTest, EveryFieldReadsBackAsWritten) {
     settings.LayoutWidth = 1920;
     settings.LayoutHeight = 1080;
     settings.DrawScreen = "HDMI-1";
+    settings.fpFontName = "华文细黑";
+    settings.fpFontColor = 65280;
+    settings.fpFontSize = 14;
+    settings.fpLeft = 12;
+    settings.fpTop = 1040;
     WriteSettings(settings);
     EXPECT_TRUE(read() == settings);
     EXPECT_TRUE(contents().contains("\r\nshowNo=0\r\n"));

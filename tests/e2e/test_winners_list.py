@@ -59,16 +59,25 @@ def test(s):
     saved = [[str(sheet.cell_value(r, c)) for c in range(sheet.ncols)] for r in range(sheet.nrows)]
     assert saved == [HEADER] + s.sql(LISTED), saved
 
-    verdict = subprocess.run([os.path.join(s.dir, "tombolix-db"), "verify",
-                              os.path.join(s.dir, "config.dll")],
-                             capture_output=True, text=True, check=True).stdout
-    fingerprint = re.match(r"OK 日志共 \d+ 条，指纹 ([0-9a-f]{16})$", verdict.strip()).group(1)
     report = os.path.join(s.dir, "报告.pdf")
     s.key("F9", window="获奖名单")
     chooser = s.find("dialog", re.compile(r"^(?!获奖名单$)"))
     s.type_into(s.find("text", within=chooser), report)
     s.key("Return", window=chooser)
     s.answer(s.alert("报告已保存"), re.compile(r"^(确定|OK)"))
+    # The report enters the title it prints into the journal, so the
+    # fingerprint is read after it; the prize items this test changed with
+    # the shell are told on lines of their own.
+    verdict = subprocess.run([os.path.join(s.dir, "tombolix-db"), "verify",
+                              os.path.join(s.dir, "config.dll")],
+                             capture_output=True, text=True, check=True).stdout
+    fingerprint = re.match(r"OK 日志共 \d+ 条，指纹 ([0-9a-f]{16})$",
+                           verdict.splitlines()[0]).group(1)
+    assert "外部修改" in verdict, verdict
+    # F11 shows it, and the file beside the event notes it.
+    s.find("label", re.compile("^日志指纹 " + fingerprint))
+    with open(os.path.join(s.dir, "config.fingerprints.txt"), encoding="utf-8") as noted:
+        assert noted.read().splitlines()[-1].endswith("指纹 " + fingerprint)
     text = subprocess.run(["pdftotext", "-layout", report, "-"], capture_output=True, text=True,
                           check=True).stdout
     assert "日志指纹 " + fingerprint in text, text

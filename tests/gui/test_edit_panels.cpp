@@ -3,6 +3,7 @@
 // chooser and the keys inside a panel.
 #include "GuiTest.h"
 
+#include "store/JournalAnchor.h"
 #include "support/ScriptedChoosers.h"
 #include "widgets/QtChoosers.h"
 #include "widgets/ScreenWidgets.h"
@@ -543,7 +544,7 @@ TEST(EditPanels, SaveWithoutAChangeWritesTheWholeFile) {
     QTest::mouseDClick(f.descs, Qt::LeftButton);
     press(f.gbArad, "BitBtn10");
     const QList<QByteArray> lines = fileBytes(rig).trimmed().split('\n');
-    EXPECT_EQ(lines.size(), 1 + 39); // the section and one line per key
+    EXPECT_EQ(lines.size(), 1 + 44); // the section and one line per key
     EXPECT_EQ(inFile(), f.settings);
 }
 
@@ -625,6 +626,46 @@ TEST(EditPanels, SaveDuringADrawCountsFromItsNextStep) {
     EXPECT_TRUE(rolled[0] == "001001" || rolled[0] == "001002") << rolled[0].toStdString();
     EXPECT_EQ(inFile().gdNumer, 6);
     EXPECT_FALSE(f.gbNo->isVisible());
+}
+
+// The journal's fingerprint: in the lower right corner at first, new after
+// every draw (and noted in the file beside the event), moved and restyled by
+// its own panel like the other elements.
+TEST(EditPanels, FingerprintShowsInItsCornerAfterEveryDrawAndMovesByItsPanel) {
+    PanelRig rig;
+    TStartFrm& f = rig.f();
+    const auto shown = [&f] {
+        return journal::fingerprintText(journal::currentFingerprint(f.connection()));
+    };
+    ASSERT_TRUE(f.lblFingerprint->isVisible());
+    EXPECT_EQ(f.lblFingerprint->text(), shown());
+    EXPECT_EQ(f.lblFingerprint->accessibleName(), shown());
+    const QRect corner = f.lblFingerprint->geometry();
+    EXPECT_GE(corner.left(), f.ScreenWidth / 2);
+    EXPECT_LE(corner.right(), f.ScreenWidth);
+    EXPECT_GE(corner.top(), f.ScreenHeight - 3 * corner.height());
+    EXPECT_LE(corner.bottom(), f.ScreenHeight);
+
+    const QString before = f.lblFingerprint->text();
+    rig.events.afterSleeps(50, 3, [&] { f.ActStartExecute(); });
+    f.ActStartExecute();
+    EXPECT_NE(f.lblFingerprint->text(), before);
+    EXPECT_EQ(f.lblFingerprint->text(), shown());
+    EXPECT_EQ(journal::lastNotedFingerprint(journal::fingerprintsFile()).fingerprint,
+              journal::currentFingerprint(f.connection()).fingerprint);
+
+    QTest::mouseDClick(f.lblFingerprint, Qt::LeftButton);
+    ASSERT_TRUE(f.gbFingerprint->isVisible());
+    EXPECT_EQ(f.gbFingerprint->title(), "修改日志指纹显示");
+    EXPECT_EQ(box(f.gbFingerprint, "SpinEditFpLeft")->value(), -1);
+    box(f.gbFingerprint, "SpinEditFpLeft")->setValue(20);
+    box(f.gbFingerprint, "SpinEditFpTop")->setValue(30);
+    press(f.gbFingerprint, "BitBtnFpSave");
+    EXPECT_FALSE(f.gbFingerprint->isVisible());
+    EXPECT_EQ(f.lblFingerprint->pos(),
+              QPoint(f.layoutScale().toScreen(20), f.layoutScale().toScreen(30)));
+    EXPECT_EQ(inFile().fpLeft, 20);
+    EXPECT_EQ(inFile().fpTop, 30);
 }
 
 } // namespace

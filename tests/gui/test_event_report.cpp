@@ -3,8 +3,10 @@
 // page.
 #include "GuiTest.h"
 
+#include "admin/SystemSetup.h"
 #include "engine/WinnerRemoval.h"
 #include "report/EventReport.h"
+#include "store/Journal.h"
 #include "store/JournalCheck.h"
 #include "store/Settings.h"
 #include "support/DrawRig.h"
@@ -73,6 +75,97 @@ TEST(EventReport, ReadBackHoldsEveryWinnerAndTheFingerprintOnEveryPage) {
     }
     const QRegularExpression removal(numbers[3] + "\\s+" + names[3] + "\\s+撤销于 \\d{4}-");
     EXPECT_TRUE(text.contains(removal));
+}
+
+QString pdfRawText(const QString& path) {
+    QProcess reader;
+    reader.start(QStringLiteral("pdftotext"), {QStringLiteral("-raw"), path, "-"});
+    EXPECT_TRUE(reader.waitForFinished(60000)) << "pdftotext (poppler-utils) is needed";
+    return QString::fromUtf8(reader.readAllStandardOutput());
+}
+
+QString withoutSpace(QString text) {
+    return text.remove(QRegularExpression(QStringLiteral("\\s")));
+}
+
+// Fields as long as their columns take, a prize and a title longer than a
+// line, a name no installed font can draw: nothing is cut, every page says
+// where it is, a table going on to the next page repeats its header.
+TEST(EventReport, LongFieldsWrapWholeAndPagesCarryTheirHeadersAndCount) {
+    DrawRig r;
+    const QString title =
+        QString("二〇二六年新春年会暨优秀员工表彰大会幸运抽奖活动").repeated(2).left(50);
+    r.settings.ATltle = title;
+    WriteSettings(r.settings);
+    const QString prize =
+        QString("华为平板电脑一台及配套键盘手写笔保护套和一年延保服务").repeated(2).left(41);
+    const int item = r.db.addItem("幸运奖", 200, 10, 1);
+    r.db.connection().execute("update AwardItem set Awards = ? where RecNo = ?", {prize, item});
+    QStringList numbers, names, companies;
+    for (int i = 0; i < 120; ++i) {
+        numbers << QString::number(i).rightJustified(3, '0') +
+                       QString("0123456789").repeated(5).left(47);
+        names << (i == 7
+                      ? QStringLiteral("𠀋𠀌𠀍")
+                      : QStringLiteral("欧阳%1").arg(i) + QString("长名字").repeated(16).left(40));
+        companies << QStringLiteral("华东第%1精密制造有限公司").arg(i) +
+                         QString("分公司").repeated(30).left(80);
+        r.db.addEmployee(numbers[i], names[i], companies[i], "生产部");
+    }
+    for (int i = 0; i < 120; i += 3)
+        r.db.connection().execute("insert into Award (sNo, sName, sTime, Checked, sCompCode) "
+                                  "values (?, ?, ?, 0, ?)",
+                                  {numbers[i], names[i], item, companies[i]});
+    // The lists and the item as set up, not as changed outside the program.
+    journal::noteSetUp(r.db.connection());
+    r.refresh();
+    // Five winners drawn, then erased by the initialisation: listed under it.
+    for (int i = 0; i < 5; ++i)
+        r.engine.RecordWinner(numbers[i], names[i], QString::number(item), companies[i]);
+    ResetDraw(r.db.connection());
+    const QString department = QString("研发中心第三事业部软件平台组").repeated(4).left(50);
+    for (int i = 0; i < 120; ++i) {
+        r.engine.winnerOrigin = {department, i % 3 == 0, 120 - i};
+        r.engine.RecordWinner(numbers[i], names[i], QString::number(item), companies[i]);
+    }
+    const QString pdf = r.db.dir() + "long.pdf";
+    const journal::Verdict verdict = printEventReport(r.db.connection(), pdf);
+    ASSERT_TRUE(verdict.ok) << journal::verdictText(verdict).toStdString();
+
+    if (!qEnvironmentVariableIsEmpty("TOMBOLIX_KEEP_REPORT"))
+        QFile::copy(pdf, qEnvironmentVariable("TOMBOLIX_KEEP_REPORT"));
+    const QStringList pages = pdfPages(pdf);
+    ASSERT_GE(pages.size(), 3);
+    for (int p = 0; p < pages.size(); ++p) {
+        SCOPED_TRACE(p + 1);
+        EXPECT_TRUE(withoutSpace(pages[p]).contains(
+            QStringLiteral("第%1页，共%2页").arg(p + 1).arg(pages.size())));
+        if (p > 0 && p + 1 < pages.size()) {
+            EXPECT_TRUE(withoutSpace(pages[p]).contains("幸运奖") &&
+                        withoutSpace(pages[p]).contains("名）（续）"));
+            EXPECT_TRUE(withoutSpace(pages[p]).contains("序号工号姓名公司部门来源抽中时间"));
+        }
+    }
+    const QString text = withoutSpace(pdfRawText(pdf));
+    EXPECT_TRUE(text.contains(withoutSpace(title)));
+    EXPECT_TRUE(text.contains(withoutSpace(prize))) << text.left(600).toStdString();
+    EXPECT_TRUE(text.contains("（共200名）"));
+    EXPECT_TRUE(text.contains("白名单") && text.contains("抽取"));
+    EXPECT_FALSE(text.contains("…"));
+    EXPECT_TRUE(text.contains(withoutSpace(department)));
+    for (int i = 0; i < 120; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_TRUE(text.contains(numbers[i]));
+        EXPECT_TRUE(text.contains(withoutSpace(companies[i])));
+        if (i != 7) {
+            EXPECT_TRUE(text.contains(names[i]));
+        }
+    }
+    EXPECT_TRUE(text.contains("〔U+2000B〕〔U+2000C〕〔U+2000D〕"));
+    EXPECT_TRUE(text.contains("本机字体中没有以下字符的字形") &&
+                text.contains("U+2000B、U+2000C、U+2000D"));
+    EXPECT_TRUE(text.contains(QStringLiteral("清除的中奖者：5名")));
+    EXPECT_TRUE(text.contains("本报告依据的日志指纹：" + verdict.fingerprint));
 }
 
 TEST(EventReport, JournalThatDoesNotVerifySaysSoOnEveryPage) {

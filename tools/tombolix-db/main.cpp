@@ -2,15 +2,25 @@
 //   tombolix-db create PATH              an empty keyed database: the five tables, the journal
 //   tombolix-db demo PATH [EMPLOYEES]    the same, filled with a fictional event
 //   tombolix-db screen PATH              a settings file laying out the demo's screen
-//   tombolix-db verify PATH              checks the event's journal against its winners
+//   tombolix-db verify PATH [--expect FINGERPRINT]
+//                                        checks the event's journal against its winners
+//                                        (and that it still holds a fingerprint noted earlier)
 //   tombolix-db report PATH OUT.pdf      prints the event's results for signing
+// verify and report only read the event's file: it may lie in a folder the
+// user cannot write. Exit status: 0 done (the journal verifies), 1 the journal
+// does not verify or the file was not made, 2 the file could not be read or
+// the command was not understood.
 #include "platform/Database.h"
 #include "platform/ProgramDir.h"
 #include "report/EventReport.h"
 #include "store/DemoScreen.h"
 #include "store/DrawDatabase.h"
+#include "store/FailureText.h"
+#include "store/Journal.h"
 #include "store/JournalCheck.h"
+#include "store/Settings.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <cstdio>
@@ -48,23 +58,44 @@ void complain(const QString& text) {
 }
 
 int usage() {
-    std::fprintf(stderr, "usage: tombolix-db create PATH\n"
-                         "       tombolix-db demo PATH [EMPLOYEES]\n"
-                         "       tombolix-db screen PATH\n"
-                         "       tombolix-db verify PATH\n"
-                         "       tombolix-db report PATH OUT.pdf\n");
+    std::fprintf(stderr, "%s",
+                 QStringLiteral("命令行不对。用法：\n"
+                                "  tombolix-db create 文件          新建空的事件数据库\n"
+                                "  tombolix-db demo 文件 [员工人数]  新建演示用的事件数据库\n"
+                                "  tombolix-db screen 文件          写出演示用的屏幕设置文件\n"
+                                "  tombolix-db verify 文件 [--expect 指纹]\n"
+                                "                                  校验事件日志\n"
+                                "  tombolix-db report 文件 输出.pdf  打印抽奖结果报告\n")
+                     .toUtf8()
+                     .constData());
     return 2;
 }
 
+// The event's file, opened for reading only; raises when it is missing or
+// cannot be read as an event's file.
+void openForReading(Connection& connection, const QString& path) {
+    if (!QFileInfo(path).isFile())
+        throw FileError(QStringLiteral("找不到文件 %1").arg(QDir::toNativeSeparators(path)));
+    connection.openFileReadOnly(path, drawdb::kPassword);
+}
+
 // Prints "OK" with the journal's size and fingerprint, or where it breaks.
-int verify(const QString& path) {
-    if (!QFileInfo::exists(path)) {
-        complain(path + QStringLiteral(": no such file"));
-        return 2;
-    }
+int verify(const QString& path, const journal::VerifyRequest& request) {
     Connection connection;
-    connection.openFile(path, drawdb::kPassword, false);
-    const journal::Verdict verdict = journal::verify(connection);
+    openForReading(connection, path);
+    journal::Verdict verdict = journal::verify(connection, request);
+    // The title the event's settings file beside it gives, held against the
+    // one the journal records; a copy taken without it has none to hold.
+    ProgramDir::setOverride(QFileInfo(path).absolutePath() + QLatin1Char('/'));
+    Settings settings = defaultSettings();
+    ReadSettings(settings);
+    const QString difference = QFileInfo::exists(ProgramDir::file(QStringLiteral("config.ini")))
+                                   ? journal::titleDifference(connection, settings.ATltle)
+                                   : QString();
+    if (verdict.ok && !difference.isEmpty()) {
+        verdict.ok = false;
+        verdict.reason = difference;
+    }
     std::printf("%s\n", journal::verdictText(verdict).toUtf8().constData());
     return verdict.ok ? 0 : 1;
 }
@@ -73,16 +104,12 @@ int verify(const QString& path) {
 // says. Written also when the journal does not verify, saying so on every
 // page; the exit status then tells it.
 int report(int argc, char** argv, const QString& path, const QString& out) {
-    if (!QFileInfo::exists(path)) {
-        complain(path + QStringLiteral(": no such file"));
-        return 2;
-    }
     // The writer needs the fonts of a GUI application, not a screen.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     Connection connection;
-    connection.openFile(path, drawdb::kPassword, false);
+    openForReading(connection, path);
     ProgramDir::setOverride(QFileInfo(path).absolutePath() + QLatin1Char('/'));
     const journal::Verdict verdict = printEventReport(connection, out);
     std::printf("%s\n", journal::verdictText(verdict).toUtf8().constData());
@@ -100,12 +127,21 @@ int main(int argc, char** argv) {
     const bool screen = command == QLatin1String("screen");
     const bool check = command == QLatin1String("verify");
     if (check || command == QLatin1String("report")) {
-        if (args.size() != (check ? 3 : 4))
+        journal::VerifyRequest request;
+        if (check && args.size() == 5 && args[3] == QLatin1String("--expect")) {
+            if (!journal::isFingerprint(args[4])) {
+                complain(QStringLiteral("“%1”不是指纹：指纹是 16 位十六进制数字（0-9、a-f）")
+                             .arg(args[4]));
+                return 2;
+            }
+            request.expected = args[4];
+        } else if (args.size() != (check ? 3 : 4)) {
             return usage();
+        }
         try {
-            return check ? verify(path) : report(argc, argv, path, args[3]);
-        } catch (const Error& e) {
-            complain(e.text());
+            return check ? verify(path, request) : report(argc, argv, path, args[3]);
+        } catch (const std::exception& e) {
+            complain(failureText(e));
             return 2;
         }
     }
@@ -121,7 +157,8 @@ int main(int argc, char** argv) {
             return usage();
     }
     if (QFileInfo::exists(path)) {
-        complain(path + QStringLiteral(" exists already; it is left as it is"));
+        complain(
+            QStringLiteral("文件 %1 已经存在，没有改动它").arg(QDir::toNativeSeparators(path)));
         return 1;
     }
     try {
@@ -135,8 +172,8 @@ int main(int argc, char** argv) {
         if (demo)
             drawdb::fillDemoEvent(connection, employees);
         connection.close();
-    } catch (const Error& e) {
-        complain(e.text());
+    } catch (const std::exception& e) {
+        complain(failureText(e));
         QFile::remove(path);
         return 1;
     }

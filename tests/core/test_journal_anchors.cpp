@@ -1,0 +1,410 @@
+// What an auditor does with an event's file: checks it where it may not be
+// written, holds it against a fingerprint noted earlier, and tampers with it
+// through the stock sqlcipher shell with the program's key.
+#include "admin/SystemSetup.h"
+#include "platform/ProgramDir.h"
+#include "store/DrawDatabase.h"
+#include "store/Journal.h"
+#include "store/JournalAnchor.h"
+#include "store/JournalCheck.h"
+#include "support/DrawRig.h"
+#include "support/HostTools.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <functional>
+#include <gtest/gtest.h>
+
+using namespace tombolix;
+using namespace tombolix::test;
+
+namespace {
+
+struct ToolRun {
+    int code = -1;
+    QString out;
+    QString err;
+};
+
+ToolRun tool(const QStringList& arguments, const QString& program = {}) {
+    QProcess p;
+    const QString self = qEnvironmentVariable("TOMBOLIX_BIN_DIR") + "/tombolix-db";
+    if (program.isEmpty())
+        p.start(self, arguments);
+    else
+        p.start(program, QStringList(arguments).replaceInStrings("@tool", self));
+    EXPECT_TRUE(p.waitForFinished(60000));
+    return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()),
+            QString::fromUtf8(p.readAllStandardError())};
+}
+
+QString sha256(const QString& file) {
+    return journal::fileSha256(file);
+}
+
+QStringList listing(const QString& dir) {
+    return QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+}
+
+// An event with three winners drawn, its file closed and copied to `file`.
+// Returns the fingerprint shown after the last winner.
+QString drawnEvent(const QString& file) {
+    DrawRig r;
+    r.addPeople({"1001", "1002", "1003", "1004"});
+    const int item = r.db.addItem("main", 5, 1);
+    r.refresh();
+    r.engine.LoadCurrentItem();
+    r.engine.RecordWinner("1001", "name 1001", QString::number(item), "A");
+    r.engine.RecordWinner("1002", "name 1002", QString::number(item), "A");
+    r.engine.RecordWinner("1003", "name 1003", QString::number(item), "A");
+    const QString noted = journal::currentFingerprint(r.db.connection()).fingerprint;
+    r.db.connection().close();
+    EXPECT_TRUE(QFile::copy(r.db.file(), file));
+    return noted;
+}
+
+void shell(const QString& file, const QString& sql) {
+    const HostRun run = runHost("sqlcipher", {"-batch", hostPath(file)},
+                                QByteArray("PRAGMA key = 'TrueGate742';\n") + sql.toUtf8() + "\n");
+    ASSERT_TRUE(run.ok) << run.errors.toStdString();
+}
+
+// Someone with the key and the chain's recipe: AwardList and the winner
+// entries changed, every hash from there on made anew.
+void rebuildChain(const QString& file) {
+    Connection c;
+    c.openFile(file, drawdb::kPassword, false);
+    c.execute("update AwardList set sNo = '1004', sName = 'name 1004' where sNo = '1002'");
+    c.execute("update Journal set Body = replace(replace(Body, '\"1002\"', '\"1004\"'), 'name "
+              "1002', 'name 1004')");
+    Query entries(c, "select RecNo, At, Kind, Body from Journal order by RecNo");
+    QString previous = journal::firstPreviousHash();
+    for (entries.open(); !entries.eof(); entries.next()) {
+        const qint64 recNo = entries.value(0).toLongLong();
+        const QString hash =
+            journal::entryHash(recNo, entries.value(1).toString(), entries.value(2).toString(),
+                               entries.value(3).toString(), previous);
+        c.execute("update Journal set PrevHash = ?, Hash = ? where RecNo = ?",
+                  {previous, hash, recNo});
+        previous = hash;
+    }
+}
+
+const char kCutLast[] = "delete from AwardList where sNo = '1003'; "
+                        "delete from Journal where RecNo = (select max(RecNo) from Journal);";
+
+// What was done to the file, and what verify says without and with the
+// fingerprint noted after the last winner.
+struct Tampering {
+    const char* what;
+    std::function<void(const QString& file)> make;
+    int plainCode;
+    const char* plainSays;
+    int expectCode;
+    const char* expectSays;
+};
+
+const Tampering kTamperings[] = {
+    {"nothing", [](const QString&) {}, 0, "OK 日志共 5 条", 0, "是日志第 5 条记录"},
+    {"the last winner cut, the sequence left", [](const QString& f) { shell(f, kCutLast); }, 1,
+     "最后 1 条记录被删除", 1, "最后 1 条记录被删除"},
+    // The file alone cannot tell a clean cut at its end nor a chain made
+    // anew: the fingerprint noted outside it can.
+    {"the last winner cut, the sequence fixed",
+     [](const QString& f) {
+         shell(f, QString(kCutLast) + "update sqlite_sequence set seq = seq - 1 where name = "
+                                      "'Journal';");
+     },
+     0, "OK 日志共 4 条", 1, "日志中没有指纹为"},
+    {"the chain rebuilt by a script", rebuildChain, 0, "OK 日志共 5 条", 1, "日志中没有指纹为"},
+    {"the journal dropped", [](const QString& f) { shell(f, "drop table Journal;"); }, 1,
+     "此文件没有事件日志", 1, "此文件没有事件日志"},
+    {"an item renamed after the draws",
+     [](const QString& f) {
+         shell(f, "update AwardItem set ItemName = '特等奖', Awards = '现金 50000 元';");
+     },
+     1, "AwardItem 第 1 行的奖项名称是“特等奖”，日志记下的是“main”", 1, "AwardItem 第 1 行"},
+};
+
+TEST(JournalAnchors, TamperingsAndTheVerdictsWithAndWithoutTheNotedFingerprint) {
+    for (const Tampering& t : kTamperings) {
+        SCOPED_TRACE(t.what);
+        QTemporaryDir dir;
+        const QString file = dir.filePath("event.dll");
+        const QString noted = drawnEvent(file);
+        t.make(file);
+        const ToolRun plain = tool({"verify", file});
+        EXPECT_EQ(plain.code, t.plainCode);
+        EXPECT_TRUE(plain.out.contains(QString::fromUtf8(t.plainSays))) << plain.out.toStdString();
+        const ToolRun anchored = tool({"verify", file, "--expect", noted});
+        EXPECT_EQ(anchored.code, t.expectCode);
+        EXPECT_TRUE(anchored.out.contains(QString::fromUtf8(t.expectSays)))
+            << anchored.out.toStdString();
+    }
+}
+
+TEST(JournalAnchors, ProgramHoldsTheFingerprintsFileAgainstTheJournalAtItsStart) {
+    DrawRig r;
+    r.addPeople({"1001", "1002"});
+    const int item = r.db.addItem("main", 5, 1);
+    r.refresh();
+    r.engine.LoadCurrentItem();
+    r.engine.RecordWinner("1001", "name 1001", QString::number(item), "A");
+    journal::showFingerprint(r.db.connection());
+    r.engine.RecordWinner("1002", "name 1002", QString::number(item), "A");
+    const journal::Fingerprint last = journal::showFingerprint(r.db.connection());
+    journal::showFingerprint(r.db.connection()); // shown again: noted once
+
+    QFile noted(journal::fingerprintsFile());
+    ASSERT_TRUE(noted.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromUtf8(noted.readAll()).trimmed().split('\n');
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_TRUE(lines[1].contains(QRegularExpression(
+        QStringLiteral("^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d .*第 %1 条　指纹 %2$")
+            .arg(last.entries)
+            .arg(last.fingerprint))))
+        << lines[1].toStdString();
+
+    Connection program;
+    ASSERT_TRUE(ConnectDatabase(program));
+    EXPECT_TRUE(r.messages().filter("已经没有").isEmpty());
+    program.close();
+
+    r.db.connection().close();
+    shell(r.db.file(), "delete from AwardList where sNo = '1002'; delete from Journal where RecNo "
+                       "= (select max(RecNo) from Journal); update sqlite_sequence set seq = seq "
+                       "- 1 where name = 'Journal';");
+    r.boxes->clear();
+    ASSERT_TRUE(ConnectDatabase(program));
+    const QStringList told = r.messages().filter("已经没有");
+    ASSERT_EQ(told.size(), 1) << r.messages().join('\n').toStdString();
+    EXPECT_TRUE(told[0].contains(last.fingerprint));
+}
+
+TEST(JournalAnchors, NoJournalBegunOverWinnersWithoutTheOperatorsYes) {
+    for (const bool yes : {false, true}) {
+        SCOPED_TRACE(yes ? "是" : "否");
+        DrawRig r;
+        r.addPeople({"1001", "1002"});
+        const int item = r.db.addItem("main", 5, 1);
+        r.refresh();
+        r.engine.LoadCurrentItem();
+        r.engine.RecordWinner("1001", "name 1001", QString::number(item), "A");
+        r.engine.RecordWinner("1002", "name 1002", QString::number(item), "A");
+        r.db.connection().close();
+        r.boxes->clear();
+        shell(r.db.file(),
+              "drop table Journal; delete from sqlite_sequence where name = 'Journal'; "
+              "update AwardList set sName = 'other' where sNo = '1002';");
+        const QString before = sha256(r.db.file());
+
+        r.boxes->answerNext(yes ? MessageBox::Answer::Yes : MessageBox::Answer::No);
+        Connection program;
+        EXPECT_EQ(ConnectDatabase(program), yes);
+        ASSERT_FALSE(r.messages().isEmpty());
+        EXPECT_TRUE(r.messages()[0].contains("已有 2 名中奖者"));
+        EXPECT_TRUE(r.messages()[0].contains("它没有事件日志"));
+        program.close();
+        if (!yes) {
+            EXPECT_EQ(sha256(r.db.file()), before);
+            continue;
+        }
+        const ToolRun verdict = tool({"verify", r.db.file()});
+        EXPECT_EQ(verdict.code, 0);
+        EXPECT_TRUE(verdict.out.contains("日志开始时已有 2 名中奖者")) << verdict.out.toStdString();
+    }
+}
+
+// A winner's origin held against the lists the journal has in force when the
+// winner is entered.
+struct ListCase {
+    const char* what;
+    const char* shellFirst; // run with the shell before the winner, or null
+    bool fromWhiteList;
+    bool ok;
+    const char* says;
+};
+
+const ListCase kListCases[] = {
+    {"a white-list row the shell inserted",
+     "insert into Award (sNo, sName, sTime, Checked, "
+     "sCompCode) values ('1002', 'name 1002', @item, 0, 'A');",
+     true, true, "外部修改：日志第 2 条"},
+    {"a white-list winner with no white-list row", nullptr, true, false,
+     "记为来自白名单，但当时的白名单上没有他"},
+    {"a pool winner the shell put on the black list",
+     "insert into AwardBlank (sNo, sName, sCompCode) values ('1002', 'name 1002', 'A');", false,
+     false, "抽中时在黑名单上"},
+    {"a pool winner on no list", nullptr, false, true, "OK 日志共 3 条"},
+};
+
+TEST(JournalAnchors, WinnersAreHeldAgainstTheListsInForceAndOutsideChangesAreEntered) {
+    for (const ListCase& c : kListCases) {
+        SCOPED_TRACE(c.what);
+        DrawRig r;
+        r.addPeople({"1001", "1002"});
+        const int item = r.db.addItem("main", 5, 1);
+        r.refresh();
+        r.engine.LoadCurrentItem();
+        if (c.shellFirst)
+            shell(r.db.file(), QString(c.shellFirst).replace("@item", QString::number(item)));
+        r.engine.winnerOrigin = {QStringLiteral("dept"), c.fromWhiteList, 2};
+        r.engine.RecordWinner("1002", "name 1002", QString::number(item), "A");
+        const journal::Verdict v = journal::verify(r.db.connection());
+        const QString text = journal::verdictText(v);
+        EXPECT_EQ(v.ok, c.ok) << text.toStdString();
+        EXPECT_TRUE(text.contains(QString::fromUtf8(c.says))) << text.toStdString();
+    }
+    // What the shell changed is named.
+    DrawRig r;
+    r.addPeople({"1001"});
+    const int item = r.db.addItem("main", 5, 1);
+    r.refresh();
+    shell(r.db.file(), QStringLiteral("insert into Award (sNo, sName, sTime, Checked, sCompCode) "
+                                      "values ('1001', 'x', %1, 0, 'A');")
+                           .arg(item));
+    journal::noteExternalChanges(r.db.connection());
+    journal::noteExternalChanges(r.db.connection()); // seen now: entered once
+    const journal::Verdict v = journal::verify(r.db.connection());
+    EXPECT_EQ(v.externalChanges.size(), 1);
+    EXPECT_TRUE(v.externalChanges.value(0).contains(
+        QStringLiteral("白名单增加 工号 1001 公司 A（奖项 %1）").arg(item)))
+        << v.externalChanges.value(0).toStdString();
+}
+
+TEST(JournalAnchors, ItemsAreRecordedWhetherChangedInTheProgramOrOutsideIt) {
+    DrawRig r;
+    r.addPeople({"1001", "1002"});
+    const int item = r.db.addItem("二等奖", 5, 1);
+    r.refresh();
+    r.engine.LoadCurrentItem();
+    r.engine.RecordWinner("1001", "name 1001", QString::number(item), "A");
+    // Renamed in the setup dialog: journaled with the write.
+    SystemSetup setup(r.db.connection(), r.settings);
+    setup.openData();
+    setup.ADOQuery2.edit();
+    setup.ADOQuery2.setField("Awards", "平板电脑");
+    setup.ADOQuery2.post();
+    journal::Verdict v = journal::verify(r.db.connection());
+    EXPECT_TRUE(v.ok) << journal::verdictText(v).toStdString();
+    EXPECT_TRUE(v.externalChanges.size() == 1); // the rig's own item, before the first winner
+
+    // Renamed with the shell, then drawn from: entered as an outside change.
+    shell(r.db.file(), "update AwardItem set ItemName = '特等奖';");
+    r.engine.RecordWinner("1002", "name 1002", QString::number(item), "A");
+    v = journal::verify(r.db.connection());
+    EXPECT_TRUE(v.ok) << journal::verdictText(v).toStdString();
+    ASSERT_EQ(v.externalChanges.size(), 2);
+    EXPECT_TRUE(v.externalChanges[1].contains("奖项“二等奖”（奖品 平板电脑，共 5 名）改为“特等奖”"))
+        << v.externalChanges[1].toStdString();
+
+    // The record keeps each winner under the item as the journal has it.
+    const journal::EventRecord record = journal::eventRecord(r.db.connection());
+    ASSERT_EQ(record.items.size(), 1u);
+    EXPECT_EQ(record.items[0].name, "特等奖");
+    EXPECT_EQ(record.items[0].prize, "平板电脑");
+    EXPECT_EQ(record.items[0].winners.size(), 2u);
+}
+
+TEST(JournalAnchors, VerifyAndReportReadACopyTheyMayNotWriteAndLeaveItAsItWas) {
+    QTemporaryDir dir;
+    const QString folder = dir.filePath("readonly");
+    ASSERT_TRUE(QDir().mkdir(folder));
+    const QString file = folder + "/event.dll";
+    drawnEvent(file);
+    const QString before = sha256(file);
+    const QStringList filesBefore = listing(folder);
+    const QFile::Permissions readOnly = QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther;
+    const QFile::Permissions exe = QFile::ExeOwner | QFile::ExeGroup | QFile::ExeOther;
+    ASSERT_TRUE(QFile::setPermissions(file, readOnly));
+    ASSERT_TRUE(QFile::setPermissions(folder, readOnly | exe));
+    ASSERT_TRUE(QFile::setPermissions(dir.path(), readOnly | exe | QFile::WriteOwner));
+
+    // As a user who may not write the folder: root may write anything, so
+    // root hands the check to nobody.
+    QStringList asNobody;
+    QString setpriv;
+#ifndef Q_OS_WIN
+    const HostRun who = runHost("id", {"-u"});
+    setpriv = hostProgram("setpriv");
+    if (who.ok && who.output.trimmed() == "0" && !setpriv.isEmpty())
+        asNobody = {"--reuid=65534", "--regid=65534", "--clear-groups", "@tool"};
+#endif
+    const auto run = [&](const QStringList& arguments) {
+        return asNobody.isEmpty() ? tool(arguments) : tool(asNobody + arguments, setpriv);
+    };
+    const ToolRun verdict = run({"verify", file});
+    EXPECT_EQ(verdict.code, 0) << verdict.err.toStdString();
+    EXPECT_TRUE(verdict.out.startsWith("OK 日志共 5 条")) << verdict.out.toStdString();
+
+    QTemporaryDir out;
+    QFile::setPermissions(out.path(), QFile::Permissions(0x7777));
+    const QString pdf = out.filePath("report.pdf");
+    const ToolRun report = run({"report", file, pdf});
+    EXPECT_EQ(report.code, 0) << report.err.toStdString();
+    EXPECT_TRUE(QFile::exists(pdf));
+
+    EXPECT_EQ(sha256(file), before);
+    EXPECT_EQ(listing(folder), filesBefore);
+    QFile::setPermissions(folder, readOnly | exe | QFile::WriteOwner);
+}
+
+TEST(JournalAnchors, EveryFailureOfTheToolIsAChineseSentence) {
+    QTemporaryDir dir;
+    const QString good = dir.filePath("event.dll");
+    drawnEvent(good);
+    const auto write = [&](const QString& name, const QByteArray& bytes) {
+        QFile f(dir.filePath(name));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        return f.fileName();
+    };
+    QFile source(good);
+    ASSERT_TRUE(source.open(QIODevice::ReadOnly));
+    QByteArray damaged = source.readAll();
+    for (qsizetype i = 4096 * 2 + 100; i < 4096 * 2 + 200; ++i)
+        damaged[i] = char(damaged[i] ^ 0x5a);
+    {
+        Connection other;
+        other.openFile(dir.filePath("foreign.dll"), "another key", true);
+        other.execute("create table t (x)");
+    }
+    struct Case {
+        const char* what;
+        QStringList arguments;
+        int code;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"a missing file", {"verify", dir.filePath("none.dll")}, 2, "找不到文件"},
+        {"an empty file", {"verify", write("empty.dll", {})}, 2, "不是本程序的数据库文件"},
+        {"a text file", {"verify", write("text.dll", "hello\n")}, 2, "不是本程序的数据库文件"},
+        {"a file under another key",
+         {"report", dir.filePath("foreign.dll"), dir.filePath("r.pdf")},
+         2,
+         "不是本程序的数据库文件"},
+        {"a damaged page", {"verify", write("damaged.dll", damaged)}, 2, "损坏"},
+        {"a fingerprint that is none", {"verify", good, "--expect", "xyz"}, 2, "不是指纹"},
+        {"a command line not understood", {"verify"}, 2, "命令行不对"},
+        {"a file made over one there", {"create", good}, 1, "已经存在"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const ToolRun run = tool(c.arguments);
+        const QString said = run.out + run.err;
+        // A damaged page is found by the engine when it reads it, or by the
+        // page check: a failure to read, or a verdict.
+        if (QString::fromUtf8(c.says) == "损坏")
+            EXPECT_GE(run.code, 1);
+        else
+            EXPECT_EQ(run.code, c.code);
+        EXPECT_TRUE(said.contains(QString::fromUtf8(c.says))) << said.toStdString();
+        EXPECT_FALSE(said.contains(QRegularExpression("^tombolix-db: [A-Za-z]")))
+            << said.toStdString();
+    }
+}
+
+} // namespace
