@@ -1,0 +1,141 @@
+#include "photos/PictureLibrary.h"
+
+#include <QDeadlineTimer>
+#include <QFileInfo>
+#include <QMutexLocker>
+#include <memory>
+
+namespace tombolix::photos {
+
+namespace {
+// Requests left waiting when more come in than can be read: the oldest are
+// given up, for their moment on the screen has passed.
+constexpr size_t kMaxQueued = 32;
+} // namespace
+
+PictureRequest PictureRequest::photo(const QString& number, const QString& company, QSize size) {
+    return {From::Photos, photoBaseNames(number, company), QString(), size};
+}
+
+PictureRequest PictureRequest::prize(const QString& itemName, const QString& file, QSize size) {
+    QStringList names;
+    if (!itemName.trimmed().isEmpty())
+        names.append(itemName.trimmed());
+    return {From::Prizes, names, file, size};
+}
+
+QString PictureRequest::key() const {
+    return QStringLiteral("%1|%2|%3|%4x%5")
+        .arg(QString::number(int(from)), names.join(QLatin1Char('/')), file,
+             QString::number(size.width()), QString::number(size.height()));
+}
+
+PictureLibrary::PictureLibrary(QObject* parent) : QObject(parent), cache_(kCacheKilobytes) {
+    thread_ = QThread::create([this] { readLoop(); });
+    thread_->setObjectName(QStringLiteral("PictureLibrary"));
+    thread_->start(QThread::LowPriority);
+}
+
+PictureLibrary::~PictureLibrary() {
+    {
+        QMutexLocker lock(&mutex_);
+        closing_ = true;
+        queue_.clear();
+    }
+    wake_.wakeAll();
+    thread_->wait();
+    delete thread_;
+}
+
+void PictureLibrary::setPhotoFolder(const QString& folder) {
+    QMutexLocker lock(&mutex_);
+    if (folder == photoFolder_)
+        return;
+    photoFolder_ = folder;
+    ++generation_;
+    cache_.clear();
+    queue_.clear();
+    asked_.clear();
+}
+
+QString PictureLibrary::photoFolder() const {
+    QMutexLocker lock(&mutex_);
+    return photoFolder_;
+}
+
+void PictureLibrary::request(const PictureRequest& request) {
+    const QString key = request.key();
+    {
+        QMutexLocker lock(&mutex_);
+        if (cache_.contains(key) || asked_.contains(key))
+            return;
+        asked_.insert(key);
+        queue_.push_front(request);
+        while (queue_.size() > kMaxQueued) {
+            asked_.remove(queue_.back().key());
+            queue_.pop_back();
+        }
+    }
+    wake_.wakeOne();
+}
+
+void PictureLibrary::forget(const PictureRequest& request) {
+    QMutexLocker lock(&mutex_);
+    cache_.remove(request.key());
+}
+
+std::optional<Picture> PictureLibrary::take(const PictureRequest& request, int waitMs) {
+    const QString key = request.key();
+    QDeadlineTimer deadline(waitMs);
+    QMutexLocker lock(&mutex_);
+    for (;;) {
+        if (const Picture* read = cache_.object(key))
+            return *read;
+        if (!asked_.contains(key) || deadline.hasExpired())
+            return std::nullopt;
+        done_.wait(&mutex_, deadline);
+    }
+}
+
+void PictureLibrary::readLoop() {
+    // The folders' name indexes belong to this thread alone.
+    PictureFolder photos;
+    PictureFolder prizes(prizeFolder());
+    unsigned generation = ~0u;
+    for (;;) {
+        PictureRequest next;
+        {
+            QMutexLocker lock(&mutex_);
+            while (!closing_ && queue_.empty())
+                wake_.wait(&mutex_);
+            if (closing_)
+                return;
+            next = queue_.front();
+            queue_.pop_front();
+            if (generation != generation_) {
+                generation = generation_;
+                photos = PictureFolder(photoFolder_);
+            }
+        }
+        PictureFolder& folder = next.from == PictureRequest::From::Photos ? photos : prizes;
+        QString path = QFileInfo(next.file).isFile() ? next.file : QString();
+        for (int i = 0; path.isEmpty() && i < next.names.size(); ++i)
+            path = folder.find(next.names[i]);
+        auto picture = std::make_unique<Picture>();
+        if (!path.isEmpty())
+            *picture = readPicture(path, next.size);
+        const QString key = next.key();
+        {
+            QMutexLocker lock(&mutex_);
+            if (!asked_.remove(key) || generation != generation_)
+                continue; // given up, or asked of a folder no longer in use
+            const qint64 kilobytes = picture->image.sizeInBytes() / 1024 + 1;
+            cache_.insert(key, picture.release(),
+                          int(std::min<qint64>(kilobytes, kCacheKilobytes)));
+        }
+        done_.wakeAll();
+        Q_EMIT pictureRead(key);
+    }
+}
+
+} // namespace tombolix::photos
