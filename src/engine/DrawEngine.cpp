@@ -250,9 +250,11 @@ void DrawEngine::DrawWinners(int itemRecNo) {
         if (recorded) {
             events_.processEvents();
             // A dialog opened just now may have removed the winner again.
-            if (scalarOf(sql::countPersonWins(winner->number, winner->company)) > 0)
+            if (scalarOf(sql::countPersonWins(winner->number, winner->company)) > 0) {
                 screen_.addWinnerLabel(shownNumber, shownName, PerDraw, winnerIndex,
                                        shownDepartment);
+                screen_.winnerFixed(shownNumber, trimmed(winner->company), shownName);
+            }
             if (committedDespiteFailure_) {
                 tellCommitTrouble(*winner);
                 break;

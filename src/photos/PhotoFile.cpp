@@ -160,37 +160,43 @@ QSize coveringSize(QSize stored, QSize box) {
     return covering.expandedTo(QSize(1, 1));
 }
 
-Picture readPicture(const QString& path, QSize box) {
-    Picture result;
-    QImageReader reader(path);
-    reader.setAutoTransform(true);
-    reader.setAllocationLimit(kMaxDecodeMegabytes);
-    if (!reader.canRead()) {
-        result.problem = QStringLiteral("不是可读的图片");
-        return result;
-    }
-    // The header's size, before any pixel is decoded.
+namespace {
+// Checks the header of the picture the reader is on; the problem, or empty.
+QString headerProblem(QImageReader& reader, const QString& path) {
+    if (!reader.canRead())
+        return QStringLiteral("不是可读的图片");
     const QSize stored = reader.size();
-    if (!stored.isValid() || stored.isEmpty()) {
-        result.problem = QStringLiteral("图片文件已损坏");
-        return result;
-    }
+    if (!stored.isValid() || stored.isEmpty())
+        return QStringLiteral("图片文件已损坏");
     // JPEG is decoded at the smaller size, but at least an eighth of each
     // side; any other kind is decoded whole before it is scaled.
     const bool scalesWhileReading = reader.format() == "jpeg";
     const qint64 decodedPixels =
         scalesWhileReading ? (qint64(stored.width()) / 8 + 1) * (qint64(stored.height()) / 8 + 1)
                            : qint64(stored.width()) * stored.height();
-    if (decodedPixels * 4 > qint64(kMaxDecodeMegabytes) * 1024 * 1024) {
-        result.problem =
-            QStringLiteral("图片太大（%1 × %2）")
-                .arg(QString::number(stored.width()), QString::number(stored.height()));
+    if (decodedPixels * 4 > qint64(kMaxDecodeMegabytes) * 1024 * 1024)
+        return QStringLiteral("图片太大（%1 × %2）")
+            .arg(QString::number(stored.width()), QString::number(stored.height()));
+    if (reader.format() == "jpeg" && !jpegEndsWell(path))
+        return QStringLiteral("图片文件不完整");
+    return QString();
+}
+} // namespace
+
+QString pictureProblem(const QString& path) {
+    QImageReader reader(path);
+    return headerProblem(reader, path);
+}
+
+Picture readPicture(const QString& path, QSize box) {
+    Picture result;
+    QImageReader reader(path);
+    reader.setAutoTransform(true);
+    reader.setAllocationLimit(kMaxDecodeMegabytes);
+    result.problem = headerProblem(reader, path);
+    if (!result.problem.isEmpty())
         return result;
-    }
-    if (reader.format() == "jpeg" && !jpegEndsWell(path)) {
-        result.problem = QStringLiteral("图片文件不完整");
-        return result;
-    }
+    const QSize stored = reader.size();
     // The box is given as shown; a picture turned a quarter is stored on
     // its side.
     QSize shown = box;

@@ -67,6 +67,10 @@ struct Picture {
 // a null image and a problem, never an exception.
 Picture readPicture(const QString& path, QSize box);
 
+// Why the picture at `path` would show nothing, from its header alone (not
+// a picture, damaged, too big, truncated); empty when it would show.
+QString pictureProblem(const QString& path);
+
 // The size a picture of `stored` pixels is read at to cover `box`.
 QSize coveringSize(QSize stored, QSize box);
 

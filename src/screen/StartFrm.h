@@ -21,6 +21,7 @@ class ClickLabel;
 class ClickFrame;
 class StretchedBackground;
 class PasswordBox;
+class ScreenPictures;
 
 // What the draw screen plays sounds on and how it waits; the program gives
 // the real ones, a test its own.
@@ -95,6 +96,10 @@ public:
     QGroupBox* gbShow;
     QGroupBox* gbPSW;
     PasswordBox* passwordBox; // gbPSW's contents
+    // The winner's photo and the prize picture, with their edit panels.
+    ScreenPictures* pictures;
+    QGroupBox* gbPhoto;
+    QGroupBox* gbPrize;
 
     QAction* ActClose;
     QAction* ActStart;
@@ -118,6 +123,7 @@ public:
     void addWinnerLabel(const QString& number, const QString& name, int perDraw, int winnerIndex,
                         const QString& department) override;
     void showNow() override;
+    void winnerFixed(const QString& number, const QString& company, const QString& name) override;
 
 Q_SIGNALS:
     void winnerPanelDoubleClicked();

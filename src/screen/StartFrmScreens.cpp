@@ -2,6 +2,7 @@
 // on it: at start, on F12, and when screens are plugged in or removed.
 #include "layout/ScreenLayout.h"
 #include "platform/ErrorGuard.h"
+#include "screen/ScreenPictures.h"
 #include "screen/StartFrm.h"
 #include "widgets/ScreenWidgets.h"
 
@@ -105,7 +106,8 @@ void TStartFrm::ActRemoteExecute() {
     // The panels' text boxes keep these keys for themselves; on a panel's
     // button or check box they do nothing rather than start a draw behind it.
     const QWidget* focus = QApplication::focusWidget();
-    for (const QWidget* panel : {gbTiltl, gbEmp, gbNo, gbArad, gbButton, gbPSW, gbShow})
+    for (const QWidget* panel :
+         {gbTiltl, gbEmp, gbNo, gbArad, gbButton, gbPSW, gbShow, gbPhoto, gbPrize})
         if (focus && panel->isVisible() && panel->isAncestorOf(focus))
             return;
     ActStartExecute();
@@ -158,7 +160,7 @@ void TStartFrm::placeElements() {
     rpbuttom->move(layout::centred(ScreenWidth, rpbuttom->width()),
                    layout::topOnScreen(barTop, rpbuttom->height(), ScreenHeight));
 
-    for (QWidget* panel : {gbTiltl, gbEmp, gbNo, gbButton, gbArad, gbPSW, gbShow})
+    for (QWidget* panel : {gbTiltl, gbEmp, gbNo, gbButton, gbArad, gbPSW, gbShow, gbPhoto, gbPrize})
         panel->move(layout::centred(ScreenWidth, panel->width()),
                     layout::centred(ScreenHeight, panel->height()));
 
@@ -167,6 +169,7 @@ void TStartFrm::placeElements() {
         screenSize));
     for (QWidget* label : RzPanel1->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
         label->setGeometry(scale_.toScreen(label->property(kLayoutRect).toRect()));
+    pictures->place();
 }
 
 } // namespace tombolix

@@ -123,6 +123,17 @@ constexpr Key kReadOrder[] = {
     number("LayoutWidth", &Settings::LayoutWidth, 0),
     number("LayoutHeight", &Settings::LayoutHeight, 0),
     text("DrawScreen", &Settings::DrawScreen, ""),
+    text("PhotoFolder", &Settings::PhotoFolder, ""),
+    number("PhotoX", &Settings::PhotoX, 760),
+    number("PhotoY", &Settings::PhotoY, 100),
+    number("PhotoW", &Settings::PhotoW, 210),
+    number("PhotoH", &Settings::PhotoH, 270),
+    number("PhotoShape", &Settings::PhotoShape, 1),
+    flag("ShowPhotos", &Settings::ShowPhotos, false),
+    number("PrizeX", &Settings::PrizeX, 40),
+    number("PrizeY", &Settings::PrizeY, 100),
+    number("PrizeW", &Settings::PrizeW, 240),
+    number("PrizeH", &Settings::PrizeH, 240),
 };
 
 // The order the settings are written in, by key name (each found above).
@@ -137,6 +148,9 @@ constexpr const char* kWriteOrder[] = {
     "gdNumer",       "gdShowCom",      "gdShowDept",    "NumberTop",    "buttonTop",
     "ShowX",         "ShowY",          "ShowW",         "ShowH",        "ShowR",
     "ShowNO",        "ShowDept",       "LayoutWidth",   "LayoutHeight", "DrawScreen",
+    "PhotoFolder",   "PhotoX",         "PhotoY",        "PhotoW",       "PhotoH",
+    "PhotoShape",    "ShowPhotos",     "PrizeX",        "PrizeY",       "PrizeW",
+    "PrizeH",
 };
 
 constexpr bool sameName(const char* a, const char* b) {
