@@ -18,6 +18,7 @@
 #include <QImage>
 #include <QRandomGenerator>
 #include <QStandardPaths>
+#include <QThread>
 #include <algorithm>
 #include <cstdio>
 #include <vector>
@@ -52,8 +53,9 @@ double msSince(const QElapsedTimer& timer) {
 }
 
 // A winner fixed: the library asked, the photo taken when read and painted.
-double winnerToPhotoMs(const QString& folder, const QString& number) {
+double winnerToPhotoMs(const QString& folder, const QString& number, const QString& cache) {
     PictureLibrary library;
+    library.setCacheFolder(cache);
     library.setPhotoFolder(folder);
     PhotoFrame frame;
     frame.resize(kShown);
@@ -68,10 +70,11 @@ double winnerToPhotoMs(const QString& folder, const QString& number) {
     return msSince(timer);
 }
 
-void timeToPhoto(const QString& folder, const QString& number, const char* what) {
+void timeToPhoto(const QString& folder, const QString& number, const char* what,
+                 const QString& cache) {
     std::vector<double> times;
-    for (int i = 0; i < 7; ++i)
-        times.push_back(winnerToPhotoMs(folder, number));
+    for (int i = 0; i < 5; ++i)
+        times.push_back(winnerToPhotoMs(folder, number, cache));
     std::sort(times.begin(), times.end());
     const qint64 bytes = QFileInfo(QDir(folder).filePath(number + QStringLiteral(".jpg"))).size();
     std::printf("winner fixed to photo shown, %-28s (%6.1f MB): median %7.1f ms, best %7.1f ms, "
@@ -101,6 +104,7 @@ void bigFolder(const QString& root, const QString& photo, int count) {
     timer.start();
     {
         PictureLibrary library;
+        library.setCacheFolder(QString());
         library.setPhotoFolder(folder);
         PhotoFrame frame;
         frame.resize(kShown);
@@ -136,10 +140,28 @@ int main(int argc, char** argv) {
     const QString root = QDir(QDir::tempPath()).filePath(QStringLiteral("tombolix-bench-photos"));
     const QString single = QDir(root).filePath(QStringLiteral("single"));
     QDir().mkpath(single);
-    makeJpeg(QDir(single).filePath(QStringLiteral("1.jpg")), QSize(12000, 9000), 97);
+    makeJpeg(QDir(single).filePath(QStringLiteral("1.jpg")), QSize(12000, 9000), 85);
     makeJpeg(QDir(single).filePath(QStringLiteral("2.jpg")), QSize(600, 800), 90);
-    timeToPhoto(single, QStringLiteral("1"), "12,000 x 9,000 JPEG");
-    timeToPhoto(single, QStringLiteral("2"), "600 x 800 JPEG");
+    // Without the small copies: each read decodes the file itself.
+    timeToPhoto(single, QStringLiteral("1"), "12,000 x 9,000 JPEG, no copy", QString());
+    timeToPhoto(single, QStringLiteral("2"), "600 x 800 JPEG", QString());
+    // With them, as the program has them once its reading thread has walked
+    // the photo folder (before the first draw, or after a first read).
+    const QString cache = QDir(root).filePath(QStringLiteral("cache"));
+    QDir(cache).removeRecursively();
+    {
+        PictureLibrary library;
+        library.setCacheFolder(cache);
+        library.setPhotoFolder(single);
+        QElapsedTimer made;
+        made.start();
+        library.prepareBigPhotos();
+        while (library.preparing())
+            QThread::msleep(10);
+        std::printf("small copies of the big photos made in the background in %.0f ms\n",
+                    msSince(made));
+    }
+    timeToPhoto(single, QStringLiteral("1"), "12,000 x 9,000 JPEG, its copy", cache);
     bigFolder(root, QDir(single).filePath(QStringLiteral("2.jpg")), quick ? 2000 : 100000);
     return 0;
 }

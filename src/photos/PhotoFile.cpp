@@ -4,6 +4,8 @@
 #include "platform/Error.h"
 #include "platform/ProgramDir.h"
 
+#include <QCryptographicHash>
+#include <QDateTime>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -208,6 +210,66 @@ Picture readPicture(const QString& path, QSize box) {
         result.problem = QStringLiteral("图片无法读取：%1").arg(reader.errorString());
     }
     return result;
+}
+
+QString pictureCacheFolder() {
+    return ProgramDir::file(QStringLiteral("photo-cache"));
+}
+
+QString cachedCopyPath(const QString& cacheFolder, const QString& original) {
+    const QFileInfo info(original);
+    const QByteArray identity =
+        (info.absoluteFilePath() + QLatin1Char('|') + QString::number(info.size()) +
+         QLatin1Char('|') + QString::number(info.lastModified().toMSecsSinceEpoch()))
+            .toUtf8();
+    const QString name =
+        QString::fromLatin1(QCryptographicHash::hash(identity, QCryptographicHash::Sha1).toHex());
+    return QDir(cacheFolder).filePath(name + QStringLiteral(".jpg"));
+}
+
+namespace {
+// Writes the copy; a cache that cannot be written is done without.
+bool writeCachedCopy(const QString& target, const QImage& image) {
+    try {
+        if (!QDir().mkpath(QFileInfo(target).absolutePath()))
+            return false;
+        AtomicFile copy(target);
+        if (!image.save(copy.temporaryPath(), "JPEG", 90))
+            return false;
+        copy.commit();
+        return true;
+    } catch (const FileError&) {
+        return false;
+    }
+}
+} // namespace
+
+bool prepareCachedCopy(const QString& cacheFolder, const QString& original) {
+    const QString target = cachedCopyPath(cacheFolder, original);
+    if (QFileInfo::exists(target))
+        return true;
+    const Picture picture = readPicture(original, QSize(kCachedCopySide, kCachedCopySide));
+    return !picture.image.isNull() && writeCachedCopy(target, picture.image);
+}
+
+Picture readThroughCache(const QString& cacheFolder, const QString& path, QSize box) {
+    if (cacheFolder.isEmpty() || QFileInfo(path).size() < kBigPictureBytes)
+        return readPicture(path, box);
+    const QString cached = cachedCopyPath(cacheFolder, path);
+    if (QFileInfo::exists(cached)) {
+        Picture copy = readPicture(cached, box);
+        if (!copy.image.isNull())
+            return copy;
+    }
+    Picture picture = readPicture(path, QSize(kCachedCopySide, kCachedCopySide));
+    if (picture.image.isNull())
+        return picture;
+    writeCachedCopy(cached, picture.image);
+    const QSize shown = coveringSize(picture.image.size(), box);
+    if (shown != picture.image.size())
+        picture.image =
+            picture.image.scaled(shown, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    return picture;
 }
 
 } // namespace tombolix::photos

@@ -71,6 +71,24 @@ Picture readPicture(const QString& path, QSize box);
 // a picture, damaged, too big, truncated); empty when it would show.
 QString pictureProblem(const QString& path);
 
+// A big photo file (a camera's 40 MB) takes too long to decode at the
+// moment its winner is fixed, even scaled: a small copy of it is kept in a
+// cache folder, made in the background before the draw or at its first read.
+constexpr qint64 kBigPictureBytes = 1024 * 1024;
+// The copy covers a square of this side.
+constexpr int kCachedCopySide = 800;
+// The cache folder beside the program.
+QString pictureCacheFolder();
+// Where the small copy of `original` is kept; named by the file's path,
+// size and time, so a changed file gets a new copy.
+QString cachedCopyPath(const QString& cacheFolder, const QString& original);
+// Makes the small copy of a big picture unless it is there; false when the
+// picture cannot be read or the copy cannot be written.
+bool prepareCachedCopy(const QString& cacheFolder, const QString& original);
+// readPicture, through the cache for a big file (the copy made on the way
+// when missing); an empty cacheFolder reads the file itself.
+Picture readThroughCache(const QString& cacheFolder, const QString& path, QSize box);
+
 // The size a picture of `stored` pixels is read at to cover `box`.
 QSize coveringSize(QSize stored, QSize box);
 

@@ -1,6 +1,7 @@
 #include "photos/PictureLibrary.h"
 
 #include <QDeadlineTimer>
+#include <QDirIterator>
 #include <QFileInfo>
 #include <QMutexLocker>
 #include <memory>
@@ -30,7 +31,8 @@ QString PictureRequest::key() const {
              QString::number(size.width()), QString::number(size.height()));
 }
 
-PictureLibrary::PictureLibrary(QObject* parent) : QObject(parent), cache_(kCacheKilobytes) {
+PictureLibrary::PictureLibrary(QObject* parent)
+    : QObject(parent), cache_(kCacheKilobytes), cacheFolder_(pictureCacheFolder()) {
     thread_ = QThread::create([this] { readLoop(); });
     thread_->setObjectName(QStringLiteral("PictureLibrary"));
     thread_->start(QThread::LowPriority);
@@ -56,6 +58,27 @@ void PictureLibrary::setPhotoFolder(const QString& folder) {
     cache_.clear();
     queue_.clear();
     asked_.clear();
+    preparing_ = false;
+}
+
+void PictureLibrary::setCacheFolder(const QString& folder) {
+    QMutexLocker lock(&mutex_);
+    cacheFolder_ = folder;
+}
+
+void PictureLibrary::prepareBigPhotos() {
+    {
+        QMutexLocker lock(&mutex_);
+        if (cacheFolder_.isEmpty() || photoFolder_.isEmpty())
+            return;
+        preparing_ = true;
+    }
+    wake_.wakeOne();
+}
+
+bool PictureLibrary::preparing() const {
+    QMutexLocker lock(&mutex_);
+    return preparing_;
 }
 
 QString PictureLibrary::photoFolder() const {
@@ -98,24 +121,53 @@ std::optional<Picture> PictureLibrary::take(const PictureRequest& request, int w
 }
 
 void PictureLibrary::readLoop() {
-    // The folders' name indexes belong to this thread alone.
+    // The folders' name indexes and the walk belong to this thread alone.
     PictureFolder photos;
     PictureFolder prizes(prizeFolder());
+    std::unique_ptr<QDirIterator> walk;
     unsigned generation = ~0u;
     for (;;) {
         PictureRequest next;
+        QString cacheFolder;
+        bool prepareStep = false;
         {
             QMutexLocker lock(&mutex_);
-            while (!closing_ && queue_.empty())
+            while (!closing_ && queue_.empty() && !preparing_)
                 wake_.wait(&mutex_);
             if (closing_)
                 return;
-            next = queue_.front();
-            queue_.pop_front();
             if (generation != generation_) {
                 generation = generation_;
                 photos = PictureFolder(photoFolder_);
+                walk.reset();
             }
+            cacheFolder = cacheFolder_;
+            if (queue_.empty()) {
+                prepareStep = true;
+                if (!walk)
+                    walk = std::make_unique<QDirIterator>(photoFolder_, QDir::Files);
+            } else {
+                next = queue_.front();
+                queue_.pop_front();
+            }
+        }
+        if (prepareStep) {
+            // One big photo or a few hundred names a step, so a request
+            // waits for little.
+            bool more = false;
+            for (int seen = 0; seen < 256 && (more = walk->hasNext()); ++seen) {
+                walk->next();
+                if (walk->fileInfo().size() >= kBigPictureBytes) {
+                    prepareCachedCopy(cacheFolder, walk->filePath());
+                    break;
+                }
+            }
+            if (!more) {
+                QMutexLocker lock(&mutex_);
+                if (generation == generation_)
+                    preparing_ = false;
+            }
+            continue;
         }
         PictureFolder& folder = next.from == PictureRequest::From::Photos ? photos : prizes;
         QString path = QFileInfo(next.file).isFile() ? next.file : QString();
@@ -123,7 +175,7 @@ void PictureLibrary::readLoop() {
             path = folder.find(next.names[i]);
         auto picture = std::make_unique<Picture>();
         if (!path.isEmpty())
-            *picture = readPicture(path, next.size);
+            *picture = readThroughCache(cacheFolder, path, next.size);
         const QString key = next.key();
         {
             QMutexLocker lock(&mutex_);

@@ -42,6 +42,16 @@ public:
     void setPhotoFolder(const QString& folder);
     QString photoFolder() const;
 
+    // Where the small copies of big photos are kept (empty: none kept); by
+    // default the cache folder beside the program.
+    void setCacheFolder(const QString& folder);
+    // When nothing is asked, the reading thread walks the photo folder once
+    // and makes the small copy of every big photo, so no winner waits for a
+    // camera's 40 MB file. Requests go first; a new folder starts it anew.
+    void prepareBigPhotos();
+    // The walk is under way.
+    bool preparing() const;
+
     // Reads the picture in the background unless it is read or asked for
     // already. The newest request is read first.
     void request(const PictureRequest& request);
@@ -68,6 +78,8 @@ private:
     QSet<QString> asked_; // queued or being read
     QCache<QString, Picture> cache_;
     QString photoFolder_;
+    QString cacheFolder_;
+    bool preparing_ = false;
     unsigned generation_ = 0; // raised by every change of folder
     bool closing_ = false;
     QThread* thread_;

@@ -34,6 +34,8 @@ void ScreenPictures::refresh() {
     const QString folder = photos::photoFolder(screen_.settings.PhotoFolder);
     library_.setPhotoFolder(folder);
     photosInUse_ = QFileInfo(folder).isDir();
+    if (photosInUse_)
+        library_.prepareBigPhotos();
     photo_->setShape(PhotoFrame::shapeFromSetting(screen_.settings.PhotoShape));
     if (!photosInUse_)
         photo_->hide();

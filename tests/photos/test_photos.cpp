@@ -1,5 +1,6 @@
 // The photo cases HR folders hold, made by tests/fixtures/photos/make_photos.py,
 // read as the draw screen reads them.
+#include "photos/PhotoCensus.h"
 #include "photos/PictureLibrary.h"
 #include "platform/ProgramDir.h"
 
@@ -10,7 +11,10 @@
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QThread>
 #include <gtest/gtest.h>
+
+#include "support/TestDatabase.h"
 
 using namespace tombolix::photos;
 
@@ -112,6 +116,28 @@ TEST_F(Photos, NamesFromTheDataStayInsideTheFolder) {
     EXPECT_TRUE(PictureFolder(QString()).findPhoto(QStringLiteral("100517"), QString()).isEmpty());
 }
 
+TEST_F(Photos, TheCountTellsWhoHasAPhotoThatShows) {
+    tombolix::test::TestDatabase db;
+    for (const Case& c : cases_)
+        db.addEmployee(c.number, QStringLiteral("员工") + c.number, c.company);
+    // Listed twice (two rows of one person) and counted once.
+    db.addEmployee(QStringLiteral("100520"), QStringLiteral("员工100520"), QString());
+    const PhotoCensus census = takePhotoCensus(db.connection(), folder_->path());
+    EXPECT_EQ(census.employees, int(cases_.size()));
+    QStringList without;
+    for (const PhotoPerson& p : census.without)
+        without << p.number +
+                       (p.problem.isEmpty() ? QStringLiteral(":none") : QStringLiteral(":bad"));
+    // The truncated PNG shows its fault only when decoded, at the draw.
+    EXPECT_EQ(without, QStringList({"100530:bad", "100531:bad", "100532:bad", "100599:none"}));
+    EXPECT_EQ(census.withPhoto, census.employees - 4);
+    EXPECT_TRUE(census.summary().contains(QStringLiteral("3 人的照片文件无法显示")))
+        << census.summary().toStdString();
+    const auto sheet = withoutPhotoSheet(census);
+    ASSERT_EQ(sheet.rowCount, 4);
+    EXPECT_EQ(sheet.text(3, 4), QStringLiteral("没有照片"));
+}
+
 TEST(PhotoSize, ABigPhotoIsReadAtTheShownSize) {
     QTemporaryDir dir;
     QImage big(4000, 3000, QImage::Format_RGB32);
@@ -159,6 +185,43 @@ TEST_F(Photos, TheLibraryReadsInTheBackgroundAndKeepsWhatItRead) {
     const auto elsewhere = library.take(photo, 5000);
     ASSERT_TRUE(elsewhere.has_value());
     EXPECT_TRUE(elsewhere->image.isNull());
+}
+
+TEST(BigPhotos, ASmallCopyIsKeptAndReadInTheirPlace) {
+    QTemporaryDir folder;
+    QTemporaryDir cache;
+    // Noise, so the JPEG is over a megabyte.
+    QImage noise(1600, 1200, QImage::Format_RGB32);
+    for (int y = 0; y < noise.height(); ++y)
+        for (int x = 0; x < noise.width(); ++x)
+            noise.setPixel(x, y, 0xFF000000u | quint32((x * 7919 + y * 104729) * 2654435761u >> 8));
+    ASSERT_TRUE(noise.save(folder.filePath(QStringLiteral("42.jpg")), "JPEG", 95));
+    ASSERT_GE(QFileInfo(folder.filePath(QStringLiteral("42.jpg"))).size(), kBigPictureBytes);
+    const QString copy = cachedCopyPath(cache.path(), folder.filePath(QStringLiteral("42.jpg")));
+    {
+        PictureLibrary library;
+        library.setCacheFolder(cache.path());
+        library.setPhotoFolder(folder.path());
+        library.prepareBigPhotos();
+        QElapsedTimer waited;
+        waited.start();
+        while (library.preparing() && waited.elapsed() < 20000)
+            QThread::msleep(10);
+        ASSERT_FALSE(library.preparing());
+    }
+    ASSERT_TRUE(QFileInfo::exists(copy));
+    EXPECT_LT(QFileInfo(copy).size(), kBigPictureBytes);
+    // The copy is read in the file's place: a copy made different shows.
+    QImage marked(800, 600, QImage::Format_RGB32);
+    marked.fill(Qt::magenta);
+    ASSERT_TRUE(marked.save(copy, "JPEG"));
+    const Picture read =
+        readThroughCache(cache.path(), folder.filePath(QStringLiteral("42.jpg")), {100, 100});
+    ASSERT_FALSE(read.image.isNull());
+    EXPECT_GT(read.image.pixelColor(10, 10).red(), 200);
+    EXPECT_LT(read.image.pixelColor(10, 10).green(), 60);
+    // Without a cache, the file itself.
+    EXPECT_FALSE(readPicture(folder.filePath(QStringLiteral("42.jpg")), {100, 100}).image.isNull());
 }
 
 TEST(PrizePictures, AnItemsOwnFileComesBeforeItsName) {
