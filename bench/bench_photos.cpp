@@ -23,9 +23,7 @@
 #include <cstdio>
 #include <vector>
 
-#ifdef Q_OS_UNIX
 #include <unistd.h>
-#endif
 
 using namespace tombolix;
 using namespace tombolix::photos;
@@ -87,14 +85,22 @@ void bigFolder(const QString& root, const QString& photo, int count) {
     QDir().mkpath(folder);
     QElapsedTimer made;
     made.start();
+    // A file takes so many hard links (65,000 on ext4): a fresh copy of the
+    // photo is linked from then on.
+    QString source = photo;
     for (int i = 0; i < count; ++i) {
         const QString path = QDir(folder).filePath(QStringLiteral("%1.jpg").arg(200000 + i));
         if (QFileInfo::exists(path))
             continue;
-#ifdef Q_OS_UNIX
-        if (::link(QFile::encodeName(photo).constData(), QFile::encodeName(path).constData()) != 0)
-#endif
-            QFile::copy(photo, path);
+        if (i % 50000 == 0) {
+            source = QDir(root).filePath(QStringLiteral("source-%1.jpg").arg(i));
+            QFile::copy(photo, source);
+        }
+        if (::link(QFile::encodeName(source).constData(), QFile::encodeName(path).constData()) !=
+            0) {
+            std::printf("cannot link %s\n", qPrintable(path));
+            return;
+        }
     }
     std::printf("photo folder of %d files ready in %.1f s\n", count, msSince(made) / 1000);
 
