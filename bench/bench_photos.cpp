@@ -8,6 +8,12 @@
 //   bench_photos [--quick]      (--quick: 2,000 photos in the folder)
 #include "BenchMemory.h"
 #include "photos/PictureLibrary.h"
+#include "platform/Database.h"
+#include "platform/ProgramDir.h"
+#include "report/EventReport.h"
+#include "store/DrawDatabase.h"
+#include "store/Journal.h"
+#include "store/Settings.h"
 #include "widgets/PhotoFrame.h"
 
 #include <QApplication>
@@ -18,6 +24,7 @@
 #include <QImage>
 #include <QRandomGenerator>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QThread>
 #include <algorithm>
 #include <cstdio>
@@ -137,6 +144,46 @@ void bigFolder(const QString& root, const QString& photo, int count) {
                 bench::memoryMb("VmHWM"), before);
 }
 
+// The printed report of 1,000 winners, each with a photo in the folder.
+void reportWithPhotos(const QString& root, const QString& photoFolder) {
+    QTemporaryDir dir(QDir(root).filePath(QStringLiteral("report-XXXXXX")));
+    ProgramDir::setOverride(dir.path() + QLatin1Char('/'));
+    Settings settings = defaultSettings();
+    settings.ATltle = QStringLiteral("年会抽奖");
+    settings.PhotoFolder = photoFolder;
+    WriteSettings(settings);
+    Connection c;
+    c.openFile(dir.filePath(drawdb::kFileName), drawdb::kPassword, true);
+    drawdb::createSchema(c);
+    constexpr int kWinners = 1000;
+    {
+        Transaction t(c);
+        for (int item = 1; item <= 10; ++item)
+            c.execute(
+                QStringLiteral("insert into AwardItem (iSeq, ItemName, Awards, SumNumber, "
+                               "iNumber, IsExec, ExcNum) values (?, ?, ?, 100, 10, 0, 0)"),
+                {item, QStringLiteral("%1等奖").arg(item), QStringLiteral("奖品%1").arg(item)});
+        for (int i = 0; i < kWinners; ++i) {
+            const QString number = QString::number(200000 + i);
+            const int item = 1 + i % 10;
+            c.execute(QStringLiteral("insert into AwardList (sNo, sName, sTime, sCompcode) values "
+                                     "(?, ?, ?, '华东工厂')"),
+                      {number, QStringLiteral("员工%1").arg(i), item});
+            journal::appendWinner(c, number, QStringLiteral("华东工厂"), item,
+                                  {QStringLiteral("生产部"), false, kWinners - i});
+        }
+        t.commit();
+    }
+    const QString pdf = dir.filePath(QStringLiteral("report.pdf"));
+    QElapsedTimer timer;
+    timer.start();
+    printEventReport(c, pdf);
+    std::printf("report of %d winners with their photos: %.1f MB, printed in %.1f s\n", kWinners,
+                double(QFileInfo(pdf).size()) / 1e6, msSince(timer) / 1000);
+    c.close();
+    ProgramDir::setOverride(QString());
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -168,6 +215,8 @@ int main(int argc, char** argv) {
                     msSince(made));
     }
     timeToPhoto(single, QStringLiteral("1"), "12,000 x 9,000 JPEG, its copy", cache);
-    bigFolder(root, QDir(single).filePath(QStringLiteral("2.jpg")), quick ? 2000 : 100000);
+    const int count = quick ? 2000 : 100000;
+    bigFolder(root, QDir(single).filePath(QStringLiteral("2.jpg")), count);
+    reportWithPhotos(root, QDir(root).filePath(QStringLiteral("many-%1").arg(count)));
     return 0;
 }

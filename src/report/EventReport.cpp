@@ -1,14 +1,17 @@
 #include "report/EventReport.h"
 
+#include "photos/PhotoFile.h"
 #include "platform/AtomicFile.h"
 #include "platform/Error.h"
 #include "store/Settings.h"
 
 #include <QBuffer>
+#include <QFileInfo>
 #include <QFontMetricsF>
 #include <QPageLayout>
 #include <QPainter>
 #include <QPdfWriter>
+#include <memory>
 
 namespace tombolix {
 
@@ -80,6 +83,31 @@ public:
         y_ += h;
     }
 
+    // A row of cells beside a picture at `left` (a fraction of the width),
+    // the row as tall as the picture.
+    void pictureRow(const QImage& picture, double left, double side, const QStringList& cells,
+                    const std::vector<double>& lefts, const QFont& font) {
+        need(side);
+        if (!picture.isNull()) {
+            const QSizeF shown = QSizeF(picture.size()).scaled(side, side, Qt::KeepAspectRatio);
+            painter_.drawImage(QRectF(left * width_, y_ + (side - shown.height()) / 2,
+                                      shown.width(), shown.height()),
+                               picture);
+        }
+        const double h = lineHeight(font);
+        y_ += (side - h) / 2;
+        row(cells, lefts, font);
+        y_ += side - h - (side - h) / 2;
+    }
+
+    // A picture at the left, `side` high, then on below it.
+    void picture(const QImage& picture, double side) {
+        need(side);
+        const QSizeF shown = QSizeF(picture.size()).scaled(side * 2, side, Qt::KeepAspectRatio);
+        painter_.drawImage(QRectF(0, y_, shown.width(), shown.height()), picture);
+        y_ += side + lineHeight(cjkFont(6)) * 0.3;
+    }
+
     void rule() {
         need(lineHeight(cjkFont(6)));
         painter_.drawLine(QPointF(0, y_), QPointF(width_, y_));
@@ -118,7 +146,11 @@ private:
     int page_ = 0;
 };
 
-void drawItem(PageWriter& out, const journal::RecordedItem& item) {
+// Photos are printed at this many pixels a side: sharp at their 12 mm.
+constexpr int kPhotoPixels = 140;
+constexpr int kPrizePixels = 300;
+
+void drawItem(PageWriter& out, const journal::RecordedItem& item, const ReportPictures& pictures) {
     const QFont heading = cjkFont(13, true);
     const QFont text = cjkFont(10);
     const QFont small = cjkFont(9);
@@ -130,22 +162,40 @@ void drawItem(PageWriter& out, const journal::RecordedItem& item) {
                  .arg(item.total),
              heading);
     out.rule();
+    if (pictures.prize) {
+        const QImage prize = pictures.prize(item.name, QSize(kPrizePixels, kPrizePixels));
+        if (!prize.isNull())
+            out.picture(prize, out.lineHeight(text) * 4);
+    }
     if (item.winners.empty()) {
         out.line(QStringLiteral("尚无中奖者"), text);
     } else {
-        const std::vector<double> lefts = {0.0, 0.06, 0.2, 0.34, 0.55, 0.72, 0.78};
+        // With photos, the photo stands between the count and the number.
+        const std::vector<double> lefts =
+            pictures.photo ? std::vector<double>{0.0, 0.12, 0.24, 0.36, 0.56, 0.72, 0.78}
+                           : std::vector<double>{0.0, 0.06, 0.2, 0.34, 0.55, 0.72, 0.78};
         out.row({QStringLiteral("序号"), QStringLiteral("工号"), QStringLiteral("姓名"),
                  QStringLiteral("公司"), QStringLiteral("部门"), QStringLiteral("来源"),
                  QStringLiteral("抽中时间")},
                 lefts, cjkFont(10, true));
         int n = 0;
-        for (const journal::RecordedWinner& w : item.winners)
-            out.row({QString::number(++n), w.number, w.name, w.company, w.department,
-                     w.at.isEmpty()    ? QString()
-                     : w.fromWhiteList ? QStringLiteral("白名单")
-                                       : QStringLiteral("抽取"),
-                     shownTime(w.at)},
-                    lefts, text);
+        for (const journal::RecordedWinner& w : item.winners) {
+            const QStringList cells = {QString::number(++n),
+                                       w.number,
+                                       w.name,
+                                       w.company,
+                                       w.department,
+                                       w.at.isEmpty()    ? QString()
+                                       : w.fromWhiteList ? QStringLiteral("白名单")
+                                                         : QStringLiteral("抽取"),
+                                       shownTime(w.at)};
+            if (!pictures.photo) {
+                out.row(cells, lefts, text);
+                continue;
+            }
+            out.pictureRow(pictures.photo(w, QSize(kPhotoPixels, kPhotoPixels)), 0.06,
+                           out.lineHeight(text) * 1.6, cells, lefts, text);
+        }
     }
     if (!item.removals.empty()) {
         out.space(0.3);
@@ -159,7 +209,7 @@ void drawItem(PageWriter& out, const journal::RecordedItem& item) {
 } // namespace
 
 void writeEventReport(const QString& path, const QString& title, const journal::EventRecord& record,
-                      const QDateTime& printedAt) {
+                      const QDateTime& printedAt, const ReportPictures& pictures) {
     AtomicFile file(path);
     QBuffer pdf;
     pdf.open(QIODevice::WriteOnly);
@@ -196,7 +246,7 @@ void writeEventReport(const QString& path, const QString& title, const journal::
                             : journal::verdictText(verdict),
                  cjkFont(10, !verdict.ok));
         for (const journal::RecordedItem& item : record.items)
-            drawItem(out, item);
+            drawItem(out, item, pictures);
 
         const QFont sign = cjkFont(12);
         out.need(out.lineHeight(sign) * 6);
@@ -217,7 +267,24 @@ journal::Verdict printEventReport(Connection& connection, const QString& path) {
     const journal::EventRecord record = journal::eventRecord(connection);
     Settings settings = defaultSettings();
     ReadSettings(settings);
-    writeEventReport(path, settings.ATltle, record, QDateTime::currentDateTime());
+    ReportPictures pictures;
+    const QString folder = photos::photoFolder(settings.PhotoFolder);
+    if (QFileInfo(folder).isDir()) {
+        auto found = std::make_shared<photos::PictureFolder>(folder);
+        const QString cache = photos::pictureCacheFolder();
+        pictures.photo = [found, cache](const journal::RecordedWinner& w, QSize size) {
+            const QString file = found->findPhoto(w.number, w.company);
+            return file.isEmpty() ? QImage() : photos::readThroughCache(cache, file, size).image;
+        };
+    }
+    if (QFileInfo(photos::prizeFolder()).isDir()) {
+        auto prizes = std::make_shared<photos::PictureFolder>(photos::prizeFolder());
+        pictures.prize = [prizes](const QString& itemName, QSize size) {
+            const QString file = prizes->find(itemName.trimmed());
+            return file.isEmpty() ? QImage() : photos::readPicture(file, size).image;
+        };
+    }
+    writeEventReport(path, settings.ATltle, record, QDateTime::currentDateTime(), pictures);
     return record.verdict;
 }
 

@@ -54,11 +54,14 @@ void ScreenPictures::place() {
 
 void ScreenPictures::rolling() {
     shownPhoto_ = PictureRequest();
+    card_.clear();
     photo_->hide();
 }
 
 void ScreenPictures::winnerFixed(const QString& number, const QString& company,
                                  const QString& name) {
+    // The card of the winner before stays theirs.
+    card_.clear();
     if (!photosInUse_)
         return;
     shownPhoto_ = PictureRequest::photo(number, company, photo_->size());

@@ -9,6 +9,9 @@
 #include "store/Settings.h"
 #include "support/DrawRig.h"
 
+#include <QDir>
+#include <QFile>
+#include <QImage>
 #include <QProcess>
 #include <gtest/gtest.h>
 
@@ -73,6 +76,49 @@ TEST(EventReport, ReadBackHoldsEveryWinnerAndTheFingerprintOnEveryPage) {
     }
     const QRegularExpression removal(numbers[3] + "\\s+" + names[3] + "\\s+撤销于 \\d{4}-");
     EXPECT_TRUE(text.contains(removal));
+}
+
+TEST(EventReport, WithAPhotoFolderEachWinnerAndItemHasTheirPicture) {
+    DrawRig r;
+    QDir(r.db.dir()).mkpath("photos");
+    QDir(r.db.dir()).mkpath("prizes");
+    QImage face(600, 800, QImage::Format_RGB32);
+    face.fill(QColor(200, 120, 90));
+    QImage prize(400, 300, QImage::Format_RGB32);
+    prize.fill(Qt::darkGreen);
+    ASSERT_TRUE(prize.save(r.db.dir() + "prizes/一等奖.png"));
+    const int item = r.db.addItem("一等奖", 50, 5, 1);
+    for (int i = 0; i < 40; ++i) {
+        const QString number = QString::number(200001 + i);
+        r.db.addEmployee(number, "员工" + number, "A", "dept");
+        // One in four has no photo; one has a file that is not a picture.
+        if (i % 4 != 0) {
+            ASSERT_TRUE(face.save(r.db.dir() + "photos/" + number + ".jpg", "JPEG", 90));
+        }
+    }
+    QFile broken(r.db.dir() + "photos/200002.jpg");
+    ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
+    broken.write("not a photo");
+    broken.close();
+    r.refresh();
+    for (int i = 0; i < 40; ++i) {
+        const QString number = QString::number(200001 + i);
+        r.engine.RecordWinner(number, "员工" + number, QString::number(item), "A");
+    }
+
+    const QString pdf = r.db.dir() + "report.pdf";
+    ASSERT_TRUE(printEventReport(r.db.connection(), pdf).ok);
+    QProcess images;
+    images.start(QStringLiteral("pdfimages"), {QStringLiteral("-list"), pdf});
+    ASSERT_TRUE(images.waitForFinished(60000));
+    const QStringList lines =
+        QString::fromUtf8(images.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+    // 29 photos and the prize picture, below a header of two lines.
+    EXPECT_EQ(lines.size() - 2, 29 + 1) << lines.join('\n').toStdString();
+    const QString text = pdfPages(pdf).join('\n');
+    for (int i = 0; i < 40; ++i)
+        EXPECT_TRUE(text.contains(QString::number(200001 + i) + "   ")) << "winner " << i << " in\n"
+                                                                        << text.toStdString();
 }
 
 TEST(EventReport, JournalThatDoesNotVerifySaysSoOnEveryPage) {
