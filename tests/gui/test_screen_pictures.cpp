@@ -8,6 +8,7 @@
 #include "widgets/PhotoFrame.h"
 #include "widgets/ScreenWidgets.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QPushButton>
@@ -112,6 +113,18 @@ TEST(ScreenPictures, ThePhotoPanelPlacesTheElementAndChoosesItsFrame) {
     EXPECT_EQ(inFile.PhotoX, 50);
     EXPECT_EQ(inFile.PhotoW, 160);
     EXPECT_EQ(inFile.PhotoShape, 2);
+
+    // The winner panel's cards are an option of its own panel.
+    f.RzPanel1DblClick();
+    ASSERT_TRUE(f.gbShow->isVisible());
+    auto* cards = f.gbShow->findChild<QCheckBox*>("cbPhotos");
+    ASSERT_NE(cards, nullptr);
+    EXPECT_TRUE(cards->isChecked());
+    EXPECT_EQ(cards->accessibleName(), "显示照片");
+    cards->setChecked(false);
+    f.gbShow->findChild<QPushButton*>("BitBtn17")->click();
+    ReadSettings(inFile);
+    EXPECT_FALSE(inFile.ShowPhotos);
 }
 
 } // namespace
