@@ -2,6 +2,7 @@
 // read as the draw screen reads them.
 #include "photos/PhotoCensus.h"
 #include "photos/PictureLibrary.h"
+#include "platform/Error.h"
 #include "platform/ProgramDir.h"
 
 #include <QCoreApplication>
@@ -244,6 +245,21 @@ TEST(PrizePictures, AnItemsOwnFileComesBeforeItsName) {
         EXPECT_EQ(library.take(byName, 5000)->image.pixelColor(5, 5), QColor(Qt::red));
         EXPECT_EQ(library.take(own, 5000)->image.pixelColor(5, 5), QColor(Qt::green));
     }
+    // The new-item dialog's picture: copied in under the item's name, in
+    // place of its picture of another kind; a bad name or file changes nothing.
+    ASSERT_TRUE(green.save(program.filePath(QStringLiteral("chosen.JPG")), "JPEG"));
+    const QString kept = keepPrizePicture(program.filePath(QStringLiteral("chosen.JPG")),
+                                          QStringLiteral(" 一等奖 "));
+    EXPECT_EQ(kept, program.filePath(QStringLiteral("prizes/一等奖.jpg")));
+    EXPECT_FALSE(QFileInfo::exists(program.filePath(QStringLiteral("prizes/一等奖.PNG"))));
+    QFile text(program.filePath(QStringLiteral("notes.png")));
+    ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+    text.write("not a picture");
+    text.close();
+    EXPECT_THROW(keepPrizePicture(text.fileName(), QStringLiteral("二等奖")), tombolix::FileError);
+    EXPECT_THROW(keepPrizePicture(kept, QStringLiteral("../奖")), tombolix::FileError);
+    EXPECT_EQ(QDir(program.filePath(QStringLiteral("prizes"))).entryList(QDir::Files),
+              QStringList{QStringLiteral("一等奖.jpg")});
     tombolix::ProgramDir::setOverride(QString());
 }
 
