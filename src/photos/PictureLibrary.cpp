@@ -4,6 +4,8 @@
 #include <QDirIterator>
 #include <QFileInfo>
 #include <QMutexLocker>
+#include <algorithm>
+#include <functional>
 #include <memory>
 
 namespace tombolix::photos {
@@ -12,6 +14,19 @@ namespace {
 // Requests left waiting when more come in than can be read: the oldest are
 // given up, for their moment on the screen has passed.
 constexpr size_t kMaxQueued = 32;
+
+// QThread::create needs a Qt built with std::future, which not every
+// Windows build of Qt is.
+class ReadThread : public QThread {
+public:
+    explicit ReadThread(std::function<void()> body) : body_(std::move(body)) {}
+
+protected:
+    void run() override { body_(); }
+
+private:
+    std::function<void()> body_;
+};
 } // namespace
 
 PictureRequest PictureRequest::photo(const QString& number, const QString& company, QSize size) {
@@ -33,7 +48,7 @@ QString PictureRequest::key() const {
 
 PictureLibrary::PictureLibrary(QObject* parent)
     : QObject(parent), cache_(kCacheKilobytes), cacheFolder_(pictureCacheFolder()) {
-    thread_ = QThread::create([this] { readLoop(); });
+    thread_ = new ReadThread([this] { readLoop(); });
     thread_->setObjectName(QStringLiteral("PictureLibrary"));
     thread_->start(QThread::LowPriority);
 }
