@@ -113,10 +113,10 @@ def test(s):
             assert colours(top)[0] > 0.8, (number, "turned upright: red on top")
     assert s.running()
 
-    # Killed while a big photo is read: the one left in the pool has a
-    # 6,000 x 4,500 photo; the kill comes as soon as the winner is recorded,
-    # while the photo is being read. The record keeps every winner and its
-    # journal still checks.
+    # Killed while a photo is read: the one left in the pool has a 6,000 x
+    # 4,500 photo, and the kill comes as soon as their win is in the file,
+    # the moment their photo is asked for. The record keeps every winner and
+    # its journal still checks.
     s.program.kill()
     s.program.wait()
     Image.new("RGB", (6000, 4500), (200, 30, 30)).save(os.path.join(photos, "100600.jpg"),
@@ -138,6 +138,7 @@ def test(s):
     check = subprocess.run([os.path.join(s.dir, "tombolix-db"), "verify",
                             os.path.join(s.dir, "config.dll")], capture_output=True, text=True)
     assert check.returncode == 0, check.stdout + check.stderr
+
 
 if __name__ == "__main__":
     a11y.main(test)
