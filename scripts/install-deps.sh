@@ -19,6 +19,8 @@ packages=(
   xvfb xdotool x11-utils x11-xserver-utils xauth
   dbus dbus-x11 at-spi2-core gir1.2-atspi-2.0 python3-pyatspi
   python3-xlrd python3-openpyxl
+  # photos of the tests made here: JPEG with EXIF rotation, WebP, bombs
+  python3-pil
   # the printed report read back
   poppler-utils
 )

@@ -1,5 +1,6 @@
 #include "dialogs/SetItem.h"
 
+#include "platform/Choosers.h"
 #include "platform/ErrorGuard.h"
 #include "platform/MessageBox.h"
 #include "store/Journal.h"
@@ -81,6 +82,25 @@ TSetItemFrm::TSetItemFrm(Connection& connection, QWidget* parent)
     BitBtn2->setGeometry(708, 484, 75, 36);
     BitBtn2->setAutoDefault(false);
     connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
+
+    BitBtnPicture = new QPushButton(QStringLiteral("奖品图片…"), this);
+    BitBtnPicture->setObjectName(QStringLiteral("BitBtnPicture"));
+    BitBtnPicture->setAccessibleName(QStringLiteral("奖品图片"));
+    BitBtnPicture->setGeometry(628, 440, 155, 36);
+    BitBtnPicture->setAutoDefault(false);
+    connect(BitBtnPicture, &QPushButton::clicked, this, [this] {
+        runGuarded([this] {
+            const auto chosen =
+                Choosers::openPicture({QStringLiteral("奖品图片"),
+                                       QStringLiteral("图片文件|*.jpg;*.jpeg;*.png;*.webp;*.bmp"),
+                                       QString(), chosenPicture_});
+            if (!chosen)
+                return;
+            chosenPicture_ = chosen->path;
+            BitBtnPicture->setToolTip(chosenPicture_);
+            BitBtnPicture->setAccessibleDescription(chosenPicture_);
+        });
+    });
 
     Actclose = new QAction(this);
     Actclose->setShortcut(QKeySequence(Qt::Key_Escape));

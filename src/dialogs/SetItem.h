@@ -33,7 +33,12 @@ public:
     QLineEdit* DBEdit4; // iNumber
     QPushButton* BitBtn1;
     QPushButton* BitBtn2;
+    // 奖品图片: a picture for the new item, kept once the item is stored.
+    QPushButton* BitBtnPicture;
     QAction* Actclose;
+
+    // The picture the operator chose for the item; empty when none.
+    const QString& chosenPicture() const { return chosenPicture_; }
 
     void BitBtn1Click();
 
@@ -52,6 +57,7 @@ private:
         bool number;
     };
     std::vector<Binding> bindings_;
+    QString chosenPicture_;
 };
 
 } // namespace tombolix

@@ -1,5 +1,7 @@
 #include "dialogs/Setup.h"
 
+#include "dialogs/PhotoSetup.h"
+
 #include "platform/Choosers.h"
 #include "platform/ErrorGuard.h"
 #include "platform/MessageBox.h"
@@ -63,6 +65,13 @@ TSetupFrm::TSetupFrm(Connection& connection, Settings& settings, MediaPlayer& mu
     buildGrids();
     buildPasswordBox();
     buildActions();
+    // The screen's pump outlives the dialog.
+    connect(BitBtnPhotos, &QPushButton::clicked, this, [this, &events] {
+        runGuarded([this, &events] {
+            TPhotoSetupFrm photos(setup_.ADOQuery1.connection(), settings_, events, this);
+            photos.exec();
+        });
+    });
 }
 
 TSetupFrm::~TSetupFrm() = default;
@@ -103,6 +112,7 @@ void TSetupFrm::buildControls() {
 
     Button5 = makeButton(this, "Button5", kMusicOff, {8, 364, 80, 26});
     BitBtn3 = makeButton(this, "BitBtn3", QStringLiteral("修改密码"), {92, 364, 80, 26});
+    BitBtnPhotos = makeButton(this, "BitBtnPhotos", QStringLiteral("照片设置"), {176, 364, 80, 26});
     BitBtn1 = makeButton(this, "BitBtn1", QStringLiteral("确认"), {432, 364, 80, 26});
     BitBtn1->setDefault(true);
     BitBtn2 = makeButton(this, "BitBtn2", QStringLiteral("取消"), {516, 364, 80, 26});

@@ -73,6 +73,7 @@ public:
     QProgressBar* ProgressBar1;
     QPushButton* Button5;
     QPushButton* BitBtn3;
+    QPushButton* BitBtnPhotos; // 照片设置: the photo folder and the photo count
     QPushButton* BitBtn1;
     QPushButton* BitBtn2;
     QFrame* Shape1;

@@ -350,8 +350,10 @@ DrawEngine::Fixed DrawEngine::fixWinner(int itemRecNo, QString& failureStatus, b
             failedReadingBack_ = true;
         }
     }
-    if (onRecord)
+    if (onRecord) {
         screen_.addWinnerLabel(shownNumber, shownName, PerDraw, winnerIndex, shownDepartment);
+        screen_.winnerFixed(shownNumber, trimmed(winner->company), shownName);
+    }
     if (committedDespiteFailure_) {
         failureStatus = stoppedStatus(CurItemName, CurPrize, CurTotal, drawnBefore, kRecorded);
         showStatus(failureStatus);

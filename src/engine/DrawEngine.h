@@ -32,6 +32,10 @@ public:
                                 int winnerIndex, const QString& department) = 0;
     // Paints what changed at once, before a pause that lets no events run.
     virtual void showNow() = 0;
+    // The winner whose label was just placed, with their company, so the
+    // screen can show their photo. Nothing by default.
+    virtual void winnerFixed(const QString& /*number*/, const QString& /*company*/,
+                             const QString& /*name*/) {}
 };
 
 // The draw: the main screen's five views of the Draw database, the current

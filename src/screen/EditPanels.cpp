@@ -207,6 +207,7 @@ public:
         SpinEditR_ = addBox(row, QStringLiteral("每行显示："), "SpinEditR", 1, 5);
         cbEmpNo_ = addCheck(row, QStringLiteral("显示工号"), "cbEmpNo");
         cbDept2_ = addCheck(row, QStringLiteral("显示部门"), "cbDept2");
+        cbPhotos_ = addCheck(row, QStringLiteral("显示照片"), "cbPhotos");
         finish(row);
     }
 
@@ -223,6 +224,7 @@ private:
         preview(screen_.EmpName, QStringLiteral("中奖人"));
         cbEmpNo_->setChecked(screen_.settings.ShowNO);
         cbDept2_->setChecked(screen_.settings.ShowDept);
+        cbPhotos_->setChecked(screen_.settings.ShowPhotos);
     }
 
     // The labels already in the panel keep their places, texts and fonts;
@@ -241,6 +243,7 @@ private:
         s.ShowR = boxValue(SpinEditR_);
         s.ShowNO = cbEmpNo_->isChecked();
         s.ShowDept = cbDept2_->isChecked();
+        s.ShowPhotos = cbPhotos_->isChecked();
     }
 
     QSpinBox* SpinEditX_;
@@ -250,6 +253,7 @@ private:
     QSpinBox* SpinEditR_;
     QCheckBox* cbEmpNo_;
     QCheckBox* cbDept2_;
+    QCheckBox* cbPhotos_;
 };
 
 } // namespace

@@ -9,4 +9,7 @@ class TStartFrm;
 // opens each on a double-click of its element.
 void installEditPanels(TStartFrm& screen);
 
+// The panels of the photo and the prize picture (PictureEditPanels.cpp).
+void installPictureEditPanels(TStartFrm& screen);
+
 } // namespace tombolix

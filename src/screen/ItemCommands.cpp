@@ -1,7 +1,9 @@
 // F8 and F9: a new prize item, the choice of the current one.
 #include "dialogs/SetCurrItem.h"
 #include "dialogs/SetItem.h"
+#include "photos/PhotoFile.h"
 #include "platform/ErrorGuard.h"
+#include "screen/ScreenPictures.h"
 #include "screen/StartFrm.h"
 
 namespace tombolix {
@@ -17,6 +19,13 @@ void TStartFrm::ActSetItemExecute() {
         if (state == DataSet::State::Edit || state == DataSet::State::Insert)
             dialog.ADOQuery2.post();
         engine_->LoadCurrentItem();
+        // The item is stored; a picture that cannot be kept is told and
+        // leaves the item as it is.
+        if (!dialog.chosenPicture().isEmpty()) {
+            photos::keepPrizePicture(dialog.chosenPicture(),
+                                     dialog.ADOQuery2.value(QStringLiteral("ItemName")).toString());
+            pictures->prizePictureChanged();
+        }
     });
 }
 

@@ -3,6 +3,7 @@
 #include "screen/StartFrm.h"
 
 #include "platform/ErrorGuard.h"
+#include "screen/ScreenPictures.h"
 #include "store/Settings.h"
 
 #include <QLineEdit>
@@ -45,6 +46,8 @@ void TStartFrm::ActSetupExecute() {
                 engine_->LoadCurrentItem();
             }
         }
+        // The photo folder may have been chosen anew.
+        pictures->refresh();
         if (editPassword)
             ActEditPWS->trigger();
     });

@@ -7,6 +7,7 @@
 #include "screen/EditPanels.h"
 #include "screen/HeldKeys.h"
 #include "screen/PasswordBox.h"
+#include "screen/ScreenPictures.h"
 #include "store/DrawDatabase.h"
 #include "widgets/Colors.h"
 #include "widgets/QtMediaPlayer.h"
@@ -144,6 +145,12 @@ void TStartFrm::buildComponents() {
     gbShow->setObjectName(QStringLiteral("gbShow"));
     installEditPanels(*this);
     buildFingerprint();
+    pictures = new ScreenPictures(*this);
+    gbPhoto = addHiddenPanel(QStringLiteral("修改照片显示"), 625, 113);
+    gbPrize = addHiddenPanel(QStringLiteral("修改奖品图片显示"), 625, 113);
+    gbPhoto->setObjectName(QStringLiteral("gbPhoto"));
+    gbPrize->setObjectName(QStringLiteral("gbPrize"));
+    installPictureEditPanels(*this);
     passwordBox = new PasswordBox(gbPSW, settings, [this] { openBlankLists(); });
 }
 
@@ -290,11 +297,15 @@ void TStartFrm::setRollingNumber(const QString& text) {
 }
 
 void TStartFrm::setRollingName(const QString& text) {
+    if (engine_->Rolling)
+        pictures->rolling();
     EmpName->setTextSized(text);
     centreHorizontally(EmpName);
 }
 
 void TStartFrm::setStatusLine(const QString& text) {
+    // The line names the item drawn now, so it changes with the item.
+    pictures->showCurrentPrize();
     descs->setTextSized(text);
     centreHorizontally(descs);
 }
@@ -307,6 +318,7 @@ void TStartFrm::setDrawCommandsEnabled(bool enabled) {
 }
 
 void TStartFrm::clearWinnerPanel() {
+    pictures->rolling();
     const auto children = RzPanel1->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
     for (auto it = children.rbegin(); it != children.rend(); ++it)
         delete *it;
@@ -332,6 +344,13 @@ void TStartFrm::addWinnerLabel(const QString& number, const QString& name, int p
     label->setText(cell.text());
     connect(label, &ClickLabel::doubleClicked, this, &TStartFrm::RzPanel1DblClick);
     label->show();
+}
+
+void TStartFrm::winnerFixed(const QString& number, const QString& company, const QString& name) {
+    pictures->winnerFixed(number, company, name);
+    const auto labels = RzPanel1->findChildren<ClickLabel*>(QString(), Qt::FindDirectChildrenOnly);
+    if (!labels.isEmpty())
+        pictures->addPanelCard(labels.last(), name);
 }
 
 void TStartFrm::RzPanel1DblClick() {

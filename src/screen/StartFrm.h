@@ -21,6 +21,7 @@ class ClickLabel;
 class ClickFrame;
 class StretchedBackground;
 class PasswordBox;
+class ScreenPictures;
 
 // What the draw screen plays sounds on and how it waits; the program gives
 // the real ones, a test its own.
@@ -104,6 +105,10 @@ public:
     // (FingerprintElement.cpp).
     ClickLabel* lblFingerprint;
     QGroupBox* gbFingerprint;
+    // The winner's photo and the prize picture, with their edit panels.
+    ScreenPictures* pictures;
+    QGroupBox* gbPhoto;
+    QGroupBox* gbPrize;
 
     QAction* ActClose;
     QAction* ActStart;
@@ -127,6 +132,7 @@ public:
     void addWinnerLabel(const QString& number, const QString& name, int perDraw, int winnerIndex,
                         const QString& department) override;
     void showNow() override;
+    void winnerFixed(const QString& number, const QString& company, const QString& name) override;
 
 Q_SIGNALS:
     void winnerPanelDoubleClicked();

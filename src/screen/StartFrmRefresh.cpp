@@ -3,6 +3,7 @@
 #include "layout/ScreenLayout.h"
 #include "platform/MessageBox.h"
 #include "platform/ProgramDir.h"
+#include "screen/ScreenPictures.h"
 #include "screen/StartFrm.h"
 #include "store/DrawDatabase.h"
 #include "widgets/PictureLoader.h"
@@ -63,6 +64,8 @@ void TStartFrm::RefreshScreen() {
     number1->setTextSized(layout::idleNumber(settings.gdNumer));
     // Positions last: they keep each element, at its new size, on the screen.
     placeElements();
+    // At their sizes on this screen.
+    pictures->refresh();
     showFingerprint();
 }
 

@@ -2,6 +2,7 @@
 // on it: at start, on F12, and when screens are plugged in or removed.
 #include "layout/ScreenLayout.h"
 #include "platform/ErrorGuard.h"
+#include "screen/ScreenPictures.h"
 #include "screen/StartFrm.h"
 #include "widgets/ScreenWidgets.h"
 
@@ -94,7 +95,8 @@ void TStartFrm::ActRemoteExecute() {
     // The panels' text boxes keep these keys for themselves; on a panel's
     // button or check box they do nothing rather than start a draw behind it.
     const QWidget* focus = QApplication::focusWidget();
-    for (const QWidget* panel : {gbTiltl, gbEmp, gbNo, gbArad, gbButton, gbPSW, gbShow})
+    for (const QWidget* panel :
+         {gbTiltl, gbEmp, gbNo, gbArad, gbButton, gbPSW, gbShow, gbPhoto, gbPrize})
         if (focus && panel->isVisible() && panel->isAncestorOf(focus))
             return;
     ActStartExecute();
@@ -175,7 +177,7 @@ void TStartFrm::placeElements() {
     for (qsizetype i = 0; i < wanted.size(); ++i)
         wanted[i].first->move(wanted[i].first->x(), tops[i]);
 
-    for (QWidget* panel : {gbTiltl, gbEmp, gbNo, gbButton, gbArad, gbPSW, gbShow})
+    for (QWidget* panel : {gbTiltl, gbEmp, gbNo, gbButton, gbArad, gbPSW, gbShow, gbPhoto, gbPrize})
         panel->move(layout::centred(ScreenWidth, panel->width()),
                     layout::centred(ScreenHeight, panel->height()));
 
@@ -185,6 +187,7 @@ void TStartFrm::placeElements() {
     for (QWidget* label : RzPanel1->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
         label->setGeometry(scale_.toScreen(label->property(kLayoutRect).toRect()));
     placeFingerprint();
+    pictures->place();
 }
 
 } // namespace tombolix

@@ -128,6 +128,17 @@ constexpr Key kReadOrder[] = {
     number("fpFontSize", &Settings::fpFontSize, 10),
     number("fpLeft", &Settings::fpLeft, -1),
     number("fpTop", &Settings::fpTop, -1),
+    text("PhotoFolder", &Settings::PhotoFolder, ""),
+    number("PhotoX", &Settings::PhotoX, 760),
+    number("PhotoY", &Settings::PhotoY, 100),
+    number("PhotoW", &Settings::PhotoW, 210),
+    number("PhotoH", &Settings::PhotoH, 270),
+    number("PhotoShape", &Settings::PhotoShape, 1),
+    flag("ShowPhotos", &Settings::ShowPhotos, false),
+    number("PrizeX", &Settings::PrizeX, 40),
+    number("PrizeY", &Settings::PrizeY, 100),
+    number("PrizeW", &Settings::PrizeW, 240),
+    number("PrizeH", &Settings::PrizeH, 240),
 };
 
 // The order the settings are written in, by key name (each found above).
@@ -143,6 +154,9 @@ constexpr const char* kWriteOrder[] = {
     "ShowX",         "ShowY",          "ShowW",         "ShowH",        "ShowR",
     "ShowNO",        "ShowDept",       "LayoutWidth",   "LayoutHeight", "DrawScreen",
     "fpFontName",    "fpFontColor",    "fpFontSize",    "fpLeft",       "fpTop",
+    "PhotoFolder",   "PhotoX",         "PhotoY",        "PhotoW",       "PhotoH",
+    "PhotoShape",    "ShowPhotos",     "PrizeX",        "PrizeY",       "PrizeW",
+    "PrizeH",
 };
 
 constexpr bool sameName(const char* a, const char* b) {

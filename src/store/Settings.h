@@ -60,6 +60,22 @@ struct Settings {
     int fpFontSize = 0;
     int fpLeft = 0;
     int fpTop = 0;
+    // Photos: the folder chosen for them (empty: "photos" beside the
+    // program); the photo element's place and size in the layout's pixels
+    // and its frame (0 square, 1 rounded, 2 circle); whether the winner
+    // panel shows each winner's photo as a small card.
+    QString PhotoFolder;
+    int PhotoX = 0;
+    int PhotoY = 0;
+    int PhotoW = 0;
+    int PhotoH = 0;
+    int PhotoShape = 0;
+    bool ShowPhotos = false;
+    // The prize picture element's place and size.
+    int PrizeX = 0;
+    int PrizeY = 0;
+    int PrizeW = 0;
+    int PrizeH = 0;
 };
 
 bool operator==(const Settings& a, const Settings& b);

@@ -94,6 +94,15 @@ TEST_F(SettingsTest, MissingOrEmptyFileGivesTheDefaults) {
     expected.fpFontSize = 10;
     expected.fpLeft = -1; // the lower right corner
     expected.fpTop = -1;
+    expected.PhotoX = 760;
+    expected.PhotoY = 100;
+    expected.PhotoW = 210;
+    expected.PhotoH = 270;
+    expected.PhotoShape = 1;
+    expected.PrizeX = 40;
+    expected.PrizeY = 100;
+    expected.PrizeW = 240;
+    expected.PrizeH = 240;
 
     EXPECT_TRUE(read() == expected);
     EXPECT_TRUE(defaultSettings() == expected);
@@ -178,7 +187,9 @@ TEST_F(SettingsTest, NewFileHoldsEveryKeyOnceInWriteOrder) {
         "gdNumer",       "gdShowCom",      "gdShowDept",    "NumberTop",    "buttonTop",
         "ShowX",         "ShowY",          "ShowW",         "ShowH",        "ShowR",
         "ShowDept",      "LayoutWidth",    "LayoutHeight",  "DrawScreen",   "fpFontName",
-        "fpFontColor",   "fpFontSize",     "fpLeft",        "fpTop",
+        "fpFontColor",   "fpFontSize",     "fpLeft",        "fpTop",        "PhotoFolder",
+        "PhotoX",        "PhotoY",         "PhotoW",        "PhotoH",       "PhotoShape",
+        "ShowPhotos",    "PrizeX",         "PrizeY",        "PrizeW",       "PrizeH",
     };
     EXPECT_EQ(keys, expected);
     EXPECT_TRUE(file.contains("\r\nshowNo=1\r\n"));
@@ -234,6 +245,17 @@ TEST_F(SettingsTest, EveryFieldReadsBackAsWritten) {
     settings.fpFontSize = 14;
     settings.fpLeft = 12;
     settings.fpTop = 1040;
+    settings.PhotoFolder = "D:/人事/照片";
+    settings.PhotoX = 21;
+    settings.PhotoY = 22;
+    settings.PhotoW = 23;
+    settings.PhotoH = 24;
+    settings.PhotoShape = 2;
+    settings.ShowPhotos = true;
+    settings.PrizeX = 31;
+    settings.PrizeY = 32;
+    settings.PrizeW = 33;
+    settings.PrizeH = 34;
     WriteSettings(settings);
     EXPECT_TRUE(read() == settings);
     EXPECT_TRUE(contents().contains("\r\nshowNo=0\r\n"));

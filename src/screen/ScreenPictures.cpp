@@ -1,0 +1,166 @@
+#include "screen/ScreenPictures.h"
+
+#include "layout/ScreenFit.h"
+#include "screen/StartFrm.h"
+#include "widgets/PhotoFrame.h"
+
+#include <QFileInfo>
+#include <QLabel>
+#include <algorithm>
+
+namespace tombolix {
+
+using photos::Picture;
+using photos::PictureRequest;
+
+namespace {
+QString photoName(const QString& name) {
+    return QStringLiteral("照片：") + name;
+}
+} // namespace
+
+ScreenPictures::ScreenPictures(TStartFrm& screen)
+    : QObject(&screen), screen_(screen), photo_(new PhotoFrame(&screen)),
+      prize_(new PhotoFrame(&screen)) {
+    photo_->setObjectName(QStringLiteral("WinnerPhoto"));
+    prize_->setObjectName(QStringLiteral("PrizePicture"));
+    photo_->hide();
+    prize_->hide();
+    // Told on the reading thread, handled on the screen's.
+    connect(&library_, &photos::PictureLibrary::pictureRead, this, &ScreenPictures::pictureRead,
+            Qt::QueuedConnection);
+}
+
+void ScreenPictures::refresh() {
+    const QString folder = photos::photoFolder(screen_.settings.PhotoFolder);
+    library_.setPhotoFolder(folder);
+    photosInUse_ = QFileInfo(folder).isDir();
+    if (photosInUse_)
+        library_.prepareBigPhotos();
+    photo_->setShape(PhotoFrame::shapeFromSetting(screen_.settings.PhotoShape));
+    if (!photosInUse_)
+        photo_->hide();
+    showCurrentPrize();
+}
+
+void ScreenPictures::place() {
+    const Settings& s = screen_.settings;
+    const QSize screenSize(screen_.ScreenWidth, screen_.ScreenHeight);
+    const layout::Scale& scale = screen_.layoutScale();
+    photo_->setGeometry(layout::rectOnScreen(
+        scale.toScreen(QRect(s.PhotoX, s.PhotoY, s.PhotoW, s.PhotoH)), screenSize));
+    prize_->setGeometry(layout::rectOnScreen(
+        scale.toScreen(QRect(s.PrizeX, s.PrizeY, s.PrizeW, s.PrizeH)), screenSize));
+}
+
+void ScreenPictures::rolling() {
+    shownPhoto_ = PictureRequest();
+    card_.clear();
+    photo_->hide();
+}
+
+void ScreenPictures::winnerFixed(const QString& number, const QString& company,
+                                 const QString& name) {
+    // The card of the winner before stays theirs.
+    card_.clear();
+    if (!photosInUse_)
+        return;
+    shownPhoto_ = PictureRequest::photo(number, company, photo_->size());
+    shownName_ = name;
+    library_.request(shownPhoto_);
+    if (const auto read = library_.take(shownPhoto_, kWaitForPhotoMs))
+        showPhoto(*read);
+    else
+        // Still being read: the name's card stands in until it comes.
+        photo_->showInitial(name, photoName(name));
+    photo_->show();
+    photo_->raise();
+}
+
+void ScreenPictures::addPanelCard(QLabel* label, const QString& name) {
+    card_.clear();
+    if (!photosInUse_ || !screen_.settings.ShowPhotos)
+        return;
+    // The card takes what the name's lines leave of the cell.
+    const QRect cell = label->geometry();
+    const int textHeight = label->sizeHint().height();
+    const int side = std::min(cell.width(), cell.height() - textHeight - 4);
+    if (side < layout::kSmallestSide)
+        return;
+    label->setAlignment(Qt::AlignHCenter | Qt::AlignBottom);
+    auto* card = new PhotoFrame(label->parentWidget());
+    card->setObjectName(label->objectName() + QStringLiteral("Photo"));
+    card->setShape(PhotoFrame::shapeFromSetting(screen_.settings.PhotoShape));
+    // Right above the name, which stands at the cell's foot.
+    const QRect place(cell.x() + (cell.width() - side) / 2,
+                      cell.y() + cell.height() - textHeight - 4 - side, side, side);
+    card->setGeometry(place);
+    // Scaled again with the panel's labels when the screen changes.
+    card->setProperty("layoutRect", screen_.layoutScale().toLayout(place));
+    card->showInitial(name, photoName(name));
+    card->show();
+    card_ = card;
+    if (!photo_->showsInitial())
+        card->showPicture(photo_->picture().scaled(card->size(), Qt::KeepAspectRatioByExpanding,
+                                                   Qt::SmoothTransformation),
+                          photoName(name));
+}
+
+void ScreenPictures::showCurrentPrize() {
+    const QString item =
+        screen_.engine().CurrentItemNo > 0 ? screen_.engine().CurItemName : QString();
+    if (item.trimmed().isEmpty()) {
+        shownPrize_ = PictureRequest();
+        prize_->hide();
+        return;
+    }
+    const PictureRequest wanted = PictureRequest::prize(item, QString(), prize_->size());
+    if (wanted.key() == shownPrize_.key() && prize_->isVisible())
+        return;
+    shownPrize_ = wanted;
+    prizeName_ = item.trimmed();
+    prize_->hide();
+    library_.request(shownPrize_);
+    if (const auto read = library_.take(shownPrize_))
+        showPrize(*read);
+}
+
+void ScreenPictures::prizePictureChanged() {
+    library_.forget(shownPrize_);
+    shownPrize_ = PictureRequest();
+    showCurrentPrize();
+}
+
+void ScreenPictures::pictureRead(const QString& key) {
+    if (!shownPhoto_.names.isEmpty() && key == shownPhoto_.key()) {
+        if (const auto read = library_.take(shownPhoto_))
+            showPhoto(*read);
+    } else if (!shownPrize_.names.isEmpty() && key == shownPrize_.key()) {
+        if (const auto read = library_.take(shownPrize_))
+            showPrize(*read);
+    }
+}
+
+void ScreenPictures::showPhoto(const Picture& picture) {
+    if (picture.image.isNull()) {
+        photo_->showInitial(shownName_, photoName(shownName_));
+        return;
+    }
+    photo_->showPicture(picture.image, photoName(shownName_));
+    // The card is cut from the photo already read, not read again.
+    if (card_)
+        card_->showPicture(picture.image.scaled(card_->size(), Qt::KeepAspectRatioByExpanding,
+                                                Qt::SmoothTransformation),
+                           photoName(shownName_));
+}
+
+void ScreenPictures::showPrize(const Picture& picture) {
+    if (picture.image.isNull()) {
+        prize_->hide();
+        return;
+    }
+    prize_->showPicture(picture.image, QStringLiteral("奖品图片：") + prizeName_);
+    prize_->show();
+}
+
+} // namespace tombolix

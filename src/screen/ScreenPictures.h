@@ -1,0 +1,70 @@
+#pragma once
+
+#include "photos/PictureLibrary.h"
+
+#include <QObject>
+#include <QPointer>
+
+class QLabel;
+
+namespace tombolix {
+
+class PhotoFrame;
+class TStartFrm;
+
+// The draw screen's two picture elements: the photo of the winner just fixed
+// and the picture of the prize item drawn now. The pictures are read by the
+// library on its own thread, at the size the element has on the screen. An
+// event without a photo folder, or an item without a picture, shows nothing
+// there: the screen looks as it does without them.
+class ScreenPictures : public QObject {
+    Q_OBJECT
+public:
+    explicit ScreenPictures(TStartFrm& screen);
+
+    PhotoFrame* photo() const { return photo_; }
+    PhotoFrame* prize() const { return prize_; }
+    // Photos are in use when their folder is there.
+    bool photosInUse() const { return photosInUse_; }
+
+    // The settings were read: the photo folder, the frame's shape; the prize
+    // picture of the current item.
+    void refresh();
+    // Both elements at their places by the settings and the screen's scale.
+    void place();
+    // The names roll: no photo is shown or read.
+    void rolling();
+    // The winner is fixed and recorded: their photo, or the card with the
+    // initial of their name. Waits for a read under way at most as long as
+    // the screen may stand still; what comes later shows when it comes.
+    void winnerFixed(const QString& number, const QString& company, const QString& name);
+    // With the winner panel's photos on: a small card with the winner's
+    // photo in the upper part of their label's cell, the name below it.
+    // The card is the panel's like the label, and goes with it.
+    void addPanelCard(QLabel* label, const QString& name);
+    // The current item may have changed: its picture, or nothing.
+    void showCurrentPrize();
+    // A prize item's picture was put in the prize folder: read it anew.
+    void prizePictureChanged();
+
+    // How long winnerFixed waits for a photo being read.
+    static constexpr int kWaitForPhotoMs = 90;
+
+private:
+    void pictureRead(const QString& key);
+    void showPhoto(const photos::Picture& picture);
+    void showPrize(const photos::Picture& picture);
+
+    TStartFrm& screen_;
+    PhotoFrame* photo_;
+    PhotoFrame* prize_;
+    photos::PictureLibrary library_;
+    bool photosInUse_ = false;
+    photos::PictureRequest shownPhoto_; // empty names: no photo wanted
+    QString shownName_;
+    QPointer<PhotoFrame> card_; // the last winner's card in the panel
+    photos::PictureRequest shownPrize_;
+    QString prizeName_;
+};
+
+} // namespace tombolix
