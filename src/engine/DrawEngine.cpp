@@ -236,8 +236,7 @@ void DrawEngine::DrawWinners(int itemRecNo) {
         if (fixed == Fixed::End)
             break;
         sounds_.close();
-        // Nothing is painted during the pause; the audience must see the
-        // winner before it.
+        // The audience sees the winner at once, before the pause.
         screen_.showNow();
         events_.sleep(kWinnerPauseMs);
         if (winnerIndex == std::numeric_limits<int>::max())

@@ -30,7 +30,7 @@ public:
     // pending events run.
     virtual void addWinnerLabel(const QString& number, const QString& name, int perDraw,
                                 int winnerIndex, const QString& department) = 0;
-    // Paints what changed at once, before a pause that lets no events run.
+    // Paints what changed at once, before a pause.
     virtual void showNow() = 0;
     // The winner whose label was just placed, with their company, so the
     // screen can show their photo. Nothing by default.

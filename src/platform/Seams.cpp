@@ -3,7 +3,9 @@
 #include "platform/Error.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QThread>
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 
@@ -31,7 +33,20 @@ void QtEventPump::processEventsWhenDue() {
 }
 
 void QtEventPump::sleep(int milliseconds) {
-    QThread::msleep(static_cast<unsigned long>(milliseconds));
+    // The draw's pauses keep the window answering: painting, a screen
+    // plugged in, a screen reader and the operator's keys are served in
+    // slices of a few milliseconds, as at any other turn of the draw.
+    constexpr qint64 kSliceMs = 5;
+    QElapsedTimer waited;
+    waited.start();
+    for (;;) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, int(kSliceMs));
+        const qint64 left = milliseconds - waited.elapsed();
+        if (left <= 0)
+            break;
+        QThread::msleep(static_cast<unsigned long>(std::min(left, kSliceMs)));
+    }
+    lastTurn_.start();
 }
 
 namespace {

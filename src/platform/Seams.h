@@ -37,7 +37,8 @@ public:
     virtual void hide() = 0;
 };
 
-// The program's pump: the application's event loop and real sleeps.
+// The program's pump: the application's event loop, and pauses that keep
+// it turning.
 class QtEventPump : public EventPump {
 public:
     void processEvents() override;

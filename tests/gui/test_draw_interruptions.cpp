@@ -11,6 +11,7 @@
 #include "widgets/ScreenWidgets.h"
 
 #include <QCloseEvent>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -277,6 +278,27 @@ TEST(DrawInterruptions, StartWhileThePoolIsRebuiltAfterTheSettingsDoesNothing) {
     EXPECT_EQ(int(rig.sounds.urls.size()), urlsBefore); // no draw sound
     EXPECT_FALSE(f.engine().Rolling || f.engine().isDrawing());
     EXPECT_EQ(countOf(rig.db.file(), "select count(*) from AwardList"), 0);
+}
+
+} // namespace
+
+namespace {
+
+// The program's own pause of the draw (a second after each winner) keeps the
+// event loop turning: painting, screens and keys are served all along.
+TEST(DrawInterruptions, PauseOfTheDrawKeepsTheWindowAnswering) {
+    QtEventPump pump;
+    int turns = 0;
+    QTimer tick;
+    tick.setInterval(5);
+    QObject::connect(&tick, &QTimer::timeout, [&turns] { ++turns; });
+    tick.start();
+    QElapsedTimer clock;
+    clock.start();
+    pump.sleep(300);
+    EXPECT_GE(clock.elapsed(), 300);
+    // A pause that lets nothing run would see no tick at all.
+    EXPECT_GE(turns, 2);
 }
 
 } // namespace
