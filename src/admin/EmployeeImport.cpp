@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QStringList>
 
+#include <algorithm>
 #include <optional>
 
 namespace tombolix {
@@ -19,6 +20,12 @@ const QString kCaption = QStringLiteral("系统提示");
 QString progressText(int row, const QString& number, const QString& name) {
     return QStringLiteral("正在导入：第[") + QString::number(row) + QStringLiteral("]行，员工：[") +
            number + QStringLiteral("]") + QStringLiteral("姓名:[") + name + QStringLiteral("]");
+}
+
+// The share of the file read, in whole percents, never 100 before the end.
+QString shareText(double share) {
+    const int percent = share >= 1 ? 100 : std::min(99, int(share * 100));
+    return QStringLiteral("已读 %1%").arg(std::max(0, percent));
 }
 
 // Why a row was not stored. A value too long for its field is told by the
@@ -164,6 +171,7 @@ EmployeeImport::Result EmployeeImport::readRows(sheets::SheetReader& reader) {
             return;
         view_.setProgressText(progressText(shownRow, shownNumber, shownName));
         view_.setProgressValue(shownRow % 100);
+        view_.setShareText(shareText(reader.shareRead()));
         shownRow = 0;
     };
     qint64 lastTurn = clock_.milliseconds() - kEventIntervalMs;
@@ -205,7 +213,8 @@ EmployeeImport::Result EmployeeImport::readRows(sheets::SheetReader& reader) {
             batch.reset();
             reason += QLatin1Char('\n') + failureText(lost);
         }
-        show();
+        view_.setProgressText(QString());
+        view_.setShareText(shareText(reader.shareRead()));
         result.ending = Ending::Failed;
         result.lastRow = row;
         MessageBox::show(kCaption,
@@ -230,6 +239,7 @@ EmployeeImport::Result EmployeeImport::readRows(sheets::SheetReader& reader) {
                      MessageBox::Icon::Information);
     view_.setProgressText(QStringLiteral("导入员工资料完成"));
     view_.setProgressValue(100);
+    view_.setShareText(shareText(reader.shareRead()));
     return result;
 }
 

@@ -10,13 +10,15 @@
 namespace tombolix {
 
 // What the settings dialog shows of an import: the progress text (Label1),
-// the progress bar (ProgressBar1, 0 to 100), the OK button (BitBtn1) and the
-// employee grid's data set (ADOQuery1), opened again to show new rows.
+// the progress bar (ProgressBar1, 0 to 100), beside it the share of the file
+// read ("已读 37%"), the OK button (BitBtn1) and the employee grid's data set
+// (ADOQuery1), opened again to show new rows.
 class ImportView {
 public:
     virtual ~ImportView() = default;
     virtual void setProgressText(const QString& text) = 0;
     virtual void setProgressValue(int value) = 0;
+    virtual void setShareText(const QString& text) = 0;
     virtual void setOkEnabled(bool enabled) = 0;
     virtual void reloadEmployees() = 0;
 };
@@ -51,7 +53,8 @@ private:
 // kEventIntervalMs of reading), when the import stops or ends, and before a failure is
 // reported, so every row read before the end stays stored. The progress
 // shown is what the operator would see with one update per row: it is set
-// before each event turn and at the end.
+// before each event turn and at the end; after a failure the progress text
+// is cleared, as the row it named was not stored.
 class EmployeeImport {
 public:
     enum class Ending { Completed, Stopped, Failed, NotOpened };

@@ -71,6 +71,7 @@ public:
     DataGrid* dxDBGrid2;
     QLabel* Label1;
     QProgressBar* ProgressBar1;
+    QLabel* ShareLabel;
     QPushButton* Button5;
     QPushButton* BitBtn3;
     QPushButton* BitBtn1;
@@ -117,6 +118,7 @@ private:
     // ImportView
     void setProgressText(const QString& text) override;
     void setProgressValue(int value) override;
+    void setShareText(const QString& text) override;
     void setOkEnabled(bool enabled) override;
     void reloadEmployees() override;
 

@@ -55,6 +55,11 @@ public:
     // The first row after `row` with a cell that is not empty; 0 when none.
     virtual int nextRowWithData(int row) = 0;
 
+    // How far through the worksheet the rows read so far reach, from 0 to 1:
+    // the bytes consumed of a file read as a stream, the cells passed of one
+    // held whole.
+    virtual double shareRead() const = 0;
+
     // The worksheet read, by name (empty for a text file), and whether it is
     // hidden while another worksheet of the workbook is visible: the
     // operator then sees in Excel another sheet than the one read.
@@ -96,9 +101,13 @@ FileError notASheet(const QString& path, const QString& detail);
 FileError damaged(const QString& path, const QString& detail);
 FileError passwordProtected(const QString& path);
 FileError tooLarge(const QString& path, const QString& detail);
-// A cell (or a line of a text file) longer than any worksheet cell can be.
+// A cell longer than any worksheet cell can be.
 FileError cellTooLong(const QString& path, int row, int column);
+// A line of a text file longer than any row of employees, named by the
+// column it had reached while that is one a worksheet has.
 FileError lineTooLong(const QString& path, int row, int column);
+// XML the parser refused, its own words on a line of their own.
+FileError badXml(const QString& path, const QString& part, qint64 line, const QString& parser);
 } // namespace failure
 
 // "D" for column 4, "AA" for 27.

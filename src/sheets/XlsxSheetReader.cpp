@@ -117,9 +117,7 @@ void XlsxSheetReader::failXml(const QXmlStreamReader& xml, const QString& part) 
     }
     if (device && device->failed())
         throw failure::damaged(path(), QStringLiteral("无法解压 %1。").arg(part));
-    throw failure::damaged(
-        path(),
-        QStringLiteral("%1 第 %2 行：%3").arg(part).arg(xml.lineNumber()).arg(xml.errorString()));
+    throw failure::badXml(path(), part, xml.lineNumber(), xml.errorString());
 }
 
 void XlsxSheetReader::readWorkbook() {
@@ -201,6 +199,7 @@ void XlsxSheetReader::checkSheetSize() {
     char buffer[64 * 1024];
     while (device->read(buffer, sizeof buffer) > 0) {
     }
+    sheetBytes_ = device->unpacked();
     if (device->overCap())
         throw failure::tooLarge(path(), QStringLiteral("%1 解压后太大。").arg(sheetPart_));
     if (device->failed())
@@ -468,6 +467,12 @@ int XlsxSheetReader::nextRowWithData(int row) {
         if (!rowCells_.empty())
             return cachedRow_;
     return 0;
+}
+
+double XlsxSheetReader::shareRead() const {
+    if (sheetEnded_ || sheetBytes_ == 0)
+        return 1;
+    return std::min(1.0, double(sheetDevice_->unpacked()) / double(sheetBytes_));
 }
 
 } // namespace tombolix::sheets

@@ -31,6 +31,7 @@ public:
 
     Cell cell(int row, int column) override;
     int nextRowWithData(int row) override;
+    double shareRead() const override;
     QString format() const override { return QStringLiteral("xlsx"); }
 
 private:
@@ -52,6 +53,7 @@ private:
 
     zip* archive_ = nullptr;
     QString sheetPart_;
+    qint64 sheetBytes_ = 0; // the worksheet's size unpacked, as measured
     bool date1904_ = false;
     bool calculateOnLoad_ = false;
     QByteArray strings_;                    // every shared string in UTF-8, one after another

@@ -21,11 +21,13 @@ class RecordingView : public ImportView {
 public:
     void setProgressText(const QString& text) override { texts.append(text); }
     void setProgressValue(int value) override { values.push_back(value); }
+    void setShareText(const QString& text) override { shares.append(text); }
     void setOkEnabled(bool enabled) override { okEnabled = enabled; }
     void reloadEmployees() override { ++reloads; }
 
     QStringList texts;
     std::vector<int> values;
+    QStringList shares;
     bool okEnabled = true;
     int reloads = 0;
 };
@@ -115,6 +117,7 @@ TEST(EmployeeImport, StoresRowsUpToTheFirstEmptyColumnA) {
         rig.view.texts.contains(QStringLiteral("正在导入：第[2]行，员工：[042]姓名:[O'Brien]")));
     EXPECT_EQ(rig.view.texts.last(), QStringLiteral("导入员工资料完成"));
     EXPECT_EQ(rig.view.values.back(), 100);
+    EXPECT_EQ(rig.view.shares.last(), QStringLiteral("已读 100%"));
     EXPECT_TRUE(rig.idle());
 
     // A damaged line after the end only ends the count of rows left.
@@ -237,9 +240,9 @@ TEST(EmployeeImport, RefusedRowEndsTheImportAndSaysWhy) {
         EXPECT_TRUE(message.contains(QStringLiteral("\nCHECK constraint failed")))
             << message.toStdString();
         EXPECT_TRUE(message.contains(QStringLiteral("已导入 2 行"))) << message.toStdString();
-        // The failing row's progress stays in view; no completion.
-        EXPECT_EQ(rig.view.texts.last(),
-                  QStringLiteral("正在导入：第[3]行，员工：[3]姓名:[%1]").arg(tooLong));
+        // The row that was not stored is named only in the message: the
+        // progress text is cleared; no completion.
+        EXPECT_EQ(rig.view.texts.last(), QString());
         EXPECT_TRUE(rig.idle());
     }
 }

@@ -326,7 +326,8 @@ TEST(SheetReaders, Excel2003XmlSavedAsXls) {
         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<?mso-application progid=\"Excel.Sheet\"?>\n"
         "<Workbook xmlns=\"urn:schemas-microsoft-com:office:spreadsheet\"\n"
         " xmlns:ss=\"urn:schemas-microsoft-com:office:spreadsheet\">\n"
-        "<Styles><Style ss:ID=\"d\"><NumberFormat ss:Format=\"Short Date\"/></Style></Styles>\n"
+        "<Styles><Style ss:ID=\"d\"><NumberFormat ss:Format=\"Short Date\"/></Style>"
+        "<Style ss:ID=\"z\"><NumberFormat ss:Format=\"000000\"/></Style></Styles>\n"
         "<Worksheet ss:Name=\"员工\"><Table>\n"
         "<Row><Cell><Data ss:Type=\"String\">总厂</Data></Cell><Cell ss:MergeAcross=\"1\">"
         "<Data ss:Type=\"String\">研发部</Data></Cell><Cell><Data ss:Type=\"Number\">1001</Data>"
@@ -338,15 +339,16 @@ TEST(SheetReaders, Excel2003XmlSavedAsXls) {
         "<Row ss:Index=\"4\"><Cell><Data ss:Type=\"String\" "
         "xmlns=\"http://www.w3.org/TR/REC-html40\">"
         "<B>钱</B>七</Data><Comment><Data>批注</Data></Comment></Cell>"
-        "<Cell><Data ss:Type=\"DateTime\">1899-12-31T08:30:00.000</Data></Cell></Row>\n"
+        "<Cell><Data ss:Type=\"DateTime\">1899-12-31T08:30:00.000</Data></Cell>"
+        "<Cell ss:StyleID=\"z\"><Data ss:Type=\"Number\">42</Data></Cell></Row>\n"
         "</Table></Worksheet><Worksheet ss:Name=\"其他\"><Table><Row><Cell><Data "
         "ss:Type=\"String\">不读</Data></Cell></Row></Table></Worksheet></Workbook>\n";
     auto reader = openSheet(writeBytes(dir, QStringLiteral("export.xls"), xml));
     EXPECT_EQ(reader->format(), QLatin1String("xml"));
-    const std::vector<Expect> cells = {{1, 1, "总厂"},       {1, 2, "研发部"},   {1, 3, ""},
-                                       {1, 4, "1001"},       {2, 1, ""},         {2, 2, "12.5"},
-                                       {2, 3, "2024-03-05"}, {2, 4, "TRUE"},     {3, 1, ""},
-                                       {4, 1, "钱七"},       {4, 2, "08:30:00"}, {5, 1, ""}};
+    const std::vector<Expect> cells = {
+        {1, 1, "总厂"},     {1, 2, "研发部"},     {1, 3, ""},     {1, 4, "1001"}, {2, 1, ""},
+        {2, 2, "12.5"},     {2, 3, "2024-03-05"}, {2, 4, "TRUE"}, {3, 1, ""},     {4, 1, "钱七"},
+        {4, 2, "08:30:00"}, {4, 3, "000042"},     {5, 1, ""}};
     for (const Expect& e : cells)
         EXPECT_EQ(textOf(*reader, e.row, e.column), QString::fromUtf8(e.text))
             << "row " << e.row << " column " << e.column;
@@ -354,6 +356,42 @@ TEST(SheetReaders, Excel2003XmlSavedAsXls) {
     EXPECT_TRUE(failureOf(writeBytes(dir, QStringLiteral("bad.xls"),
                                      QByteArray(xml).replace("ss:Index=\"4\"", "ss:Index=\"1\"")))
                     .contains(QString::fromUtf8("位置 1 无效")));
+}
+
+TEST(SheetReaders, ShareReadFollowsTheRowsRead) {
+    // The same rows in a file read as a stream (text, workbook) and in one
+    // held whole (Excel 2003 XML): halfway through the rows is about
+    // halfway through the file.
+    constexpr int kRows = 40000;
+    QByteArray csv;
+    QByteArray sheetData;
+    QByteArray xml = "<?xml version=\"1.0\"?>\n<Workbook "
+                     "xmlns=\"urn:schemas-microsoft-com:office:spreadsheet\" "
+                     "xmlns:ss=\"urn:schemas-microsoft-com:office:spreadsheet\"><Worksheet><Table>";
+    for (int i = 1; i <= kRows; ++i) {
+        const QByteArray n = QByteArray::number(i);
+        csv += "厂" + n + ",部门,姓名" + n + "," + n + "\n";
+        sheetData +=
+            "<row><c t=\"inlineStr\"><is><t>厂" + n + "</t></is></c><c><v>" + n + "</v></c></row>";
+        xml += "<Row><Cell><Data ss:Type=\"String\">厂" + n +
+               "</Data></Cell><Cell><Data ss:Type=\"Number\">" + n + "</Data></Cell></Row>";
+    }
+    xml += "</Table></Worksheet></Workbook>";
+    QTemporaryDir dir;
+    const QString xlsx = dir.filePath(QStringLiteral("rows.xlsx"));
+    writeZip(xlsx, xlsxParts(sheetData));
+    for (const QString& path : {writeBytes(dir, QStringLiteral("rows.csv"), csv), xlsx,
+                                writeBytes(dir, QStringLiteral("rows.xml"), xml)}) {
+        SCOPED_TRACE(path.toStdString());
+        auto reader = openSheet(path);
+        EXPECT_LT(reader->shareRead(), 0.1);
+        EXPECT_EQ(textOf(*reader, kRows / 2, 1), QStringLiteral("厂%1").arg(kRows / 2));
+        EXPECT_GT(reader->shareRead(), 0.35);
+        EXPECT_LT(reader->shareRead(), 0.65);
+        EXPECT_EQ(textOf(*reader, kRows, 1), QStringLiteral("厂%1").arg(kRows));
+        EXPECT_GT(reader->shareRead(), 0.95);
+        EXPECT_LE(reader->shareRead(), 1.0);
+    }
 }
 
 TEST(SheetReaders, SeparatorAndQuotesAsExcelSplitsThem) {
@@ -662,8 +700,37 @@ TEST(SheetReaders, HostileFilesEndInAnErrorOrABoundedRead) {
     const QByteArray fields = QByteArray("1,").repeated(1 << 20);
     timer.restart();
     const QString line = failureOf(writeBytes(dir, QStringLiteral("line.csv"), fields));
-    EXPECT_TRUE(line.contains(QStringLiteral("第 1 行读到第"))) << line.toStdString();
+    // Refused by its length alone: the column it reached is past XFD, the
+    // last one a worksheet has, and would name no cell.
+    EXPECT_TRUE(line.contains(QStringLiteral("第 1 行超过 1048576 个字符"))) << line.toStdString();
+    EXPECT_FALSE(line.contains(QStringLiteral("列"))) << line.toStdString();
     EXPECT_LT(timer.elapsed(), 10000);
+
+    // Entities that expand a millionfold: refused in Chinese, the parser's
+    // own words on a line of their own.
+    const QByteArray laughs =
+        "<?xml version=\"1.0\"?>\n<!DOCTYPE x [<!ENTITY a \"aaaaaaaaaaaaaaaa\">"
+        "<!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;\">"
+        "<!ENTITY c \"&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;\">"
+        "<!ENTITY d \"&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;\">]>\n";
+    const QByteArray xmlBomb =
+        laughs + "<Workbook xmlns=\"urn:schemas-microsoft-com:office:spreadsheet\" "
+                 "xmlns:ss=\"urn:schemas-microsoft-com:office:spreadsheet\"><Worksheet><Table>"
+                 "<Row><Cell><Data ss:Type=\"String\">&d;&d;&d;&d;</Data></Cell></Row>"
+                 "</Table></Worksheet></Workbook>";
+    auto sheetBomb = xlsxParts("<row><c t=\"inlineStr\"><is><t>&d;&d;&d;&d;</t></is></c></row>");
+    QByteArray& sheetXml = sheetBomb[QStringLiteral("xl/worksheets/sheet1.xml")];
+    sheetXml.insert(sheetXml.indexOf("<worksheet"), laughs.mid(laughs.indexOf("<!DOCTYPE")));
+    writeZip(path, sheetBomb);
+    for (const QString& bomb :
+         {writeBytes(dir, QStringLiteral("laughs.xls"), xmlBomb), QString(path)}) {
+        SCOPED_TRACE(bomb.toStdString());
+        const QString message = failureOf(bomb);
+        EXPECT_TRUE(message.contains(QStringLiteral("的 XML 格式不对"))) << message.toStdString();
+        const QString parser = message.section(u'\n', 1);
+        EXPECT_FALSE(parser.isEmpty()) << message.toStdString();
+        EXPECT_FALSE(parser.contains(QStringLiteral("XML 格式"))) << message.toStdString();
+    }
 
     // Random bytes behind each kind of header: an error or empty cells.
     std::mt19937 random(7);
