@@ -144,6 +144,8 @@ void EmployeeImport::requestStop() {
 }
 
 EmployeeImport::Result EmployeeImport::readRows(sheets::SheetReader& reader) {
+    // Company, department, name and number: nothing after column D is read.
+    reader.readColumnsUpTo(4);
     Result result;
     int row = 1;
     int stored = 0;

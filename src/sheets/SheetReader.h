@@ -9,6 +9,14 @@
 
 namespace tombolix::sheets {
 
+// Limits that keep a hostile file from taking the machine: Excel's own sheet
+// size, and caps on what a file may make us read or hold.
+constexpr int kMaxRows = 1048576;
+constexpr int kMaxColumns = 16384;
+constexpr int kMaxCellChars = 32767;
+// A line of a text file: a few thousand columns of ordinary values.
+constexpr int kMaxLineChars = 1 << 20;
+
 // One cell's value as the worksheet holds it.
 struct Cell {
     // Uncalculated: a formula whose workbook holds no result that can be
@@ -55,6 +63,12 @@ public:
     // The first row after `row` with a cell that is not empty; 0 when none.
     virtual int nextRowWithData(int row) = 0;
 
+    // Only the columns up to `last` are wanted: a reader may skip building
+    // the values after it (they read as empty then), though a row with data
+    // only there still counts in nextRowWithData. A workbook row of
+    // thousands of long cells then costs what its first columns cost.
+    void readColumnsUpTo(int last) { lastColumn_ = last; }
+
     // How far through the worksheet the rows read so far reach, from 0 to 1:
     // the bytes consumed of a file read as a stream, the cells passed of one
     // held whole.
@@ -73,6 +87,7 @@ public:
 
 protected:
     explicit SheetReader(const QString& path) : path_(path) {}
+    int lastColumn() const { return lastColumn_; }
     void setSheet(const QString& name, bool hiddenBesideVisible) {
         sheetName_ = name;
         hiddenBesideVisible_ = hiddenBesideVisible;
@@ -82,6 +97,7 @@ private:
     QString path_;
     QString sheetName_;
     bool hiddenBesideVisible_ = false;
+    int lastColumn_ = kMaxColumns;
 };
 
 // Opens the file and takes its first worksheet. What the content shows
@@ -112,13 +128,5 @@ FileError badXml(const QString& path, const QString& part, qint64 line, const QS
 
 // "D" for column 4, "AA" for 27.
 QString columnName(int column);
-
-// Limits that keep a hostile file from taking the machine: Excel's own sheet
-// size, and caps on what a file may make us read or hold.
-constexpr int kMaxRows = 1048576;
-constexpr int kMaxColumns = 16384;
-constexpr int kMaxCellChars = 32767;
-// A line of a text file: a few thousand columns of ordinary values.
-constexpr int kMaxLineChars = 1 << 20;
 
 } // namespace tombolix::sheets

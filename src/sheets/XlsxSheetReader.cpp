@@ -23,6 +23,9 @@ constexpr qint64 kMaxOtherBytes = 16LL << 20;
 
 const QString kWorkbookPart = QStringLiteral("xl/workbook.xml");
 
+// The fewest bytes of a cell that uses a shared string: <c t="s"><v>0</v></c>.
+constexpr qint64 kMinSharedCellBytes = 21;
+
 // Excel writes characters XML cannot hold as _xHHHH_.
 QString unescapeOoxml(QString text) {
     if (!text.contains(QLatin1String("_x")))
@@ -90,6 +93,8 @@ XlsxSheetReader::XlsxSheetReader(const QString& path) : SheetReader(path) {
             throw failure::notASheet(path, QStringLiteral("压缩包中没有 Excel 工作簿。"));
         readWorkbook();
         checkSheetSize();
+        readStyles(stylesPart_);
+        readSharedStrings(stringsPart_);
         restartSheet();
     } catch (...) {
         sheetXml_.reset();
@@ -123,8 +128,8 @@ void XlsxSheetReader::failXml(const QXmlStreamReader& xml, const QString& part) 
 void XlsxSheetReader::readWorkbook() {
     // The workbook's relationships: id -> (type, part).
     QHash<QString, std::pair<QString, QString>> relations;
-    QString stringsPart = QStringLiteral("xl/sharedStrings.xml");
-    QString stylesPart = QStringLiteral("xl/styles.xml");
+    stringsPart_ = QStringLiteral("xl/sharedStrings.xml");
+    stylesPart_ = QStringLiteral("xl/styles.xml");
     const QString relsPart = QStringLiteral("xl/_rels/workbook.xml.rels");
     if (auto device = openPart(archive_, path(), relsPart, kMaxOtherBytes, true)) {
         QXmlStreamReader xml(device.get());
@@ -137,9 +142,9 @@ void XlsxSheetReader::readWorkbook() {
             const QString part = resolvePart(attrs.value(QLatin1String("Target")).toString());
             relations.insert(attrs.value(QLatin1String("Id")).toString(), {type, part});
             if (type.endsWith(QLatin1String("/sharedStrings")))
-                stringsPart = part;
+                stringsPart_ = part;
             else if (type.endsWith(QLatin1String("/styles")))
-                stylesPart = part;
+                stylesPart_ = part;
         }
         if (xml.hasError())
             failXml(xml, relsPart);
@@ -188,8 +193,6 @@ void XlsxSheetReader::readWorkbook() {
     if (sheetPart_.isEmpty())
         throw failure::damaged(path(), QStringLiteral("工作簿中没有工作表。"));
     setSheet(name, firstHidden && otherVisible);
-    readStyles(stylesPart);
-    readSharedStrings(stringsPart);
 }
 
 void XlsxSheetReader::checkSheetSize() {
@@ -259,6 +262,12 @@ void XlsxSheetReader::readSharedStrings(const QString& part) {
             else if (xml.name() == u"t")
                 item += xml.readElementText();
         }
+        // Each string a cell can use takes a cell of the sheet; more are no
+        // table of this workbook, and would only take memory.
+        if (qint64(stringEnds_.size()) >= sheetBytes_ / kMinSharedCellBytes + 1)
+            throw failure::tooLarge(path(), QStringLiteral("%1 中的共享字符串比工作表 %2 "
+                                                           "所有单元格能用到的还多。")
+                                                .arg(part, sheetPart_));
         strings_ += unescapeOoxml(item).toUtf8();
         stringEnds_.push_back(std::uint32_t(strings_.size()));
     }
@@ -308,6 +317,7 @@ bool XlsxSheetReader::readNextRow() {
             continue;
         }
         rowCells_.clear();
+        dataBeyond_ = false;
         const QStringView r = xml.attributes().value(QLatin1String("r"));
         bool ok = true;
         const qint64 number = r.isEmpty() ? qint64(cachedRow_) + 1 : r.toLongLong(&ok);
@@ -339,6 +349,10 @@ bool XlsxSheetReader::readNextRow() {
                                                    .arg(ref.toString()));
             column = column_ = at;
             const QString type = attrs.value(QLatin1String("t")).toString();
+            if (column > lastColumn()) {
+                dataBeyond_ = skipCell(type) || dataBeyond_;
+                continue;
+            }
             const QStringView s = attrs.value(QLatin1String("s"));
             const int style = s.isEmpty() ? -1 : s.toInt();
             Cell value = readCell(cachedRow_, column, type, style);
@@ -351,6 +365,32 @@ bool XlsxSheetReader::readNextRow() {
         failXml(xml, sheetPart_);
     sheetEnded_ = true;
     return false;
+}
+
+bool XlsxSheetReader::skipCell(const QString& type) {
+    QXmlStreamReader& xml = *sheetXml_;
+    bool value = false;
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (xml.isEndElement() && xml.name() == u"c")
+            break;
+        if (!xml.isStartElement())
+            continue;
+        if (xml.name() == u"v" && type == u"s") {
+            // The index alone tells whether the cell holds text.
+            bool ok = false;
+            const qlonglong index = xml.readElementText().toLongLong(&ok);
+            if (ok && index >= 0 && size_t(index) < stringEnds_.size())
+                value = value || stringEnds_[size_t(index)] >
+                                     (index == 0 ? 0 : stringEnds_[size_t(index - 1)]);
+            continue;
+        }
+        value = value || xml.name() == u"v" || xml.name() == u"is" || xml.name() == u"f";
+        xml.skipCurrentElement();
+    }
+    if (xml.hasError())
+        failXml(xml, sheetPart_);
+    return value;
 }
 
 Cell XlsxSheetReader::readCell(int row, int column, const QString& type, int style) {
@@ -439,7 +479,7 @@ Cell XlsxSheetReader::readCell(int row, int column, const QString& type, int sty
 }
 
 Cell XlsxSheetReader::cell(int row, int column) {
-    if (row < 1 || column < 1 || row > kMaxRows || column > kMaxColumns)
+    if (row < 1 || column < 1 || row > kMaxRows || column > lastColumn())
         return Cell();
     if (row < cachedRow_) {
         if (row > previousRow_)
@@ -461,10 +501,11 @@ int XlsxSheetReader::nextRowWithData(int row) {
     while (cachedRow_ < row)
         if (!readNextRow())
             return 0;
-    if (cachedRow_ > row && !rowCells_.empty())
+    const auto holdsData = [this] { return !rowCells_.empty() || dataBeyond_; };
+    if (cachedRow_ > row && holdsData())
         return cachedRow_;
     while (readNextRow())
-        if (!rowCells_.empty())
+        if (holdsData())
             return cachedRow_;
     return 0;
 }

@@ -666,21 +666,59 @@ TEST(SheetReaders, HostileFilesEndInAnErrorOrABoundedRead) {
     file.close();
     EXPECT_TRUE(failureOf(path).contains(QString::fromUtf8("太大")));
 
-    // A bomb of blanks, and a zip that says its sheet is 100 bytes while it
-    // unpacks to some 340 times its packed 49 KB: more than any worksheet,
-    // refused on opening, in seconds.
-    for (const char* hostile : {"zip-bomb.xlsx", "lying-zip.xlsx"}) {
-        SCOPED_TRACE(hostile);
+    // A bomb of blanks, a zip that says its sheet is 100 bytes while it
+    // unpacks to some 340 times its packed 49 KB, and shared strings whose
+    // headers claim 2 GB packed while the file holds 27 KB: more than any
+    // worksheet, refused on opening, in seconds.
+    const struct {
+        const char* file;
+        const char* cause;
+    } bombs[] = {{"zip-bomb.xlsx", "sheet1.xml 解压后太大"},
+                 {"lying-zip.xlsx", "sheet1.xml 解压后太大"},
+                 {"lying-packed-size.xlsx", "sharedStrings.xml 解压后太大"}};
+    for (const auto& bomb : bombs) {
+        SCOPED_TRACE(bomb.file);
         timer.restart();
         QString message;
         try {
-            openSheet(sheetFixture(QString::fromUtf8(hostile)));
+            openSheet(sheetFixture(QString::fromUtf8(bomb.file)));
         } catch (const FileError& e) {
             message = e.text();
         }
-        EXPECT_TRUE(message.contains(QStringLiteral("sheet1.xml 解压后太大")))
-            << message.toStdString();
+        EXPECT_TRUE(message.contains(QString::fromUtf8(bomb.cause))) << message.toStdString();
         EXPECT_LT(timer.elapsed(), 10000);
+    }
+    // More shared strings than the sheet has room to use.
+    writeZip(path, xlsxParts("<row><c t=\"s\"><v>0</v></c></row>",
+                             QByteArray("<si><t>x</t></si>").repeated(1000)));
+    EXPECT_TRUE(failureOf(path).contains(QStringLiteral("共享字符串比工作表")))
+        << failureOf(path).toStdString();
+
+    // Rows of 16,380 cells of one 32,767-character shared string: with the
+    // four columns wanted, the text of the others is never built, yet a row
+    // with values only beyond them still holds data.
+    {
+        timer.restart();
+        auto columnsAD = openSheet(sheetFixture(QStringLiteral("wide-shared-strings.xlsx")));
+        columnsAD->readColumnsUpTo(4);
+        for (int row = 1; row <= 20; ++row) {
+            ASSERT_EQ(columnsAD->text(row, 1), QLatin1String("A"));
+            ASSERT_EQ(columnsAD->text(row, 4), QLatin1String("1"));
+            ASSERT_EQ(columnsAD->cell(row, 5).kind, Cell::Kind::Empty);
+        }
+        EXPECT_EQ(columnsAD->nextRowWithData(20), 0);
+        EXPECT_LT(timer.elapsed(), 10000);
+        auto all = openSheet(sheetFixture(QStringLiteral("wide-shared-strings.xlsx")));
+        EXPECT_EQ(all->text(1, 16380).size(), kMaxCellChars);
+    }
+    writeZip(path, xlsxParts("<row><c t=\"s\"><v>0</v></c></row><row r=\"3\"><c r=\"E3\" "
+                             "t=\"s\"><v>1</v></c></row><row r=\"4\"><c r=\"F4\" t=\"s\">"
+                             "<v>0</v></c></row>",
+                             "<si><t>a</t></si><si><t></t></si>"));
+    {
+        auto narrow = openSheet(path);
+        narrow->readColumnsUpTo(4);
+        EXPECT_EQ(narrow->nextRowWithData(1), 4);
     }
     // A run of text longer than a cell, in a part of an ordinary size: the
     // XML reader is stopped where it stands, before holding it.
