@@ -243,6 +243,22 @@ void XlsxSheetReader::readSharedStrings(const QString& part) {
     auto device = openPart(archive_, path(), part, kMaxStringsBytes, true);
     if (!device)
         return;
+    // The strings are shared by every worksheet: the others count at the
+    // size their headers give, the one read as measured.
+    qint64 sheets = sheetBytes_;
+    const zip_int64_t entries = zip_get_num_entries(archive_, 0);
+    for (zip_int64_t i = 0; i < entries; ++i) {
+        zip_stat_t stat;
+        zip_stat_init(&stat);
+        if (zip_stat_index(archive_, zip_uint64_t(i), 0, &stat) != 0 || !stat.name ||
+            !(stat.valid & ZIP_STAT_SIZE))
+            continue;
+        const QString name = QString::fromUtf8(stat.name);
+        if (name.startsWith(QLatin1String("xl/worksheets/"), Qt::CaseInsensitive) &&
+            name.compare(sheetPart_, Qt::CaseInsensitive) != 0)
+            sheets += qint64(std::min<zip_uint64_t>(stat.size, zip_uint64_t(kMaxSheetBytes)));
+    }
+    const qint64 maxStrings = sheets / kMinSharedCellBytes + 1;
     QXmlStreamReader xml(device.get());
     while (!xml.atEnd()) {
         xml.readNext();
@@ -262,12 +278,12 @@ void XlsxSheetReader::readSharedStrings(const QString& part) {
             else if (xml.name() == u"t")
                 item += xml.readElementText();
         }
-        // Each string a cell can use takes a cell of the sheet; more are no
-        // table of this workbook, and would only take memory.
-        if (qint64(stringEnds_.size()) >= sheetBytes_ / kMinSharedCellBytes + 1)
-            throw failure::tooLarge(path(), QStringLiteral("%1 中的共享字符串比工作表 %2 "
-                                                           "所有单元格能用到的还多。")
-                                                .arg(part, sheetPart_));
+        // Each string takes a cell of some worksheet; more are no table of
+        // this workbook, and would only take memory.
+        if (qint64(stringEnds_.size()) >= maxStrings)
+            throw failure::tooLarge(
+                path(),
+                QStringLiteral("%1 中的共享字符串比所有工作表的单元格能用到的还多。").arg(part));
         strings_ += unescapeOoxml(item).toUtf8();
         stringEnds_.push_back(std::uint32_t(strings_.size()));
     }

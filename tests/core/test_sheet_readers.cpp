@@ -691,8 +691,15 @@ TEST(SheetReaders, HostileFilesEndInAnErrorOrABoundedRead) {
     // More shared strings than the sheet has room to use.
     writeZip(path, xlsxParts("<row><c t=\"s\"><v>0</v></c></row>",
                              QByteArray("<si><t>x</t></si>").repeated(1000)));
-    EXPECT_TRUE(failureOf(path).contains(QStringLiteral("共享字符串比工作表")))
+    EXPECT_TRUE(failureOf(path).contains(QStringLiteral("共享字符串比所有工作表")))
         << failureOf(path).toStdString();
+    // Strings a larger second worksheet uses are no reason to refuse.
+    auto twoSheets = xlsxParts("<row><c t=\"s\"><v>0</v></c></row>",
+                               QByteArray("<si><t>x</t></si>").repeated(1000));
+    twoSheets[QStringLiteral("xl/worksheets/sheet2.xml")] =
+        QByteArray("<row><c t=\"s\"><v>999</v></c></row>").repeated(1000);
+    writeZip(path, twoSheets);
+    EXPECT_EQ(failureOf(path), QString());
 
     // Rows of 16,380 cells of one 32,767-character shared string: with the
     // four columns wanted, the text of the others is never built, yet a row
