@@ -5,10 +5,13 @@
 #include "store/Journal.h"
 #include "store/Statements.h"
 
+#include <QDeadlineTimer>
 #include <QFileInfo>
 #include <QStringList>
+#include <QThread>
 
 #include <algorithm>
+#include <exception>
 #include <optional>
 
 namespace tombolix {
@@ -76,12 +79,39 @@ void EmployeeImport::finish() {
     running_ = false;
 }
 
+std::unique_ptr<sheets::SheetReader> EmployeeImport::open(const QString& path) {
+    std::unique_ptr<sheets::SheetReader> reader;
+    std::exception_ptr failure;
+    const auto opening = [&] {
+        try {
+            reader = sheets::openSheet(path);
+            source_ = {QFileInfo(path).fileName(), journal::fileSha256(path)};
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    };
+    if (QFileInfo(path).size() < kOpenInPlaceBytes) {
+        opening();
+    } else {
+        // Opening reads the whole file (its kind, its encoding, a workbook's
+        // sheet unpacked once, the hash the journal keeps): a large one is
+        // opened on a worker while the window keeps turning. Nothing else
+        // touches the file or the import meanwhile.
+        std::unique_ptr<QThread> worker(QThread::create(opening));
+        worker->start();
+        while (!worker->wait(QDeadlineTimer(kEventIntervalMs)))
+            events_.processEvents();
+    }
+    if (failure)
+        std::rethrow_exception(failure);
+    return reader;
+}
+
 EmployeeImport::Result EmployeeImport::run(const QString& path) {
     begin();
     std::unique_ptr<sheets::SheetReader> reader;
     try {
-        reader = sheets::openSheet(path);
-        source_ = {QFileInfo(path).fileName(), journal::fileSha256(path)};
+        reader = open(path);
     } catch (const Error& e) {
         MessageBox::show(kCaption, failureText(e), MessageBox::Icon::Critical);
         finish();

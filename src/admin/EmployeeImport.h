@@ -6,6 +6,7 @@
 
 #include <QElapsedTimer>
 #include <QString>
+#include <memory>
 
 namespace tombolix {
 
@@ -68,6 +69,9 @@ public:
     // Rows read between event turns; the commit before a turn takes a few
     // milliseconds more, so the dialog answers well within 30 ms.
     static constexpr qint64 kEventIntervalMs = 20;
+    // Files smaller than this open in a few milliseconds on the window's
+    // thread; larger ones on a worker, with event turns while they do.
+    static constexpr qint64 kOpenInPlaceBytes = 1 << 20;
 
     EmployeeImport(Connection& connection, EventPump& events, ImportView& view, ImportClock& clock);
 
@@ -87,6 +91,9 @@ public:
     bool stopRequested() const { return stopRequested_; }
 
 private:
+    // Opens the file and takes its name and hash for the journal; raises
+    // what opening raises.
+    std::unique_ptr<sheets::SheetReader> open(const QString& path);
     Result readRows(sheets::SheetReader& reader);
     // The rows holding data from `row` on, read with event turns, up to any
     // damage further on; 0 when the operator stops meanwhile.

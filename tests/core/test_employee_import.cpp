@@ -133,6 +133,34 @@ TEST(EmployeeImport, StoresRowsUpToTheFirstEmptyColumnA) {
     EXPECT_EQ(rig.stored().count(QStringLiteral("总厂|研发部|张三|1001")), 2);
 }
 
+TEST(EmployeeImport, LargeFileOpensOnAWorkerAndEndsAsAnyOther) {
+    // Past the size opened in place: the reader made on the worker reads
+    // the rows on the window's thread.
+    ImportRig rig(0);
+    const QString blank(int(EmployeeImport::kOpenInPlaceBytes), u'\n');
+    auto result = rig.import.run(
+        rig.csv(QStringLiteral("总厂,研发部,张三,1001\n分厂,财务部,李四,1002\n") + blank));
+    EXPECT_EQ(result.ending, EmployeeImport::Ending::Completed);
+    EXPECT_EQ(rig.stored(), (QStringList{QStringLiteral("总厂|研发部|张三|1001"),
+                                         QStringLiteral("分厂|财务部|李四|1002")}));
+    EXPECT_EQ(rig.captions(), QStringList{kDone});
+    EXPECT_TRUE(rig.idle());
+
+    // Its failure to open is shown as on the window's thread; nothing stored.
+    rig.boxes->clear();
+    const QString binary = rig.dir.filePath(QStringLiteral("binary.csv"));
+    QFile file(binary);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray(int(EmployeeImport::kOpenInPlaceBytes) * 2, '\0'));
+    file.close();
+    result = rig.import.run(binary);
+    EXPECT_EQ(result.ending, EmployeeImport::Ending::NotOpened);
+    ASSERT_EQ(rig.boxes->shown().size(), 1u);
+    EXPECT_TRUE(rig.boxes->shown()[0].text.contains(QStringLiteral("binary.csv")));
+    EXPECT_EQ(rig.stored().size(), 2);
+    EXPECT_TRUE(rig.idle());
+}
+
 TEST(EmployeeImport, EmptyFirstCellStoresNothingAndCompletes) {
     ImportRig rig;
     const auto result = rig.import.run(rig.csv(QStringLiteral(",\n\n")));
