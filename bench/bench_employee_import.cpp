@@ -50,6 +50,7 @@ class NoView : public ImportView {
 public:
     void setProgressText(const QString& text) override { last = text; }
     void setProgressValue(int) override {}
+    void setShareText(const QString&) override {}
     void setOkEnabled(bool) override {}
     void reloadEmployees() override {}
     QString last;

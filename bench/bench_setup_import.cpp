@@ -1,8 +1,11 @@
 // The employee import as the operator runs it: the settings dialog's own
 // import command on a .csv and an .xlsx file of 100,000 rows, against
-// inserting the same rows in one transaction, the longest time the window
-// went without an event turn, and the peak memory of the whole process
-// during the import (VmHWM, the grid's reload of every employee included).
+// inserting the same rows in one transaction (the ratio of the times, the
+// opening of the file and the end included), the longest time the window
+// went without an event turn (from the command to its return, so the
+// opening and the end count as gaps too), and the peak memory of the whole
+// process during the import (VmHWM, the grid's reload of every employee
+// included).
 //   bench_setup_import [ROWS]   (default 100000)
 #include "BenchMemory.h"
 #include "SheetBenchFiles.h"
@@ -49,8 +52,16 @@ public:
         ++turns_;
     }
     void sleep(int) override {}
-    void end() { afterLast_ = clock_.nsecsElapsed() - last_; }
-    // Between two turns of the row loop.
+    void end() {
+        afterLast_ = clock_.nsecsElapsed() - (turns_ == 0 ? 0 : last_);
+        for (const qint64 gap : {beforeFirst_, afterLast_}) {
+            longest_ = std::max(longest_, gap);
+            if (gap > 30'000'000)
+                ++late_;
+        }
+    }
+    // The longest time the window went without a turn: between two turns,
+    // before the first (opening the file) and after the last (the end).
     double longestMs() const { return double(longest_) / 1e6; }
     // Opening the file, and the end: the last rows, the completion, the grid
     // reopened on every employee.

@@ -16,7 +16,10 @@
 #   - idle VmHWM/VmRSS: /proc/PID/status one second later;
 #   - F10 -> settings dialog: ms from the F10 key press (XTEST, into the
 #     focused main window) until the settings dialog is viewable;
-#   - with dialog VmHWM/VmRSS: two seconds after the dialog shows.
+#   - with dialog VmHWM/VmRSS: two seconds after the dialog shows;
+#   - plain scan: ms the sqlcipher shell takes to read every employee row of
+#     the same database (the draw screen's own query, output thrown away),
+#     measured just before each run, and the start as a multiple of it.
 # Windows are found by polling the X server with xdotool about every 10 ms
 # (each poll costs some 4 ms), so the times are good to a few tens of ms. The
 # database copy has just been written, so it starts from the page cache.
@@ -50,6 +53,8 @@ SETUP_TITLE='系统设置'
 # The longest wait for a window before a run counts as failed.
 TIMEOUT_MS=${TIMEOUT_MS:-300000}
 MEDIA=(Tombolix config.ini back.wma backgroup.jpg begin.wav end.wav)
+# The key the program opens its database with.
+DB_KEY=TrueGate742
 
 for f in Tombolix tombolix-db config.ini; do
     [ -e "$BIN_DIR/$f" ] || {
@@ -184,6 +189,15 @@ run_once() {
         if [ -e "$BIN_DIR/$f" ]; then cp "$BIN_DIR/$f" "$WORK/app/"; fi
     done
     cp "$WORK/db-$n.dll" "$WORK/app/config.dll"
+    local scan=""
+    if command -v sqlcipher >/dev/null; then
+        now_ms
+        start=$NOW_MS
+        printf "PRAGMA key='%s';\nselect * from EmpNo order by RecNo;\n" "$DB_KEY" |
+            sqlcipher "$WORK/app/config.dll" >/dev/null
+        now_ms
+        scan=$((NOW_MS - start))
+    fi
     start_xvfb
 
     now_ms
@@ -228,7 +242,10 @@ run_once() {
     fi
     sleep 2
     dialog=$(memory)
-    echo "$n employees (run $run/$RUNS): window on view $shown ms; idle $idle;" \
+    local versus="no sqlcipher shell for the plain scan"
+    [ -z "$scan" ] || versus="plain scan $scan ms, start $(awk -v a="$shown" -v b="$scan" \
+        'BEGIN { printf "%.1f", a / (b > 0 ? b : 1) }')x it"
+    echo "$n employees (run $run/$RUNS): window on view $shown ms ($versus); idle $idle;" \
         "F10 -> settings dialog $setup ms; with dialog $dialog"
     stop_app
     stop_xvfb

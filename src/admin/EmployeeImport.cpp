@@ -5,9 +5,13 @@
 #include "store/Journal.h"
 #include "store/Statements.h"
 
+#include <QDeadlineTimer>
 #include <QFileInfo>
 #include <QStringList>
+#include <QThread>
 
+#include <algorithm>
+#include <exception>
 #include <optional>
 
 namespace tombolix {
@@ -19,6 +23,12 @@ const QString kCaption = QStringLiteral("系统提示");
 QString progressText(int row, const QString& number, const QString& name) {
     return QStringLiteral("正在导入：第[") + QString::number(row) + QStringLiteral("]行，员工：[") +
            number + QStringLiteral("]") + QStringLiteral("姓名:[") + name + QStringLiteral("]");
+}
+
+// The share of the file read, in whole percents, never 100 before the end.
+QString shareText(double share) {
+    const int percent = share >= 1 ? 100 : std::min(99, int(share * 100));
+    return QStringLiteral("已读 %1%").arg(std::max(0, percent));
 }
 
 // Why a row was not stored. A value too long for its field is told by the
@@ -69,12 +79,39 @@ void EmployeeImport::finish() {
     running_ = false;
 }
 
+std::unique_ptr<sheets::SheetReader> EmployeeImport::open(const QString& path) {
+    std::unique_ptr<sheets::SheetReader> reader;
+    std::exception_ptr failure;
+    const auto opening = [&] {
+        try {
+            reader = sheets::openSheet(path);
+            source_ = {QFileInfo(path).fileName(), journal::fileSha256(path)};
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    };
+    if (QFileInfo(path).size() < kOpenInPlaceBytes) {
+        opening();
+    } else {
+        // Opening reads the whole file (its kind, its encoding, a workbook's
+        // sheet unpacked once, the hash the journal keeps): a large one is
+        // opened on a worker while the window keeps turning. Nothing else
+        // touches the file or the import meanwhile.
+        std::unique_ptr<QThread> worker(QThread::create(opening));
+        worker->start();
+        while (!worker->wait(QDeadlineTimer(kEventIntervalMs)))
+            events_.processEvents();
+    }
+    if (failure)
+        std::rethrow_exception(failure);
+    return reader;
+}
+
 EmployeeImport::Result EmployeeImport::run(const QString& path) {
     begin();
     std::unique_ptr<sheets::SheetReader> reader;
     try {
-        reader = sheets::openSheet(path);
-        source_ = {QFileInfo(path).fileName(), journal::fileSha256(path)};
+        reader = open(path);
     } catch (const Error& e) {
         MessageBox::show(kCaption, failureText(e), MessageBox::Icon::Critical);
         finish();
@@ -137,6 +174,8 @@ void EmployeeImport::requestStop() {
 }
 
 EmployeeImport::Result EmployeeImport::readRows(sheets::SheetReader& reader) {
+    // Company, department, name and number: nothing after column D is read.
+    reader.readColumnsUpTo(4);
     Result result;
     int row = 1;
     int stored = 0;
@@ -164,6 +203,7 @@ EmployeeImport::Result EmployeeImport::readRows(sheets::SheetReader& reader) {
             return;
         view_.setProgressText(progressText(shownRow, shownNumber, shownName));
         view_.setProgressValue(shownRow % 100);
+        view_.setShareText(shareText(reader.shareRead()));
         shownRow = 0;
     };
     qint64 lastTurn = clock_.milliseconds() - kEventIntervalMs;
@@ -208,7 +248,8 @@ EmployeeImport::Result EmployeeImport::readRows(sheets::SheetReader& reader) {
             if (!reason.contains(more))
                 reason += QLatin1Char('\n') + more;
         }
-        show();
+        view_.setProgressText(QString());
+        view_.setShareText(shareText(reader.shareRead()));
         result.ending = Ending::Failed;
         result.lastRow = row;
         MessageBox::show(kCaption,
@@ -233,6 +274,7 @@ EmployeeImport::Result EmployeeImport::readRows(sheets::SheetReader& reader) {
                      MessageBox::Icon::Information);
     view_.setProgressText(QStringLiteral("导入员工资料完成"));
     view_.setProgressValue(100);
+    view_.setShareText(shareText(reader.shareRead()));
     return result;
 }
 

@@ -6,17 +6,20 @@
 
 #include <QElapsedTimer>
 #include <QString>
+#include <memory>
 
 namespace tombolix {
 
 // What the settings dialog shows of an import: the progress text (Label1),
-// the progress bar (ProgressBar1, 0 to 100), the OK button (BitBtn1) and the
-// employee grid's data set (ADOQuery1), opened again to show new rows.
+// the progress bar (ProgressBar1, 0 to 100), beside it the share of the file
+// read ("已读 37%"), the OK button (BitBtn1) and the employee grid's data set
+// (ADOQuery1), opened again to show new rows.
 class ImportView {
 public:
     virtual ~ImportView() = default;
     virtual void setProgressText(const QString& text) = 0;
     virtual void setProgressValue(int value) = 0;
+    virtual void setShareText(const QString& text) = 0;
     virtual void setOkEnabled(bool enabled) = 0;
     virtual void reloadEmployees() = 0;
 };
@@ -51,7 +54,8 @@ private:
 // kEventIntervalMs of reading), when the import stops or ends, and before a failure is
 // reported, so every row read before the end stays stored. The progress
 // shown is what the operator would see with one update per row: it is set
-// before each event turn and at the end.
+// before each event turn and at the end; after a failure the progress text
+// is cleared, as the row it named was not stored.
 class EmployeeImport {
 public:
     enum class Ending { Completed, Stopped, Failed, NotOpened };
@@ -65,6 +69,9 @@ public:
     // Rows read between event turns; the commit before a turn takes a few
     // milliseconds more, so the dialog answers well within 30 ms.
     static constexpr qint64 kEventIntervalMs = 20;
+    // Files smaller than this open in a few milliseconds on the window's
+    // thread; larger ones on a worker, with event turns while they do.
+    static constexpr qint64 kOpenInPlaceBytes = 1 << 20;
 
     EmployeeImport(Connection& connection, EventPump& events, ImportView& view, ImportClock& clock);
 
@@ -84,6 +91,9 @@ public:
     bool stopRequested() const { return stopRequested_; }
 
 private:
+    // Opens the file and takes its name and hash for the journal; raises
+    // what opening raises.
+    std::unique_ptr<sheets::SheetReader> open(const QString& path);
     Result readRows(sheets::SheetReader& reader);
     // The rows holding data from `row` on, read with event turns, up to any
     // damage further on; 0 when the operator stops meanwhile.

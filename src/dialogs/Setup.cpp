@@ -108,7 +108,11 @@ void TSetupFrm::buildControls() {
     ProgressBar1->setRange(0, 100);
     ProgressBar1->setValue(0);
     ProgressBar1->setTextVisible(false);
-    ProgressBar1->setGeometry(8, 342, 612, 14);
+    ProgressBar1->setGeometry(8, 342, 548, 14);
+    // The bar counts rows modulo 100; this tells how far through the file.
+    ShareLabel = makeLabel(this, "ShareLabel", QString(), {562, 341, 58, 16});
+    ShareLabel->setTextFormat(Qt::PlainText);
+    ShareLabel->setAccessibleName(QStringLiteral("文件已读比例"));
 
     Button5 = makeButton(this, "Button5", kMusicOff, {8, 364, 80, 26});
     BitBtn3 = makeButton(this, "BitBtn3", QStringLiteral("修改密码"), {92, 364, 80, 26});

@@ -71,6 +71,7 @@ public:
     DataGrid* dxDBGrid2;
     QLabel* Label1;
     QProgressBar* ProgressBar1;
+    QLabel* ShareLabel;
     QPushButton* Button5;
     QPushButton* BitBtn3;
     QPushButton* BitBtnPhotos; // 照片设置: the photo folder and the photo count
@@ -118,6 +119,7 @@ private:
     // ImportView
     void setProgressText(const QString& text) override;
     void setProgressValue(int value) override;
+    void setShareText(const QString& text) override;
     void setOkEnabled(bool enabled) override;
     void reloadEmployees() override;
 

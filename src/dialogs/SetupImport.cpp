@@ -61,6 +61,11 @@ void TSetupFrm::setProgressValue(int value) {
     ProgressBar1->setValue(value);
 }
 
+void TSetupFrm::setShareText(const QString& text) {
+    ShareLabel->setText(text);
+    ShareLabel->setAccessibleName(text);
+}
+
 void TSetupFrm::setOkEnabled(bool enabled) {
     BitBtn1->setEnabled(enabled);
 }

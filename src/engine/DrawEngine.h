@@ -201,7 +201,8 @@ private:
     unsigned poolEpoch_ = 0;
     // The epoch personRows_ was found in; rows of an older one mean nothing.
     unsigned personsEpoch_ = 0;
-    // Per person, the pool view's row that stands for them (their first).
+    // Per person, the pool view's row that stands for them (their first);
+    // empty when every row is a person of its own.
     std::vector<int> personRows_;
     // Per row of the pool view, its place in PoolKeys, or -1.
     std::vector<int> poolSlot_;

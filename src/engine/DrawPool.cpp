@@ -46,6 +46,11 @@ void DrawEngine::rebuildPool() {
         if (poolEpoch_ != epoch)
             return;
     }
+    // Mostly everybody is listed once: then no list of rows is kept (an
+    // empty one stands for all of them), which at a million people is 4 MiB
+    // less at the peak of the rebuild.
+    if (firstRows.size() == size_t(qEmpNoList.recordCount()))
+        firstRows = std::vector<int>();
     personRows_ = std::move(firstRows);
     personsEpoch_ = epoch;
     filterPool();
@@ -87,8 +92,11 @@ void DrawEngine::filterPool() {
 
     const int recNo = qEmpNoList.fieldIndex(QStringLiteral("RecNo"));
     poolSlot_.assign(size_t(rows), -1);
-    PoolKeys.reserve(personRows_.size());
-    for (int row : personRows_) {
+    const bool everyRow = personRows_.empty();
+    const int people = everyRow ? rows : int(personRows_.size());
+    PoolKeys.reserve(size_t(people));
+    for (int i = 0; i < people; ++i) {
+        const int row = everyRow ? i : personRows_[size_t(i)];
         if (excluded[size_t(row)])
             continue;
         poolSlot_[size_t(row)] = int(PoolKeys.size());

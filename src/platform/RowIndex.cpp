@@ -1,5 +1,6 @@
 #include "platform/RowIndex.h"
 
+#include <QByteArrayView>
 #include <QHashFunctions>
 #include <algorithm>
 #include <limits>
@@ -12,14 +13,16 @@ namespace {
 
 constexpr char kFieldEnd = '\x1f';
 
-size_t hashOf(const QByteArray& key) {
-    return qHash(QByteArrayView(key));
-}
+// Rows added one by one are searched in turn; past this many the index is
+// built again.
+constexpr size_t kMaxAppended = 4096;
 
-// Bits of the hash not used to pick the first slot, kept to skip most
-// comparisons of whole keys.
-quint32 tagOf(size_t hash) {
-    return quint32(hash >> (sizeof(size_t) * 8 - 32));
+quint64 hashOf(const QByteArray& key) {
+    const QByteArrayView view(key);
+    if constexpr (sizeof(size_t) >= 8)
+        return quint64(qHash(view));
+    else
+        return (quint64(qHash(view, 1)) << 32) | quint64(qHash(view, 2));
 }
 
 } // namespace
@@ -40,21 +43,51 @@ bool RowIndex::ascendingIntegers() const {
 
 void RowIndex::build() {
     sorted_ = ascendingIntegers();
-    slots_.clear();
+    entries_.clear();
+    appended_.clear();
     count_ = 0;
     if (sorted_)
         return;
-    size_t capacity = 16;
-    while (capacity < size_t(rows_.rowCount()) * 2)
-        capacity *= 2;
-    slots_.assign(capacity, Slot{-1, 0});
+    entries_.reserve(size_t(rows_.rowCount()));
     QByteArray key;
     key.reserve(64);
     for (int r = 0; r < rows_.rowCount(); ++r) {
         key.resize(0);
         appendRowKey(key, r);
-        add(r, key);
+        entries_.push_back(entryOf(r, key));
     }
+    std::sort(entries_.begin(), entries_.end(), [](const Entry& a, const Entry& b) {
+        return a.high != b.high ? a.high < b.high : a.low != b.low ? a.low < b.low : a.row < b.row;
+    });
+    // Keys are counted where hashes meet, which is rare.
+    for (size_t i = 0; i < entries_.size();) {
+        size_t end = i + 1;
+        while (end < entries_.size() && entries_[end].high == entries_[i].high &&
+               entries_[end].low == entries_[i].low)
+            ++end;
+        for (size_t k = i; k < end; ++k) {
+            bool first = true;
+            if (end - i > 1) {
+                key.resize(0);
+                appendRowKey(key, entries_[k].row);
+                for (size_t j = i; j < k && first; ++j)
+                    first = !sameKey(entries_[j].row, key);
+            }
+            count_ += first ? 1 : 0;
+        }
+        i = end;
+    }
+}
+
+RowIndex::Entry RowIndex::entryOf(int row, const QByteArray& key) const {
+    const quint64 hash = hashOf(key);
+    return Entry{quint32(hash >> 32), quint32(hash), row};
+}
+
+bool RowIndex::sameKey(int row, const QByteArray& key) const {
+    scratch_.resize(0);
+    appendRowKey(scratch_, row);
+    return scratch_ == key;
 }
 
 void RowIndex::appendRowKey(QByteArray& key, int row) const {
@@ -78,25 +111,6 @@ QByteArray RowIndex::keyOf(const RowStore::Row& row) const {
         key += kFieldEnd;
     }
     return key;
-}
-
-void RowIndex::add(int row, const QByteArray& key) {
-    const size_t hash = hashOf(key);
-    const quint32 tag = tagOf(hash);
-    const size_t mask = slots_.size() - 1;
-    for (size_t s = hash & mask;; s = (s + 1) & mask) {
-        if (slots_[s].row < 0) {
-            slots_[s] = Slot{row, tag};
-            ++count_;
-            return;
-        }
-        if (slots_[s].tag == tag) {
-            scratch_.resize(0);
-            appendRowKey(scratch_, slots_[s].row);
-            if (scratch_ == key)
-                return;
-        }
-    }
 }
 
 int RowIndex::findInteger(const QVariant& value) const {
@@ -199,17 +213,20 @@ std::vector<int> RowIndex::firstRows() const {
 }
 
 int RowIndex::findKey(const QByteArray& key) const {
-    const size_t hash = hashOf(key);
-    const quint32 tag = tagOf(hash);
-    const size_t mask = slots_.size() - 1;
-    for (size_t s = hash & mask; slots_[s].row >= 0; s = (s + 1) & mask) {
-        if (slots_[s].tag != tag)
-            continue;
-        scratch_.resize(0);
-        appendRowKey(scratch_, slots_[s].row);
-        if (scratch_ == key)
-            return slots_[s].row;
-    }
+    const Entry wanted = entryOf(-1, key);
+    const auto sameHash = [&](const Entry& e) {
+        return e.high == wanted.high && e.low == wanted.low;
+    };
+    auto it = std::lower_bound(entries_.cbegin(), entries_.cend(), wanted,
+                               [](const Entry& a, const Entry& b) {
+                                   return a.high != b.high ? a.high < b.high : a.low < b.low;
+                               });
+    for (; it != entries_.cend() && sameHash(*it); ++it)
+        if (sameKey(it->row, key))
+            return it->row;
+    for (const Entry& e : appended_)
+        if (sameHash(e) && sameKey(e.row, key))
+            return e.row;
     return -1;
 }
 
@@ -217,11 +234,12 @@ bool RowIndex::rowAppended(int row) {
     if (sorted_)
         return rows_.holdsOnlyIntegers(columns_[0]) &&
                (row == 0 || rows_.integer(row - 1, columns_[0]) <= rows_.integer(row, columns_[0]));
-    if (size_t(count_ + 1) * 2 > slots_.size())
+    if (appended_.size() >= kMaxAppended)
         return false;
     QByteArray key;
     appendRowKey(key, row);
-    add(row, key);
+    count_ += findKey(key) < 0 ? 1 : 0;
+    appended_.push_back(entryOf(row, key));
     return true;
 }
 

@@ -10,7 +10,9 @@ namespace tombolix {
 // The first row of each key over some fields of a row store, for locate.
 // Fields are compared as texts, lower-cased when asked. A single field of
 // integers in ascending order, such as RecNo, is searched in place and costs
-// no memory; any other key is hashed into a table of row numbers.
+// no memory; any other key is kept as a sorted array of 64-bit hashes of the
+// rows' keys, twelve bytes a row, the keys themselves compared wherever two
+// hashes are equal, so rows that only share a hash never count as alike.
 class RowIndex {
 public:
     RowIndex(const RowStore& rows, std::vector<int> columns, bool ignoreCase);
@@ -27,29 +29,31 @@ public:
     bool rowEdited(const RowStore::Row& before, int row) const;
 
 private:
+    // A row's key and the hash of it, split so that an entry needs no padding.
+    struct Entry {
+        quint32 high;
+        quint32 low;
+        int row;
+    };
+
     QByteArray keyOf(const RowStore::Row& row) const;
     QByteArray keyOf(int row) const;
     bool ascendingIntegers() const;
     int findInteger(const QVariant& value) const;
     void build();
-    // The row the table holds for the key, or -1.
+    Entry entryOf(int row, const QByteArray& key) const;
+    // The first row holding the key, or -1.
     int findKey(const QByteArray& key) const;
     void appendRowKey(QByteArray& key, int row) const;
-    // Puts the row into the table unless its key is there already.
-    void add(int row, const QByteArray& key);
+    bool sameKey(int row, const QByteArray& key) const;
 
     const RowStore& rows_;
     std::vector<int> columns_;
     bool ignoreCase_;
     bool sorted_ = false;
-    // Open addressing: a row number per slot (-1 empty) beside bits of its
-    // key's hash, so a probe reads one place.
-    struct Slot {
-        int row;
-        quint32 tag;
-    };
-    std::vector<Slot> slots_;
-    int count_ = 0;
+    std::vector<Entry> entries_;  // by hash, then row
+    std::vector<Entry> appended_; // rows added since, in order
+    int count_ = 0;               // keys no earlier row holds
     mutable QByteArray scratch_;
 };
 

@@ -3,7 +3,9 @@
 #include "platform/Error.h"
 #include "platform/SqliteStatement.h"
 
+#include <algorithm>
 #include <charconv>
+#include <cstring>
 
 namespace tombolix {
 
@@ -65,6 +67,48 @@ bool isAscii(const char* s, size_t n) {
 
 RowStore::RowStore(int columns) : columns_(size_t(columns)) {}
 
+RowStore::Span RowStore::TextBytes::append(const char* data, size_t size) {
+    char length[5];
+    size_t prefix = 0;
+    for (quint64 left = size;; left >>= 7) {
+        length[prefix++] = char((left & 0x7f) | (left > 0x7f ? 0x80 : 0));
+        if (left <= 0x7f)
+            break;
+    }
+    const quint64 total = prefix + size;
+    quint64 at = end_;
+    if (at + total > quint64(blocks_.size()) << kShift || (at & (kBlock - 1)) + total > kBlock) {
+        // A text never runs across two blocks, unless it is longer than one:
+        // then it gets blocks of its own, one after another in memory.
+        at = quint64(blocks_.size()) << kShift;
+        const quint64 count = std::max<quint64>(1, (total + kBlock - 1) / kBlock);
+        if (at + count * kBlock > kNoValue)
+            throw DbError(QStringLiteral("Too much text in one column to hold"));
+        // Left uninitialised: pages never written cost nothing.
+        owned_.emplace_back(new char[count * kBlock]);
+        for (quint64 i = 0; i < count; ++i)
+            blocks_.push_back(owned_.back().get() + i * kBlock);
+    }
+    char* out = blocks_[at >> kShift] + (at & (kBlock - 1));
+    std::memcpy(out, length, prefix);
+    if (size > 0)
+        std::memcpy(out + prefix, data, size);
+    end_ = at + total;
+    return Span(at);
+}
+
+std::pair<const char*, quint32> RowStore::TextBytes::text(Span start) const {
+    const char* p = blocks_[start >> kShift] + (start & (kBlock - 1));
+    quint32 size = 0;
+    for (int shift = 0;; shift += 7) {
+        const auto b = static_cast<unsigned char>(*p++);
+        size |= quint32(b & 0x7f) << shift;
+        if (!(b & 0x80))
+            break;
+    }
+    return {p, size};
+}
+
 RowStore::Span RowStore::storeText(Column& column, const char* data, size_t size) const {
     const auto* bytes = reinterpret_cast<const unsigned char*>(data);
     QByteArray plain;
@@ -73,16 +117,12 @@ RowStore::Span RowStore::storeText(Column& column, const char* data, size_t size
         data = plain.constData();
         size = size_t(plain.size());
     }
-    if (column.bytes.size() + size >= kNoValue)
-        throw DbError(QStringLiteral("Too much text in one column to hold"));
-    const Span span{quint32(column.bytes.size()), quint32(size)};
-    column.bytes.insert(column.bytes.end(), data, data + size);
-    return span;
+    return column.bytes.append(data, size);
 }
 
 RowStore::Span RowStore::textSpan(Column& column, const QVariant& value) const {
     if (!value.isValid())
-        return Span{0, kNoValue};
+        return kNoValue;
     const QByteArray text = value.toString().toUtf8();
     return storeText(column, text.constData(), size_t(text.size()));
 }
@@ -91,7 +131,7 @@ RowStore::Span RowStore::textSpan(Column& column, const QVariant& value) const {
 void RowStore::becomeText(Column& column) const {
     column = Column{};
     column.kind = Column::Kind::Text;
-    column.spans.assign(size_t(rows_), Span{0, kNoValue});
+    column.spans.assign(size_t(rows_), kNoValue);
 }
 
 void RowStore::appendFrom(sqlite3_stmt* stmt) {
@@ -222,12 +262,12 @@ QVariant RowStore::cell(const Column& column, int row) const {
         return column.missing[r] ? QVariant() : QVariant(column.integers[r]);
     case Column::Kind::Text: {
         const Span span = column.spans[r];
-        if (span.size == kNoValue)
+        if (span == kNoValue)
             return QVariant();
-        // Never a null string for an empty text, as the engine gives it.
-        static const char empty = 0;
-        return QVariant(QString::fromUtf8(span.size ? column.bytes.data() + span.start : &empty,
-                                          qsizetype(span.size)));
+        // Never a null string for an empty text, as the engine gives it: the
+        // pointer is never null.
+        const auto [text, size] = column.bytes.text(span);
+        return QVariant(QString::fromUtf8(text, qsizetype(size)));
     }
     case Column::Kind::Variant:
         return column.variants[r];
@@ -274,18 +314,18 @@ void RowStore::appendKey(QByteArray& key, int row, int column, bool lowerCase) c
     }
     case Column::Kind::Text: {
         const Span span = c.spans[r];
-        if (span.size == kNoValue)
+        if (span == kNoValue)
             return;
-        const char* text = c.bytes.data() + span.start;
+        const auto [text, size] = c.bytes.text(span);
         if (!lowerCase) {
-            key.append(text, qsizetype(span.size));
-        } else if (isAscii(text, span.size)) {
-            for (quint32 i = 0; i < span.size; ++i) {
+            key.append(text, qsizetype(size));
+        } else if (isAscii(text, size)) {
+            for (quint32 i = 0; i < size; ++i) {
                 const char ch = text[i];
                 key += ch >= 'A' && ch <= 'Z' ? char(ch - 'A' + 'a') : ch;
             }
         } else {
-            key += QString::fromUtf8(text, qsizetype(span.size)).toLower().toUtf8();
+            key += QString::fromUtf8(text, qsizetype(size)).toLower().toUtf8();
         }
         return;
     }

@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QVariant>
 #include <cstdint>
+#include <memory>
+#include <utility>
 #include <vector>
 
 struct sqlite3_stmt;
@@ -10,7 +12,7 @@ struct sqlite3_stmt;
 namespace tombolix {
 
 // The rows of a data set, held by column: a column of integers as integers,
-// a column of texts as UTF-8 in one buffer, anything else cell by cell. A
+// a column of texts as UTF-8 in blocks, anything else cell by cell. A
 // million employees take some tens of megabytes this way, where a variant
 // per cell took hundreds. A cell of another kind than its column's turns the
 // column into one of variants; cells without a value fit every column.
@@ -43,12 +45,28 @@ public:
     static void appendValueKey(QByteArray& key, const QVariant& value, bool lowerCase);
 
 private:
-    // Where a text cell's bytes are; a size of kNoValue marks no value.
-    struct Span {
-        quint32 start;
-        quint32 size;
-    };
+    // Where a text cell is in its column's bytes: its length in groups of
+    // seven bits, then its bytes. kNoValue marks a cell without value.
+    using Span = quint32;
     static constexpr quint32 kNoValue = 0xffffffffu;
+
+    // A column's texts in blocks of 1 MiB that never move: the column grows
+    // without copying what it holds or keeping room for as much again, so
+    // a million rows cost their bytes and no more, also while loading.
+    class TextBytes {
+    public:
+        // Stores the text; raises DbError past 4 GiB in all.
+        Span append(const char* data, size_t size);
+        // The bytes of the text stored at `start`, and how many.
+        std::pair<const char*, quint32> text(Span start) const;
+
+    private:
+        static constexpr int kShift = 20;
+        static constexpr quint64 kBlock = quint64(1) << kShift;
+        std::vector<std::unique_ptr<char[]>> owned_;
+        std::vector<char*> blocks_; // block i holds the bytes from i << kShift
+        quint64 end_ = 0;
+    };
 
     struct Column {
         enum class Kind : std::uint8_t { Integer, Text, Variant };
@@ -57,7 +75,7 @@ private:
         std::vector<bool> missing; // an integer cell without value
         int missingCount = 0;
         std::vector<Span> spans;
-        std::vector<char> bytes;
+        TextBytes bytes;
         std::vector<QVariant> variants;
     };
 

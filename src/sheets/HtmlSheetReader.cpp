@@ -330,6 +330,7 @@ void HtmlSheetReader::parse(QStringView html) {
 Cell HtmlSheetReader::cell(int row, int column) {
     if (row < 1 || column < 1 || row > rowCount())
         return Cell();
+    lastRow_ = std::max(lastRow_, row);
     const auto first = cells_.begin() + rowFirstCell_[size_t(row - 1)];
     const auto last = cells_.begin() + rowFirstCell_[size_t(row)];
     const auto it =
@@ -344,6 +345,10 @@ int HtmlSheetReader::nextRowWithData(int row) {
         if (rowFirstCell_[size_t(r)] > rowFirstCell_[size_t(r - 1)])
             return r;
     return 0;
+}
+
+double HtmlSheetReader::shareRead() const {
+    return cells_.empty() ? 1 : double(rowFirstCell_[size_t(lastRow_)]) / double(cells_.size());
 }
 
 } // namespace tombolix::sheets

@@ -31,6 +31,7 @@ public:
 
     Cell cell(int row, int column) override;
     int nextRowWithData(int row) override;
+    double shareRead() const override;
     QString format() const override { return QStringLiteral("html"); }
     int rowCount() const { return int(rowFirstCell_.size()) - 1; }
 
@@ -45,6 +46,7 @@ private:
     QString pool_;
     std::vector<Span> cells_;
     std::vector<qsizetype> rowFirstCell_{0}; // row r's cells: [r-1], up to [r]
+    int lastRow_ = 0;                        // the furthest row asked for
 };
 
 } // namespace tombolix::sheets

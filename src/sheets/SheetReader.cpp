@@ -71,12 +71,25 @@ FileError cellTooLong(const QString& path, int row, int column) {
                  QString::number(kMaxCellChars)));
 }
 FileError lineTooLong(const QString& path, int row, int column) {
+    // Past Excel's last column a name like "SWAH1" would point at no cell.
+    if (column > kMaxColumns)
+        return FileError(
+            QStringLiteral("文件“%1”第 %2 行超过 %3 个字符，比任何一行员工资料都长，"
+                           "无法导入。请检查这个文件是不是员工名单。")
+                .arg(shown(path), QString::number(row), QString::number(kMaxLineChars)));
     return FileError(
         QStringLiteral(
             "文件“%1”第 %2 行读到第 %3 列（%4）已超过 %5 个字符，比任何一行员工资料都长，"
             "无法导入。请检查这个文件是不是员工名单。")
             .arg(shown(path), QString::number(row), QString::number(column), cellName(row, column),
                  QString::number(kMaxLineChars)));
+}
+FileError badXml(const QString& path, const QString& part, qint64 line, const QString& parser) {
+    const QString where = part.isEmpty() ? QStringLiteral("第 %1 行").arg(line)
+                                         : QStringLiteral("%1 第 %2 行").arg(part).arg(line);
+    return damaged(path, QStringLiteral("%1的 XML 格式不对，可能文件不完整，或含有展开后过大的"
+                                        "实体定义。\n%2")
+                             .arg(where, parser));
 }
 } // namespace failure
 

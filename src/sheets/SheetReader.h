@@ -9,6 +9,14 @@
 
 namespace tombolix::sheets {
 
+// Limits that keep a hostile file from taking the machine: Excel's own sheet
+// size, and caps on what a file may make us read or hold.
+constexpr int kMaxRows = 1048576;
+constexpr int kMaxColumns = 16384;
+constexpr int kMaxCellChars = 32767;
+// A line of a text file: a few thousand columns of ordinary values.
+constexpr int kMaxLineChars = 1 << 20;
+
 // One cell's value as the worksheet holds it.
 struct Cell {
     // Uncalculated: a formula whose workbook holds no result that can be
@@ -55,6 +63,17 @@ public:
     // The first row after `row` with a cell that is not empty; 0 when none.
     virtual int nextRowWithData(int row) = 0;
 
+    // Only the columns up to `last` are wanted: a reader may skip building
+    // the values after it (they read as empty then), though a row with data
+    // only there still counts in nextRowWithData. A workbook row of
+    // thousands of long cells then costs what its first columns cost.
+    void readColumnsUpTo(int last) { lastColumn_ = last; }
+
+    // How far through the worksheet the rows read so far reach, from 0 to 1:
+    // the bytes consumed of a file read as a stream, the cells passed of one
+    // held whole.
+    virtual double shareRead() const = 0;
+
     // The worksheet read, by name (empty for a text file), and whether it is
     // hidden while another worksheet of the workbook is visible: the
     // operator then sees in Excel another sheet than the one read.
@@ -68,6 +87,7 @@ public:
 
 protected:
     explicit SheetReader(const QString& path) : path_(path) {}
+    int lastColumn() const { return lastColumn_; }
     void setSheet(const QString& name, bool hiddenBesideVisible) {
         sheetName_ = name;
         hiddenBesideVisible_ = hiddenBesideVisible;
@@ -77,6 +97,7 @@ private:
     QString path_;
     QString sheetName_;
     bool hiddenBesideVisible_ = false;
+    int lastColumn_ = kMaxColumns;
 };
 
 // Opens the file and takes its first worksheet. What the content shows
@@ -96,20 +117,16 @@ FileError notASheet(const QString& path, const QString& detail);
 FileError damaged(const QString& path, const QString& detail);
 FileError passwordProtected(const QString& path);
 FileError tooLarge(const QString& path, const QString& detail);
-// A cell (or a line of a text file) longer than any worksheet cell can be.
+// A cell longer than any worksheet cell can be.
 FileError cellTooLong(const QString& path, int row, int column);
+// A line of a text file longer than any row of employees, named by the
+// column it had reached while that is one a worksheet has.
 FileError lineTooLong(const QString& path, int row, int column);
+// XML the parser refused, its own words on a line of their own.
+FileError badXml(const QString& path, const QString& part, qint64 line, const QString& parser);
 } // namespace failure
 
 // "D" for column 4, "AA" for 27.
 QString columnName(int column);
-
-// Limits that keep a hostile file from taking the machine: Excel's own sheet
-// size, and caps on what a file may make us read or hold.
-constexpr int kMaxRows = 1048576;
-constexpr int kMaxColumns = 16384;
-constexpr int kMaxCellChars = 32767;
-// A line of a text file: a few thousand columns of ordinary values.
-constexpr int kMaxLineChars = 1 << 20;
 
 } // namespace tombolix::sheets

@@ -466,4 +466,8 @@ int TextSheetReader::nextRowWithData(int row) {
     return 0;
 }
 
+double TextSheetReader::shareRead() const {
+    return file_.size() > 0 ? double(file_.pos()) / double(file_.size()) : 1;
+}
+
 } // namespace tombolix::sheets

@@ -73,6 +73,7 @@ public:
 
     Cell cell(int row, int column) override;
     int nextRowWithData(int row) override;
+    double shareRead() const override;
     QString format() const override { return QStringLiteral("text"); }
 
     TextEncoding encoding() const { return encoding_; }

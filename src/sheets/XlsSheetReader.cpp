@@ -328,6 +328,7 @@ void XlsSheetReader::readWorkbook(const QByteArray& stream) {
 Cell XlsSheetReader::cell(int row, int column) {
     if (row < 1 || column < 1 || row > int(kMaxXlsRows) || column > int(kMaxXlsColumns))
         return Cell();
+    lastRow_ = std::max(lastRow_, row);
     const std::uint32_t r = std::uint32_t(row - 1);
     const std::uint32_t c = std::uint32_t(column - 1);
     // The last of equal positions: a later record for a cell replaces it.
@@ -369,6 +370,16 @@ int XlsSheetReader::nextRowWithData(int row) {
         if (Cell::Kind(it->kind) != Cell::Kind::Text || !textAt(it->text).isEmpty())
             return int(it->row) + 1;
     return 0;
+}
+
+double XlsSheetReader::shareRead() const {
+    if (cells_.empty())
+        return 1;
+    // Stored rows count from 0: those before lastRow_ are passed.
+    const auto it =
+        std::lower_bound(cells_.cbegin(), cells_.cend(), std::uint32_t(lastRow_),
+                         [](const Stored& s, std::uint32_t r) { return std::uint32_t(s.row) < r; });
+    return double(it - cells_.cbegin()) / double(cells_.size());
 }
 
 } // namespace tombolix::sheets

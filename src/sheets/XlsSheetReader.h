@@ -26,6 +26,7 @@ public:
 
     Cell cell(int row, int column) override;
     int nextRowWithData(int row) override;
+    double shareRead() const override;
     QString format() const override { return QStringLiteral("xls"); }
 
     // Excel's 65,536 rows of 64 full columns.
@@ -63,6 +64,7 @@ private:
     QString texts_;
     std::vector<qsizetype> textEnds_;
     std::vector<Stored> cells_; // sorted by row, then column
+    int lastRow_ = 0;           // the furthest row asked for
 };
 
 } // namespace tombolix::sheets

@@ -23,6 +23,9 @@ constexpr qint64 kMaxOtherBytes = 16LL << 20;
 
 const QString kWorkbookPart = QStringLiteral("xl/workbook.xml");
 
+// The fewest bytes of a cell that uses a shared string: <c t="s"><v>0</v></c>.
+constexpr qint64 kMinSharedCellBytes = 21;
+
 // Excel writes characters XML cannot hold as _xHHHH_.
 QString unescapeOoxml(QString text) {
     if (!text.contains(QLatin1String("_x")))
@@ -90,6 +93,8 @@ XlsxSheetReader::XlsxSheetReader(const QString& path) : SheetReader(path) {
             throw failure::notASheet(path, QStringLiteral("压缩包中没有 Excel 工作簿。"));
         readWorkbook();
         checkSheetSize();
+        readStyles(stylesPart_);
+        readSharedStrings(stringsPart_);
         restartSheet();
     } catch (...) {
         sheetXml_.reset();
@@ -117,16 +122,14 @@ void XlsxSheetReader::failXml(const QXmlStreamReader& xml, const QString& part) 
     }
     if (device && device->failed())
         throw failure::damaged(path(), QStringLiteral("无法解压 %1。").arg(part));
-    throw failure::damaged(
-        path(),
-        QStringLiteral("%1 第 %2 行：%3").arg(part).arg(xml.lineNumber()).arg(xml.errorString()));
+    throw failure::badXml(path(), part, xml.lineNumber(), xml.errorString());
 }
 
 void XlsxSheetReader::readWorkbook() {
     // The workbook's relationships: id -> (type, part).
     QHash<QString, std::pair<QString, QString>> relations;
-    QString stringsPart = QStringLiteral("xl/sharedStrings.xml");
-    QString stylesPart = QStringLiteral("xl/styles.xml");
+    stringsPart_ = QStringLiteral("xl/sharedStrings.xml");
+    stylesPart_ = QStringLiteral("xl/styles.xml");
     const QString relsPart = QStringLiteral("xl/_rels/workbook.xml.rels");
     if (auto device = openPart(archive_, path(), relsPart, kMaxOtherBytes, true)) {
         QXmlStreamReader xml(device.get());
@@ -139,9 +142,9 @@ void XlsxSheetReader::readWorkbook() {
             const QString part = resolvePart(attrs.value(QLatin1String("Target")).toString());
             relations.insert(attrs.value(QLatin1String("Id")).toString(), {type, part});
             if (type.endsWith(QLatin1String("/sharedStrings")))
-                stringsPart = part;
+                stringsPart_ = part;
             else if (type.endsWith(QLatin1String("/styles")))
-                stylesPart = part;
+                stylesPart_ = part;
         }
         if (xml.hasError())
             failXml(xml, relsPart);
@@ -190,8 +193,6 @@ void XlsxSheetReader::readWorkbook() {
     if (sheetPart_.isEmpty())
         throw failure::damaged(path(), QStringLiteral("工作簿中没有工作表。"));
     setSheet(name, firstHidden && otherVisible);
-    readStyles(stylesPart);
-    readSharedStrings(stringsPart);
 }
 
 void XlsxSheetReader::checkSheetSize() {
@@ -201,6 +202,7 @@ void XlsxSheetReader::checkSheetSize() {
     char buffer[64 * 1024];
     while (device->read(buffer, sizeof buffer) > 0) {
     }
+    sheetBytes_ = device->unpacked();
     if (device->overCap())
         throw failure::tooLarge(path(), QStringLiteral("%1 解压后太大。").arg(sheetPart_));
     if (device->failed())
@@ -241,6 +243,22 @@ void XlsxSheetReader::readSharedStrings(const QString& part) {
     auto device = openPart(archive_, path(), part, kMaxStringsBytes, true);
     if (!device)
         return;
+    // The strings are shared by every worksheet: the others count at the
+    // size their headers give, the one read as measured.
+    qint64 sheets = sheetBytes_;
+    const zip_int64_t entries = zip_get_num_entries(archive_, 0);
+    for (zip_int64_t i = 0; i < entries; ++i) {
+        zip_stat_t stat;
+        zip_stat_init(&stat);
+        if (zip_stat_index(archive_, zip_uint64_t(i), 0, &stat) != 0 || !stat.name ||
+            !(stat.valid & ZIP_STAT_SIZE))
+            continue;
+        const QString name = QString::fromUtf8(stat.name);
+        if (name.startsWith(QLatin1String("xl/worksheets/"), Qt::CaseInsensitive) &&
+            name.compare(sheetPart_, Qt::CaseInsensitive) != 0)
+            sheets += qint64(std::min<zip_uint64_t>(stat.size, zip_uint64_t(kMaxSheetBytes)));
+    }
+    const qint64 maxStrings = sheets / kMinSharedCellBytes + 1;
     QXmlStreamReader xml(device.get());
     while (!xml.atEnd()) {
         xml.readNext();
@@ -260,6 +278,12 @@ void XlsxSheetReader::readSharedStrings(const QString& part) {
             else if (xml.name() == u"t")
                 item += xml.readElementText();
         }
+        // Each string takes a cell of some worksheet; more are no table of
+        // this workbook, and would only take memory.
+        if (qint64(stringEnds_.size()) >= maxStrings)
+            throw failure::tooLarge(
+                path(),
+                QStringLiteral("%1 中的共享字符串比所有工作表的单元格能用到的还多。").arg(part));
         strings_ += unescapeOoxml(item).toUtf8();
         stringEnds_.push_back(std::uint32_t(strings_.size()));
     }
@@ -309,6 +333,7 @@ bool XlsxSheetReader::readNextRow() {
             continue;
         }
         rowCells_.clear();
+        dataBeyond_ = false;
         const QStringView r = xml.attributes().value(QLatin1String("r"));
         bool ok = true;
         const qint64 number = r.isEmpty() ? qint64(cachedRow_) + 1 : r.toLongLong(&ok);
@@ -340,6 +365,10 @@ bool XlsxSheetReader::readNextRow() {
                                                    .arg(ref.toString()));
             column = column_ = at;
             const QString type = attrs.value(QLatin1String("t")).toString();
+            if (column > lastColumn()) {
+                dataBeyond_ = skipCell(type) || dataBeyond_;
+                continue;
+            }
             const QStringView s = attrs.value(QLatin1String("s"));
             const int style = s.isEmpty() ? -1 : s.toInt();
             Cell value = readCell(cachedRow_, column, type, style);
@@ -352,6 +381,32 @@ bool XlsxSheetReader::readNextRow() {
         failXml(xml, sheetPart_);
     sheetEnded_ = true;
     return false;
+}
+
+bool XlsxSheetReader::skipCell(const QString& type) {
+    QXmlStreamReader& xml = *sheetXml_;
+    bool value = false;
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (xml.isEndElement() && xml.name() == u"c")
+            break;
+        if (!xml.isStartElement())
+            continue;
+        if (xml.name() == u"v" && type == u"s") {
+            // The index alone tells whether the cell holds text.
+            bool ok = false;
+            const qlonglong index = xml.readElementText().toLongLong(&ok);
+            if (ok && index >= 0 && size_t(index) < stringEnds_.size())
+                value = value || stringEnds_[size_t(index)] >
+                                     (index == 0 ? 0 : stringEnds_[size_t(index - 1)]);
+            continue;
+        }
+        value = value || xml.name() == u"v" || xml.name() == u"is" || xml.name() == u"f";
+        xml.skipCurrentElement();
+    }
+    if (xml.hasError())
+        failXml(xml, sheetPart_);
+    return value;
 }
 
 Cell XlsxSheetReader::readCell(int row, int column, const QString& type, int style) {
@@ -440,7 +495,7 @@ Cell XlsxSheetReader::readCell(int row, int column, const QString& type, int sty
 }
 
 Cell XlsxSheetReader::cell(int row, int column) {
-    if (row < 1 || column < 1 || row > kMaxRows || column > kMaxColumns)
+    if (row < 1 || column < 1 || row > kMaxRows || column > lastColumn())
         return Cell();
     if (row < cachedRow_) {
         if (row > previousRow_)
@@ -462,12 +517,19 @@ int XlsxSheetReader::nextRowWithData(int row) {
     while (cachedRow_ < row)
         if (!readNextRow())
             return 0;
-    if (cachedRow_ > row && !rowCells_.empty())
+    const auto holdsData = [this] { return !rowCells_.empty() || dataBeyond_; };
+    if (cachedRow_ > row && holdsData())
         return cachedRow_;
     while (readNextRow())
-        if (!rowCells_.empty())
+        if (holdsData())
             return cachedRow_;
     return 0;
+}
+
+double XlsxSheetReader::shareRead() const {
+    if (sheetEnded_ || sheetBytes_ == 0)
+        return 1;
+    return std::min(1.0, double(sheetDevice_->unpacked()) / double(sheetBytes_));
 }
 
 } // namespace tombolix::sheets

@@ -31,6 +31,7 @@ public:
 
     Cell cell(int row, int column) override;
     int nextRowWithData(int row) override;
+    double shareRead() const override;
     QString format() const override { return QStringLiteral("xlsx"); }
 
 private:
@@ -47,11 +48,17 @@ private:
     // Reads the next <row> into the cache; false at the end of the sheet.
     bool readNextRow();
     Cell readCell(int row, int column, const QString& type, int style);
+    // Passes over a cell after the last column wanted, building none of its
+    // text; whether it holds a value.
+    bool skipCell(const QString& type);
     QString sharedString(qsizetype index) const;
     [[noreturn]] void failXml(const QXmlStreamReader& xml, const QString& part) const;
 
     zip* archive_ = nullptr;
     QString sheetPart_;
+    QString stringsPart_;
+    QString stylesPart_;
+    qint64 sheetBytes_ = 0; // the worksheet's size unpacked, as measured
     bool date1904_ = false;
     bool calculateOnLoad_ = false;
     QByteArray strings_;                    // every shared string in UTF-8, one after another
@@ -65,10 +72,11 @@ private:
     std::unique_ptr<ZipPartDevice> sheetDevice_;
     std::unique_ptr<QXmlStreamReader> sheetXml_;
     bool sheetEnded_ = false;
-    int cachedRow_ = 0;   // number of the last row read, 0 before the first
-    int previousRow_ = 0; // the row read before it: rows between are empty
-    int column_ = 0;      // the cell being read, for a message
-    std::vector<RowCell> rowCells_;
+    int cachedRow_ = 0;             // number of the last row read, 0 before the first
+    int previousRow_ = 0;           // the row read before it: rows between are empty
+    int column_ = 0;                // the cell being read, for a message
+    std::vector<RowCell> rowCells_; // up to the last column wanted
+    bool dataBeyond_ = false;       // the row holds values after it
 };
 
 } // namespace tombolix::sheets

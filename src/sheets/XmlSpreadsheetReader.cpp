@@ -1,6 +1,9 @@
 #include "sheets/XmlSpreadsheetReader.h"
 
+#include "sheets/NumberFormat.h"
+
 #include <QDateTime>
+#include <QHash>
 #include <QXmlStreamReader>
 #include <algorithm>
 #include <cmath>
@@ -48,6 +51,10 @@ void XmlSpreadsheetReader::parse(const QString& text) {
             throw bad(QStringLiteral("位置 %1 无效。").arg(index.toString()));
         return value;
     };
+    // Styles whose number format pads with zeros, by ss:ID: a number in
+    // such a cell reads as Excel shows it ("000042").
+    QHash<QString, int> paddedStyles;
+    QString style;
     int depth = 0; // inside the first worksheet: 1
     int row = 0;
     int column = 0;
@@ -57,7 +64,13 @@ void XmlSpreadsheetReader::parse(const QString& text) {
             break;
         if (!xml.isStartElement())
             continue;
-        if (xml.name() == u"Worksheet") {
+        if (depth == 0 && xml.name() == u"Style") {
+            style = attribute(xml, QLatin1String("ID")).toString();
+        } else if (depth == 0 && xml.name() == u"NumberFormat") {
+            const int digits = zeroPaddedDigits(attribute(xml, QLatin1String("Format")).toString());
+            if (digits > 0 && !style.isEmpty())
+                paddedStyles.insert(style, std::min(digits, 255));
+        } else if (xml.name() == u"Worksheet") {
             depth = 1;
         } else if (depth == 1 && xml.name() == u"Row") {
             row = position(row + 1);
@@ -73,6 +86,8 @@ void XmlSpreadsheetReader::parse(const QString& text) {
                 throw bad(QStringLiteral("列号超出范围。"));
             const int at = column;
             column += merged;
+            const int digits =
+                paddedStyles.value(attribute(xml, QLatin1String("StyleID")).toString());
             // The cell's <Data>, if any; comments and notes are skipped.
             while (!xml.atEnd()) {
                 xml.readNext();
@@ -86,13 +101,14 @@ void XmlSpreadsheetReader::parse(const QString& text) {
                 }
                 const QString type = attribute(xml, QLatin1String("Type")).toString();
                 const QString value = xml.readElementText(QXmlStreamReader::IncludeChildElements);
-                Stored cell{row, at, std::uint8_t(Cell::Kind::Text), 0, 0};
+                Stored cell{row, at, std::uint8_t(Cell::Kind::Text), 0, 0, 0};
                 if (type == u"Number") {
                     bool ok = false;
                     cell.number = value.trimmed().toDouble(&ok);
                     if (!ok || !std::isfinite(cell.number))
                         throw bad(QStringLiteral("数字“%1”无效。").arg(value.left(40)));
                     cell.kind = std::uint8_t(Cell::Kind::Number);
+                    cell.digits = std::uint8_t(digits);
                 } else if (type == u"Boolean") {
                     cell.kind = std::uint8_t(Cell::Kind::Boolean);
                     cell.number = value.trimmed() == u"1" ? 1 : 0;
@@ -121,10 +137,11 @@ void XmlSpreadsheetReader::parse(const QString& text) {
         }
     }
     if (xml.hasError())
-        throw bad(xml.errorString());
+        throw failure::badXml(path(), QString(), xml.lineNumber(), xml.errorString());
 }
 
 Cell XmlSpreadsheetReader::cell(int row, int column) {
+    lastRow_ = std::max(lastRow_, row);
     const auto it =
         std::lower_bound(cells_.cbegin(), cells_.cend(), std::make_pair(row, column),
                          [](const Stored& s, const std::pair<int, int>& at) {
@@ -154,7 +171,7 @@ Cell XmlSpreadsheetReader::cell(int row, int column) {
         return Cell::ofDate(day, time);
     }
     default:
-        return Cell::ofNumber(it->number);
+        return Cell::ofNumber(it->number, it->digits);
     }
 }
 
@@ -162,6 +179,14 @@ int XmlSpreadsheetReader::nextRowWithData(int row) {
     const auto it = std::upper_bound(cells_.cbegin(), cells_.cend(), row,
                                      [](int r, const Stored& s) { return r < s.row; });
     return it == cells_.cend() ? 0 : it->row;
+}
+
+double XmlSpreadsheetReader::shareRead() const {
+    if (cells_.empty())
+        return 1;
+    const auto it = std::upper_bound(cells_.cbegin(), cells_.cend(), lastRow_,
+                                     [](int r, const Stored& s) { return r < s.row; });
+    return double(it - cells_.cbegin()) / double(cells_.size());
 }
 
 } // namespace tombolix::sheets

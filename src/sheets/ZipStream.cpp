@@ -2,6 +2,7 @@
 
 #include "sheets/SheetReader.h"
 
+#include <QFileInfo>
 #include <algorithm>
 
 // The parts of an .xlsx zip, read as bounded streams: a zip can claim or
@@ -67,11 +68,15 @@ std::unique_ptr<ZipPartDevice> openPart(zip_t* archive, const QString& path, con
     if (known && (stat.valid & ZIP_STAT_SIZE) && stat.size > zip_uint64_t(cap))
         throw failure::tooLarge(path,
                                 QStringLiteral("%1 解压后超过 %2 MB。").arg(part).arg(cap >> 20));
-    // The packed size is what the unpacking reads, so it cannot lie: a part
-    // that unpacks to far more than worksheets ever do is a bomb, stopped
-    // within a second or two.
+    // The packed bytes are what the unpacking reads: a part that unpacks to
+    // far more than worksheets ever do is a bomb, stopped within a second or
+    // two.
+    // A header may claim more packed bytes than the file holds; what can be
+    // read is what bounds it.
+    qint64 packed = QFileInfo(path).size();
     if (known && (stat.valid & ZIP_STAT_COMP_SIZE))
-        cap = std::min(cap, std::max(kMinRatioCapBytes, qint64(stat.comp_size) * kMaxPackRatio));
+        packed = std::min(packed, qint64(std::min<zip_uint64_t>(stat.comp_size, 1ULL << 62)));
+    cap = std::min(cap, std::max(kMinRatioCapBytes, packed * kMaxPackRatio));
     if ((stat.valid & ZIP_STAT_ENCRYPTION_METHOD) && stat.encryption_method != ZIP_EM_NONE)
         throw failure::passwordProtected(path);
     zip_file_t* file = zip_fopen_index(archive, zip_uint64_t(index), 0);

@@ -20,6 +20,8 @@ public:
     bool overCap() const { return overCap_; }
     bool overRun() const { return overRun_; }
     bool failed() const { return failed_; }
+    // Bytes unpacked so far.
+    qint64 unpacked() const { return total_; }
 
 protected:
     qint64 readData(char* data, qint64 maxSize) override;

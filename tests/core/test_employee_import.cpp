@@ -21,11 +21,13 @@ class RecordingView : public ImportView {
 public:
     void setProgressText(const QString& text) override { texts.append(text); }
     void setProgressValue(int value) override { values.push_back(value); }
+    void setShareText(const QString& text) override { shares.append(text); }
     void setOkEnabled(bool enabled) override { okEnabled = enabled; }
     void reloadEmployees() override { ++reloads; }
 
     QStringList texts;
     std::vector<int> values;
+    QStringList shares;
     bool okEnabled = true;
     int reloads = 0;
 };
@@ -115,6 +117,7 @@ TEST(EmployeeImport, StoresRowsUpToTheFirstEmptyColumnA) {
         rig.view.texts.contains(QStringLiteral("正在导入：第[2]行，员工：[042]姓名:[O'Brien]")));
     EXPECT_EQ(rig.view.texts.last(), QStringLiteral("导入员工资料完成"));
     EXPECT_EQ(rig.view.values.back(), 100);
+    EXPECT_EQ(rig.view.shares.last(), QStringLiteral("已读 100%"));
     EXPECT_TRUE(rig.idle());
 
     // A damaged line after the end only ends the count of rows left.
@@ -128,6 +131,34 @@ TEST(EmployeeImport, StoresRowsUpToTheFirstEmptyColumnA) {
     rig.import.run(rig.csv(QStringLiteral("总厂,研发部,张三,1001\n")));
     rig.import.run(rig.csv(QStringLiteral("总厂,研发部,张三,1001\n")));
     EXPECT_EQ(rig.stored().count(QStringLiteral("总厂|研发部|张三|1001")), 2);
+}
+
+TEST(EmployeeImport, LargeFileOpensOnAWorkerAndEndsAsAnyOther) {
+    // Past the size opened in place: the reader made on the worker reads
+    // the rows on the window's thread.
+    ImportRig rig(0);
+    const QString blank(int(EmployeeImport::kOpenInPlaceBytes), u'\n');
+    auto result = rig.import.run(
+        rig.csv(QStringLiteral("总厂,研发部,张三,1001\n分厂,财务部,李四,1002\n") + blank));
+    EXPECT_EQ(result.ending, EmployeeImport::Ending::Completed);
+    EXPECT_EQ(rig.stored(), (QStringList{QStringLiteral("总厂|研发部|张三|1001"),
+                                         QStringLiteral("分厂|财务部|李四|1002")}));
+    EXPECT_EQ(rig.captions(), QStringList{kDone});
+    EXPECT_TRUE(rig.idle());
+
+    // Its failure to open is shown as on the window's thread; nothing stored.
+    rig.boxes->clear();
+    const QString binary = rig.dir.filePath(QStringLiteral("binary.csv"));
+    QFile file(binary);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray(int(EmployeeImport::kOpenInPlaceBytes) * 2, '\0'));
+    file.close();
+    result = rig.import.run(binary);
+    EXPECT_EQ(result.ending, EmployeeImport::Ending::NotOpened);
+    ASSERT_EQ(rig.boxes->shown().size(), 1u);
+    EXPECT_TRUE(rig.boxes->shown()[0].text.contains(QStringLiteral("binary.csv")));
+    EXPECT_EQ(rig.stored().size(), 2);
+    EXPECT_TRUE(rig.idle());
 }
 
 TEST(EmployeeImport, EmptyFirstCellStoresNothingAndCompletes) {
@@ -237,9 +268,9 @@ TEST(EmployeeImport, RefusedRowEndsTheImportAndSaysWhy) {
         EXPECT_TRUE(message.contains(QStringLiteral("\nCHECK constraint failed")))
             << message.toStdString();
         EXPECT_TRUE(message.contains(QStringLiteral("已导入 2 行"))) << message.toStdString();
-        // The failing row's progress stays in view; no completion.
-        EXPECT_EQ(rig.view.texts.last(),
-                  QStringLiteral("正在导入：第[3]行，员工：[3]姓名:[%1]").arg(tooLong));
+        // The row that was not stored is named only in the message: the
+        // progress text is cleared; no completion.
+        EXPECT_EQ(rig.view.texts.last(), QString());
         EXPECT_TRUE(rig.idle());
     }
 }

@@ -59,6 +59,7 @@ class NoView : public ImportView {
 public:
     void setProgressText(const QString&) override {}
     void setProgressValue(int) override {}
+    void setShareText(const QString&) override {}
     void setOkEnabled(bool) override {}
     void reloadEmployees() override {}
 };

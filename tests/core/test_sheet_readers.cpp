@@ -326,7 +326,8 @@ TEST(SheetReaders, Excel2003XmlSavedAsXls) {
         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<?mso-application progid=\"Excel.Sheet\"?>\n"
         "<Workbook xmlns=\"urn:schemas-microsoft-com:office:spreadsheet\"\n"
         " xmlns:ss=\"urn:schemas-microsoft-com:office:spreadsheet\">\n"
-        "<Styles><Style ss:ID=\"d\"><NumberFormat ss:Format=\"Short Date\"/></Style></Styles>\n"
+        "<Styles><Style ss:ID=\"d\"><NumberFormat ss:Format=\"Short Date\"/></Style>"
+        "<Style ss:ID=\"z\"><NumberFormat ss:Format=\"000000\"/></Style></Styles>\n"
         "<Worksheet ss:Name=\"员工\"><Table>\n"
         "<Row><Cell><Data ss:Type=\"String\">总厂</Data></Cell><Cell ss:MergeAcross=\"1\">"
         "<Data ss:Type=\"String\">研发部</Data></Cell><Cell><Data ss:Type=\"Number\">1001</Data>"
@@ -338,15 +339,16 @@ TEST(SheetReaders, Excel2003XmlSavedAsXls) {
         "<Row ss:Index=\"4\"><Cell><Data ss:Type=\"String\" "
         "xmlns=\"http://www.w3.org/TR/REC-html40\">"
         "<B>钱</B>七</Data><Comment><Data>批注</Data></Comment></Cell>"
-        "<Cell><Data ss:Type=\"DateTime\">1899-12-31T08:30:00.000</Data></Cell></Row>\n"
+        "<Cell><Data ss:Type=\"DateTime\">1899-12-31T08:30:00.000</Data></Cell>"
+        "<Cell ss:StyleID=\"z\"><Data ss:Type=\"Number\">42</Data></Cell></Row>\n"
         "</Table></Worksheet><Worksheet ss:Name=\"其他\"><Table><Row><Cell><Data "
         "ss:Type=\"String\">不读</Data></Cell></Row></Table></Worksheet></Workbook>\n";
     auto reader = openSheet(writeBytes(dir, QStringLiteral("export.xls"), xml));
     EXPECT_EQ(reader->format(), QLatin1String("xml"));
-    const std::vector<Expect> cells = {{1, 1, "总厂"},       {1, 2, "研发部"},   {1, 3, ""},
-                                       {1, 4, "1001"},       {2, 1, ""},         {2, 2, "12.5"},
-                                       {2, 3, "2024-03-05"}, {2, 4, "TRUE"},     {3, 1, ""},
-                                       {4, 1, "钱七"},       {4, 2, "08:30:00"}, {5, 1, ""}};
+    const std::vector<Expect> cells = {
+        {1, 1, "总厂"},     {1, 2, "研发部"},     {1, 3, ""},     {1, 4, "1001"}, {2, 1, ""},
+        {2, 2, "12.5"},     {2, 3, "2024-03-05"}, {2, 4, "TRUE"}, {3, 1, ""},     {4, 1, "钱七"},
+        {4, 2, "08:30:00"}, {4, 3, "000042"},     {5, 1, ""}};
     for (const Expect& e : cells)
         EXPECT_EQ(textOf(*reader, e.row, e.column), QString::fromUtf8(e.text))
             << "row " << e.row << " column " << e.column;
@@ -354,6 +356,42 @@ TEST(SheetReaders, Excel2003XmlSavedAsXls) {
     EXPECT_TRUE(failureOf(writeBytes(dir, QStringLiteral("bad.xls"),
                                      QByteArray(xml).replace("ss:Index=\"4\"", "ss:Index=\"1\"")))
                     .contains(QString::fromUtf8("位置 1 无效")));
+}
+
+TEST(SheetReaders, ShareReadFollowsTheRowsRead) {
+    // The same rows in a file read as a stream (text, workbook) and in one
+    // held whole (Excel 2003 XML): halfway through the rows is about
+    // halfway through the file.
+    constexpr int kRows = 40000;
+    QByteArray csv;
+    QByteArray sheetData;
+    QByteArray xml = "<?xml version=\"1.0\"?>\n<Workbook "
+                     "xmlns=\"urn:schemas-microsoft-com:office:spreadsheet\" "
+                     "xmlns:ss=\"urn:schemas-microsoft-com:office:spreadsheet\"><Worksheet><Table>";
+    for (int i = 1; i <= kRows; ++i) {
+        const QByteArray n = QByteArray::number(i);
+        csv += "厂" + n + ",部门,姓名" + n + "," + n + "\n";
+        sheetData +=
+            "<row><c t=\"inlineStr\"><is><t>厂" + n + "</t></is></c><c><v>" + n + "</v></c></row>";
+        xml += "<Row><Cell><Data ss:Type=\"String\">厂" + n +
+               "</Data></Cell><Cell><Data ss:Type=\"Number\">" + n + "</Data></Cell></Row>";
+    }
+    xml += "</Table></Worksheet></Workbook>";
+    QTemporaryDir dir;
+    const QString xlsx = dir.filePath(QStringLiteral("rows.xlsx"));
+    writeZip(xlsx, xlsxParts(sheetData));
+    for (const QString& path : {writeBytes(dir, QStringLiteral("rows.csv"), csv), xlsx,
+                                writeBytes(dir, QStringLiteral("rows.xml"), xml)}) {
+        SCOPED_TRACE(path.toStdString());
+        auto reader = openSheet(path);
+        EXPECT_LT(reader->shareRead(), 0.1);
+        EXPECT_EQ(textOf(*reader, kRows / 2, 1), QStringLiteral("厂%1").arg(kRows / 2));
+        EXPECT_GT(reader->shareRead(), 0.35);
+        EXPECT_LT(reader->shareRead(), 0.65);
+        EXPECT_EQ(textOf(*reader, kRows, 1), QStringLiteral("厂%1").arg(kRows));
+        EXPECT_GT(reader->shareRead(), 0.95);
+        EXPECT_LE(reader->shareRead(), 1.0);
+    }
 }
 
 TEST(SheetReaders, SeparatorAndQuotesAsExcelSplitsThem) {
@@ -628,21 +666,66 @@ TEST(SheetReaders, HostileFilesEndInAnErrorOrABoundedRead) {
     file.close();
     EXPECT_TRUE(failureOf(path).contains(QString::fromUtf8("太大")));
 
-    // A bomb of blanks, and a zip that says its sheet is 100 bytes while it
-    // unpacks to some 340 times its packed 49 KB: more than any worksheet,
-    // refused on opening, in seconds.
-    for (const char* hostile : {"zip-bomb.xlsx", "lying-zip.xlsx"}) {
-        SCOPED_TRACE(hostile);
+    // A bomb of blanks, a zip that says its sheet is 100 bytes while it
+    // unpacks to some 340 times its packed 49 KB, and shared strings whose
+    // headers claim 2 GB packed while the file holds 27 KB: more than any
+    // worksheet, refused on opening, in seconds.
+    const struct {
+        const char* file;
+        const char* cause;
+    } bombs[] = {{"zip-bomb.xlsx", "sheet1.xml 解压后太大"},
+                 {"lying-zip.xlsx", "sheet1.xml 解压后太大"},
+                 {"lying-packed-size.xlsx", "sharedStrings.xml 解压后太大"}};
+    for (const auto& bomb : bombs) {
+        SCOPED_TRACE(bomb.file);
         timer.restart();
         QString message;
         try {
-            openSheet(sheetFixture(QString::fromUtf8(hostile)));
+            openSheet(sheetFixture(QString::fromUtf8(bomb.file)));
         } catch (const FileError& e) {
             message = e.text();
         }
-        EXPECT_TRUE(message.contains(QStringLiteral("sheet1.xml 解压后太大")))
-            << message.toStdString();
+        EXPECT_TRUE(message.contains(QString::fromUtf8(bomb.cause))) << message.toStdString();
         EXPECT_LT(timer.elapsed(), 10000);
+    }
+    // More shared strings than the sheet has room to use.
+    writeZip(path, xlsxParts("<row><c t=\"s\"><v>0</v></c></row>",
+                             QByteArray("<si><t>x</t></si>").repeated(1000)));
+    EXPECT_TRUE(failureOf(path).contains(QStringLiteral("共享字符串比所有工作表")))
+        << failureOf(path).toStdString();
+    // Strings a larger second worksheet uses are no reason to refuse.
+    auto twoSheets = xlsxParts("<row><c t=\"s\"><v>0</v></c></row>",
+                               QByteArray("<si><t>x</t></si>").repeated(1000));
+    twoSheets[QStringLiteral("xl/worksheets/sheet2.xml")] =
+        QByteArray("<row><c t=\"s\"><v>999</v></c></row>").repeated(1000);
+    writeZip(path, twoSheets);
+    EXPECT_EQ(failureOf(path), QString());
+
+    // Rows of 16,380 cells of one 32,767-character shared string: with the
+    // four columns wanted, the text of the others is never built, yet a row
+    // with values only beyond them still holds data.
+    {
+        timer.restart();
+        auto columnsAD = openSheet(sheetFixture(QStringLiteral("wide-shared-strings.xlsx")));
+        columnsAD->readColumnsUpTo(4);
+        for (int row = 1; row <= 20; ++row) {
+            ASSERT_EQ(columnsAD->text(row, 1), QLatin1String("A"));
+            ASSERT_EQ(columnsAD->text(row, 4), QLatin1String("1"));
+            ASSERT_EQ(columnsAD->cell(row, 5).kind, Cell::Kind::Empty);
+        }
+        EXPECT_EQ(columnsAD->nextRowWithData(20), 0);
+        EXPECT_LT(timer.elapsed(), 10000);
+        auto all = openSheet(sheetFixture(QStringLiteral("wide-shared-strings.xlsx")));
+        EXPECT_EQ(all->text(1, 16380).size(), kMaxCellChars);
+    }
+    writeZip(path, xlsxParts("<row><c t=\"s\"><v>0</v></c></row><row r=\"3\"><c r=\"E3\" "
+                             "t=\"s\"><v>1</v></c></row><row r=\"4\"><c r=\"F4\" t=\"s\">"
+                             "<v>0</v></c></row>",
+                             "<si><t>a</t></si><si><t></t></si>"));
+    {
+        auto narrow = openSheet(path);
+        narrow->readColumnsUpTo(4);
+        EXPECT_EQ(narrow->nextRowWithData(1), 4);
     }
     // A run of text longer than a cell, in a part of an ordinary size: the
     // XML reader is stopped where it stands, before holding it.
@@ -662,8 +745,37 @@ TEST(SheetReaders, HostileFilesEndInAnErrorOrABoundedRead) {
     const QByteArray fields = QByteArray("1,").repeated(1 << 20);
     timer.restart();
     const QString line = failureOf(writeBytes(dir, QStringLiteral("line.csv"), fields));
-    EXPECT_TRUE(line.contains(QStringLiteral("第 1 行读到第"))) << line.toStdString();
+    // Refused by its length alone: the column it reached is past XFD, the
+    // last one a worksheet has, and would name no cell.
+    EXPECT_TRUE(line.contains(QStringLiteral("第 1 行超过 1048576 个字符"))) << line.toStdString();
+    EXPECT_FALSE(line.contains(QStringLiteral("列"))) << line.toStdString();
     EXPECT_LT(timer.elapsed(), 10000);
+
+    // Entities that expand a millionfold: refused in Chinese, the parser's
+    // own words on a line of their own.
+    const QByteArray laughs =
+        "<?xml version=\"1.0\"?>\n<!DOCTYPE x [<!ENTITY a \"aaaaaaaaaaaaaaaa\">"
+        "<!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;\">"
+        "<!ENTITY c \"&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;\">"
+        "<!ENTITY d \"&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;\">]>\n";
+    const QByteArray xmlBomb =
+        laughs + "<Workbook xmlns=\"urn:schemas-microsoft-com:office:spreadsheet\" "
+                 "xmlns:ss=\"urn:schemas-microsoft-com:office:spreadsheet\"><Worksheet><Table>"
+                 "<Row><Cell><Data ss:Type=\"String\">&d;&d;&d;&d;</Data></Cell></Row>"
+                 "</Table></Worksheet></Workbook>";
+    auto sheetBomb = xlsxParts("<row><c t=\"inlineStr\"><is><t>&d;&d;&d;&d;</t></is></c></row>");
+    QByteArray& sheetXml = sheetBomb[QStringLiteral("xl/worksheets/sheet1.xml")];
+    sheetXml.insert(sheetXml.indexOf("<worksheet"), laughs.mid(laughs.indexOf("<!DOCTYPE")));
+    writeZip(path, sheetBomb);
+    for (const QString& bomb :
+         {writeBytes(dir, QStringLiteral("laughs.xls"), xmlBomb), QString(path)}) {
+        SCOPED_TRACE(bomb.toStdString());
+        const QString message = failureOf(bomb);
+        EXPECT_TRUE(message.contains(QStringLiteral("的 XML 格式不对"))) << message.toStdString();
+        const QString parser = message.section(u'\n', 1);
+        EXPECT_FALSE(parser.isEmpty()) << message.toStdString();
+        EXPECT_FALSE(parser.contains(QStringLiteral("XML 格式"))) << message.toStdString();
+    }
 
     // Random bytes behind each kind of header: an error or empty cells.
     std::mt19937 random(7);

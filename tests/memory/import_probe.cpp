@@ -31,6 +31,7 @@ public:
     void sleep(int) override {}
     void setProgressText(const QString&) override {}
     void setProgressValue(int) override {}
+    void setShareText(const QString&) override {}
     void setOkEnabled(bool) override {}
     void reloadEmployees() override {}
     MessageBox::Answer present(const QString&, const QString& text, MessageBox::Icon,
