@@ -227,6 +227,8 @@ TEST(EventReport, WithAPhotoFolderEachWinnerAndItemHasTheirPicture) {
 
     const QString pdf = r.db.dir() + "report.pdf";
     ASSERT_TRUE(printEventReport(r.db.connection(), pdf).ok);
+    if (!qEnvironmentVariableIsEmpty("TOMBOLIX_KEEP_REPORT"))
+        QFile::copy(pdf, qEnvironmentVariable("TOMBOLIX_KEEP_REPORT"));
     const QStringList pages = pdfPages(pdf);
     ASSERT_GE(pages.size(), 2);
     const QMap<int, int> pictures = picturesPerPage(pdf);
