@@ -1,5 +1,6 @@
 #include "report/EventReport.h"
 
+#include "photos/PhotoFile.h"
 #include "platform/AtomicFile.h"
 #include "platform/Database.h"
 #include "platform/Error.h"
@@ -18,6 +19,7 @@
 #include <QTextLayout>
 #include <algorithm>
 #include <functional>
+#include <memory>
 
 namespace tombolix {
 
@@ -159,24 +161,38 @@ public:
     // Cells at the given left edges (fractions of the width), each wrapped
     // within its room; the row is as tall as its tallest cell.
     void row(const QStringList& cells, const std::vector<double>& lefts, const QFont& font) {
-        const double line = lineHeight(font);
-        QStringList shown;
-        std::vector<QRectF> rooms;
-        double h = line;
-        for (int i = 0; i < cells.size(); ++i) {
-            const double left = lefts[size_t(i)] * width_;
-            const double right =
-                (size_t(i) + 1 < lefts.size() ? lefts[size_t(i) + 1] : 1.0) * width_;
-            rooms.emplace_back(left, 0, right - left - line * 0.2, 0);
-            shown << glyphs_.shown(cells[i]);
-            h = std::max(h, wrappedHeight(shown.last(), font, rooms.back().width()));
+        const Cells laid = layOut(cells, lefts, font);
+        need(laid.height);
+        drawCells(laid, font);
+        y_ += laid.height;
+    }
+
+    // A row whose cell `column` holds a picture `side` high instead of text:
+    // as tall as the picture or its tallest cell, the picture centred in its
+    // room. A null picture leaves the room empty.
+    void pictureRow(const QImage& picture, int column, double side, const QStringList& cells,
+                    const std::vector<double>& lefts, const QFont& font) {
+        Cells laid = layOut(cells, lefts, font);
+        laid.height = std::max(laid.height, side);
+        need(laid.height);
+        drawCells(laid, font);
+        if (!picture.isNull()) {
+            const QRectF& room = laid.rooms[size_t(column)];
+            const QSizeF shown =
+                QSizeF(picture.size()).scaled(QSizeF(room.width(), side), Qt::KeepAspectRatio);
+            painter_.drawImage(QRectF(room.left(), y_ + (laid.height - shown.height()) / 2,
+                                      shown.width(), shown.height()),
+                               picture);
         }
-        need(h);
-        painter_.setFont(font);
-        for (int i = 0; i < shown.size(); ++i)
-            painter_.drawText(QRectF(rooms[size_t(i)].left(), y_, rooms[size_t(i)].width(), h),
-                              int(Qt::AlignLeft | Qt::AlignVCenter) | kWrap, shown[i]);
-        y_ += h;
+        y_ += laid.height;
+    }
+
+    // A picture at the left, `side` high, then on below it.
+    void picture(const QImage& picture, double side) {
+        need(side);
+        const QSizeF shown = QSizeF(picture.size()).scaled(side * 2, side, Qt::KeepAspectRatio);
+        painter_.drawImage(QRectF(0, y_, shown.width(), shown.height()), picture);
+        y_ += side + lineHeight(cjkFont(6)) * 0.3;
     }
 
     void rule() {
@@ -193,6 +209,37 @@ public:
 
 private:
     static constexpr int kWrap = Qt::TextWordWrap | Qt::TextWrapAnywhere;
+
+    // A row's cells as drawn, each in its room, and the row's height.
+    struct Cells {
+        QStringList shown;
+        std::vector<QRectF> rooms;
+        double height = 0;
+    };
+
+    Cells layOut(const QStringList& cells, const std::vector<double>& lefts, const QFont& font) {
+        const double line = lineHeight(font);
+        Cells laid;
+        laid.height = line;
+        for (int i = 0; i < cells.size(); ++i) {
+            const double left = lefts[size_t(i)] * width_;
+            const double right =
+                (size_t(i) + 1 < lefts.size() ? lefts[size_t(i) + 1] : 1.0) * width_;
+            laid.rooms.emplace_back(left, 0, right - left - line * 0.2, 0);
+            laid.shown << glyphs_.shown(cells[i]);
+            laid.height = std::max(
+                laid.height, wrappedHeight(laid.shown.last(), font, laid.rooms.back().width()));
+        }
+        return laid;
+    }
+
+    void drawCells(const Cells& laid, const QFont& font) {
+        painter_.setFont(font);
+        for (int i = 0; i < laid.shown.size(); ++i)
+            painter_.drawText(QRectF(laid.rooms[size_t(i)].left(), y_,
+                                     laid.rooms[size_t(i)].width(), laid.height),
+                              int(Qt::AlignLeft | Qt::AlignVCenter) | kWrap, laid.shown[i]);
+    }
 
     double wrappedHeight(const QString& text, const QFont& font, double width) const {
         const QRectF bounds = QFontMetricsF(font, &writer_)
@@ -239,7 +286,13 @@ private:
     int page_ = 0;
 };
 
-void drawItem(PageWriter& out, const journal::RecordedItem& item) {
+// Photos are printed 12 mm high, read at this many pixels a side: sharp at
+// that size on paper.
+constexpr double kPhotoMm = 12;
+constexpr int kPhotoPixels = 140;
+constexpr int kPrizePixels = 300;
+
+void drawItem(PageWriter& out, const journal::RecordedItem& item, const ReportPictures& pictures) {
     const QFont heading = cjkFont(13, true);
     const QFont text = cjkFont(10);
     const QFont small = cjkFont(9);
@@ -247,19 +300,34 @@ void drawItem(PageWriter& out, const journal::RecordedItem& item) {
                                 .arg(item.name, item.prize)
                                 .arg(item.winners.size())
                                 .arg(item.total);
-    out.need(out.lineHeight(heading) + 3 * out.lineHeight(text));
+    const QImage prize =
+        pictures.prize ? pictures.prize(item.name, QSize(kPrizePixels, kPrizePixels)) : QImage();
+    const double prizeSide = out.lineHeight(text) * 4;
+    const double photoSide = kPhotoMm / 25.4 * kDpi;
+    // The caption stays with the start of what it heads.
+    out.need(out.lineHeight(heading) + (prize.isNull() ? 0 : prizeSide) +
+             (pictures.photo ? out.lineHeight(text) + photoSide : 3 * out.lineHeight(text)));
     out.space(0.6);
     out.line(caption, heading);
     out.rule();
+    if (!prize.isNull())
+        out.picture(prize, prizeSide);
     if (item.winners.empty()) {
         out.line(QStringLiteral("尚无中奖者"), text);
     } else {
-        const std::vector<double> lefts = {0.0, 0.06, 0.2, 0.34, 0.55, 0.72, 0.8};
-        const auto header = [&out, lefts] {
-            out.row({QStringLiteral("序号"), QStringLiteral("工号"), QStringLiteral("姓名"),
-                     QStringLiteral("公司"), QStringLiteral("部门"), QStringLiteral("来源"),
-                     QStringLiteral("抽中时间")},
-                    lefts, cjkFont(10, true));
+        // With photos, the photo stands between the count and the number.
+        constexpr int kPhotoColumn = 1;
+        const std::vector<double> lefts =
+            pictures.photo ? std::vector<double>{0.0, 0.06, 0.13, 0.26, 0.38, 0.57, 0.72, 0.8}
+                           : std::vector<double>{0.0, 0.06, 0.2, 0.34, 0.55, 0.72, 0.8};
+        QStringList headings = {QStringLiteral("序号"),    QStringLiteral("工号"),
+                                QStringLiteral("姓名"),    QStringLiteral("公司"),
+                                QStringLiteral("部门"),    QStringLiteral("来源"),
+                                QStringLiteral("抽中时间")};
+        if (pictures.photo)
+            headings.insert(kPhotoColumn, QStringLiteral("照片"));
+        const auto header = [&out, lefts, headings] {
+            out.row(headings, lefts, cjkFont(10, true));
         };
         header();
         out.setContinuation([&out, caption, header] {
@@ -267,13 +335,24 @@ void drawItem(PageWriter& out, const journal::RecordedItem& item) {
             header();
         });
         int n = 0;
-        for (const journal::RecordedWinner& w : item.winners)
-            out.row({QString::number(++n), w.number, w.name, w.company, w.department,
-                     w.at.isEmpty()    ? QString()
-                     : w.fromWhiteList ? QStringLiteral("白名单")
-                                       : QStringLiteral("抽取"),
-                     shownTime(w.at)},
-                    lefts, text);
+        for (const journal::RecordedWinner& w : item.winners) {
+            QStringList cells = {QString::number(++n),
+                                 w.number,
+                                 w.name,
+                                 w.company,
+                                 w.department,
+                                 w.at.isEmpty()    ? QString()
+                                 : w.fromWhiteList ? QStringLiteral("白名单")
+                                                   : QStringLiteral("抽取"),
+                                 shownTime(w.at)};
+            if (!pictures.photo) {
+                out.row(cells, lefts, text);
+                continue;
+            }
+            cells.insert(kPhotoColumn, QString());
+            out.pictureRow(pictures.photo(w, QSize(kPhotoPixels, kPhotoPixels)), kPhotoColumn,
+                           photoSide, cells, lefts, text);
+        }
         out.setContinuation({});
     }
     if (!item.removals.empty()) {
@@ -317,7 +396,8 @@ void drawReset(PageWriter& out, const journal::RecordedReset& reset) {
 
 // The whole report on `writer`; returns the number of pages.
 int drawReport(QPdfWriter& writer, const QString& title, const journal::EventRecord& record,
-               const QDateTime& printedAt, int totalPages, GlyphCheck& glyphs) {
+               const QDateTime& printedAt, const ReportPictures& pictures, int totalPages,
+               GlyphCheck& glyphs) {
     QPainter painter;
     if (!painter.begin(&writer))
         return -1;
@@ -346,7 +426,7 @@ int drawReport(QPdfWriter& writer, const QString& title, const journal::EventRec
     for (const QString& change : verdict.externalChanges)
         out.line(QStringLiteral("外部修改：") + change, cjkFont(10, true));
     for (const journal::RecordedItem& item : record.items)
-        drawItem(out, item);
+        drawItem(out, item, pictures);
     for (const journal::RecordedReset& reset : record.resets)
         drawReset(out, reset);
 
@@ -391,9 +471,26 @@ void setUp(QPdfWriter& writer, const QString& title) {
 } // namespace
 
 void writeEventReport(const QString& path, const QString& title, const journal::EventRecord& record,
-                      const QDateTime& printedAt) {
+                      const QDateTime& printedAt, const ReportPictures& pictures) {
     AtomicFile file(path);
     GlyphCheck glyphs;
+    // A prize picture decides whether its item has room for it: each is read
+    // once and the same in both passes. A photo's row is as tall without it,
+    // so the pass that counts pages reads none.
+    ReportPictures drawn = pictures;
+    ReportPictures counting;
+    if (pictures.prize) {
+        auto read = std::make_shared<QHash<QString, QImage>>();
+        drawn.prize = [read, prize = pictures.prize](const QString& itemName, QSize size) {
+            auto known = read->constFind(itemName);
+            if (known == read->constEnd())
+                known = read->insert(itemName, prize(itemName, size));
+            return *known;
+        };
+        counting.prize = drawn.prize;
+    }
+    if (pictures.photo)
+        counting.photo = [](const journal::RecordedWinner&, QSize) { return QImage(); };
     // Laid out once to count the pages, then drawn with the count; the note
     // of undrawable characters is known from the first pass on.
     int pages = 0;
@@ -402,14 +499,14 @@ void writeEventReport(const QString& path, const QString& title, const journal::
         scratch.open(QIODevice::WriteOnly);
         QPdfWriter writer(&scratch);
         setUp(writer, title);
-        pages = drawReport(writer, title, record, printedAt, 0, glyphs);
+        pages = drawReport(writer, title, record, printedAt, counting, 0, glyphs);
     }
     QBuffer pdf;
     pdf.open(QIODevice::WriteOnly);
     {
         QPdfWriter writer(&pdf);
         setUp(writer, title);
-        if (pages < 0 || drawReport(writer, title, record, printedAt, pages, glyphs) < 0)
+        if (pages < 0 || drawReport(writer, title, record, printedAt, drawn, pages, glyphs) < 0)
             file.fail(QStringLiteral("无法生成 PDF"));
     }
     file.write(pdf.data());
@@ -432,8 +529,25 @@ journal::Verdict printEventReport(Connection& connection, const QString& path) {
         record.verdict.ok = false;
         record.verdict.reason = difference;
     }
+    ReportPictures pictures;
+    const QString folder = photos::photoFolder(settings.PhotoFolder);
+    if (QFileInfo(folder).isDir()) {
+        auto found = std::make_shared<photos::PictureFolder>(folder);
+        const QString cache = photos::pictureCacheFolder();
+        pictures.photo = [found, cache](const journal::RecordedWinner& w, QSize size) {
+            const QString file = found->findPhoto(w.number, w.company);
+            return file.isEmpty() ? QImage() : photos::readThroughCache(cache, file, size).image;
+        };
+    }
+    if (QFileInfo(photos::prizeFolder()).isDir()) {
+        auto prizes = std::make_shared<photos::PictureFolder>(photos::prizeFolder());
+        pictures.prize = [prizes](const QString& itemName, QSize size) {
+            const QString file = prizes->find(itemName.trimmed());
+            return file.isEmpty() ? QImage() : photos::readPicture(file, size).image;
+        };
+    }
     writeEventReport(path, record.title.isNull() ? settings.ATltle : record.title, record,
-                     QDateTime::currentDateTime());
+                     QDateTime::currentDateTime(), pictures);
     return record.verdict;
 }
 

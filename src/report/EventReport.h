@@ -3,7 +3,9 @@
 #include "store/JournalCheck.h"
 
 #include <QDateTime>
+#include <QImage>
 #include <QString>
+#include <functional>
 
 namespace tombolix {
 
@@ -18,11 +20,18 @@ class Connection;
 //
 // Written beside the target and renamed over it; raises FileError naming the
 // file when it cannot be written.
+// With pictures, each winner's row carries their photo, 12 mm high, and each
+// item its prize picture; a null image, or no function, leaves the place out.
+struct ReportPictures {
+    std::function<QImage(const journal::RecordedWinner& winner, QSize size)> photo;
+    std::function<QImage(const QString& itemName, QSize size)> prize;
+};
 void writeEventReport(const QString& path, const QString& title, const journal::EventRecord& record,
-                      const QDateTime& printedAt);
+                      const QDateTime& printedAt, const ReportPictures& pictures = {});
 
 // The report of the event on the connection, printed now and titled as the
-// settings file in the program directory says. Returns the journal's
+// settings file in the program directory says, with the photos and prize
+// pictures when the event has a photo folder. Returns the journal's
 // verdict, which the report carries.
 journal::Verdict printEventReport(Connection& connection, const QString& path);
 

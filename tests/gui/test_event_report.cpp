@@ -11,7 +11,12 @@
 #include "store/Settings.h"
 #include "support/DrawRig.h"
 
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QMap>
 #include <QProcess>
+#include <QSet>
 #include <gtest/gtest.h>
 
 using namespace tombolix;
@@ -166,6 +171,89 @@ TEST(EventReport, LongFieldsWrapWholeAndPagesCarryTheirHeadersAndCount) {
                 text.contains("U+2000B、U+2000C、U+2000D"));
     EXPECT_TRUE(text.contains(QStringLiteral("清除的中奖者：5名")));
     EXPECT_TRUE(text.contains("本报告依据的日志指纹：" + verdict.fingerprint));
+}
+
+// The pictures the PDF draws, as `pdfimages -list` lists them: how many on
+// each page, counted from 1.
+QMap<int, int> picturesPerPage(const QString& path) {
+    QProcess images;
+    images.start(QStringLiteral("pdfimages"), {QStringLiteral("-list"), path});
+    EXPECT_TRUE(images.waitForFinished(60000)) << "pdfimages (poppler-utils) is needed";
+    QMap<int, int> perPage;
+    const QStringList lines =
+        QString::fromUtf8(images.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+    // Below a header of two lines, one picture a line, its page first.
+    for (const QString& line : lines.mid(2))
+        ++perPage[line.simplified().section(' ', 0, 0).toInt()];
+    return perPage;
+}
+
+// A photo folder with photos missing, one broken, some winners whose cells
+// wrap over more lines than the photo is high, on pages enough for the table
+// to go on: each photo stands on the page of its own row, the prize picture
+// once beside its item, and every row and header whole.
+TEST(EventReport, WithAPhotoFolderEachWinnerAndItemHasTheirPicture) {
+    DrawRig r;
+    QDir(r.db.dir()).mkpath("photos");
+    QDir(r.db.dir()).mkpath("prizes");
+    QImage face(600, 800, QImage::Format_RGB32);
+    face.fill(QColor(200, 120, 90));
+    QImage prize(400, 300, QImage::Format_RGB32);
+    prize.fill(Qt::darkGreen);
+    ASSERT_TRUE(prize.save(r.db.dir() + "prizes/一等奖.png"));
+    const int item = r.db.addItem("一等奖", 50, 5, 1);
+    QStringList numbers, companies;
+    QSet<QString> withPhoto;
+    for (int i = 0; i < 40; ++i) {
+        numbers << QString::number(200001 + i);
+        companies << (i % 5 == 2 ? QStringLiteral("华东第%1精密制造有限公司").arg(i) +
+                                       QString("分公司").repeated(20)
+                                 : QStringLiteral("A"));
+        r.db.addEmployee(numbers[i], "员工" + numbers[i], companies[i], "dept");
+        // One in four has no photo; one has a file that is not a picture.
+        if (i % 4 != 0) {
+            ASSERT_TRUE(face.save(r.db.dir() + "photos/" + numbers[i] + ".jpg", "JPEG", 90));
+            if (i != 1)
+                withPhoto << numbers[i];
+        }
+    }
+    QFile broken(r.db.dir() + "photos/" + numbers[1] + ".jpg");
+    ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
+    broken.write("not a photo");
+    broken.close();
+    r.refresh();
+    for (int i = 0; i < 40; ++i)
+        r.engine.RecordWinner(numbers[i], "员工" + numbers[i], QString::number(item), companies[i]);
+
+    const QString pdf = r.db.dir() + "report.pdf";
+    ASSERT_TRUE(printEventReport(r.db.connection(), pdf).ok);
+    if (!qEnvironmentVariableIsEmpty("TOMBOLIX_KEEP_REPORT"))
+        QFile::copy(pdf, qEnvironmentVariable("TOMBOLIX_KEEP_REPORT"));
+    const QStringList pages = pdfPages(pdf);
+    ASSERT_GE(pages.size(), 2);
+    const QMap<int, int> pictures = picturesPerPage(pdf);
+    int shown = 0;
+    for (int p = 0; p < pages.size(); ++p) {
+        SCOPED_TRACE(p + 1);
+        const QString page = withoutSpace(pages[p]);
+        EXPECT_TRUE(page.contains(QStringLiteral("第%1页，共%2页").arg(p + 1).arg(pages.size())));
+        int expected = p == 0 ? 1 : 0; // the prize picture
+        for (const QString& number : withPhoto)
+            expected += page.contains(number + "员工" + number) ? 1 : 0;
+        EXPECT_EQ(pictures.value(p + 1), expected) << pages[p].toStdString();
+        if (expected > 0 && p > 0) {
+            EXPECT_TRUE(page.contains("名）（续）"));
+            EXPECT_TRUE(page.contains("序号照片工号姓名公司部门来源抽中时间"));
+        }
+        shown += pictures.value(p + 1);
+    }
+    EXPECT_EQ(shown, 29 + 1);
+    const QString text = withoutSpace(pdfRawText(pdf));
+    for (int i = 0; i < 40; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_TRUE(text.contains(numbers[i] + "员工" + numbers[i]));
+        EXPECT_TRUE(text.contains(withoutSpace(companies[i])));
+    }
 }
 
 TEST(EventReport, JournalThatDoesNotVerifySaysSoOnEveryPage) {
