@@ -1,5 +1,6 @@
 #include "dialogs/SetItem.h"
 
+#include "dialogs/AwardRangeDlg.h"
 #include "platform/ErrorGuard.h"
 #include "platform/MessageBox.h"
 #include "store/Statements.h"
@@ -80,6 +81,14 @@ TSetItemFrm::TSetItemFrm(Connection& connection, QWidget* parent)
     BitBtn2->setAutoDefault(false);
     connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
 
+    RangeButton = new QPushButton(QStringLiteral("可抽范围…"), this);
+    RangeButton->setObjectName(QStringLiteral("RangeButton"));
+    RangeButton->setAccessibleName(QStringLiteral("可抽范围"));
+    RangeButton->setGeometry(628, 440, 155, 36);
+    RangeButton->setAutoDefault(false);
+    connect(RangeButton, &QPushButton::clicked, this,
+            [this] { runGuarded([this] { RangeButtonClick(); }); });
+
     Actclose = new QAction(this);
     Actclose->setShortcut(QKeySequence(Qt::Key_Escape));
     Actclose->setShortcutContext(Qt::WindowShortcut);
@@ -88,6 +97,18 @@ TSetItemFrm::TSetItemFrm(Connection& connection, QWidget* parent)
 }
 
 TSetItemFrm::~TSetItemFrm() = default;
+
+void TSetItemFrm::RangeButtonClick() {
+    Connection& connection = ADOQuery2.connection();
+    TAwardRangeDlg dialog(awardrange::companies(connection), awardrange::departments(connection),
+                          range, this);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    range = dialog.chosen();
+    RangeButton->setText(range.limited()
+                             ? QStringLiteral("可抽范围（%1 项）").arg(range.rows.size())
+                             : QStringLiteral("可抽范围…"));
+}
 
 QLineEdit* TSetItemFrm::addEditor(const QString& caption, const QString& field, bool number,
                                   int column) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/Database.h"
+#include "store/AwardRange.h"
 
 #include <QDialog>
 
@@ -33,6 +34,10 @@ public:
     QLineEdit* DBEdit4; // iNumber
     QPushButton* BitBtn1;
     QPushButton* BitBtn2;
+    // 可抽范围: who may win the new item; the caller stores it with the item.
+    QPushButton* RangeButton;
+    AwardRange range;
+    void RangeButtonClick();
     QAction* Actclose;
 
     void BitBtn1Click();

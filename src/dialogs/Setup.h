@@ -7,6 +7,7 @@
 #include <memory>
 
 class QAction;
+class QCheckBox;
 class QFrame;
 class QGroupBox;
 class QLabel;
@@ -73,6 +74,7 @@ public:
     QProgressBar* ProgressBar1;
     QPushButton* Button5;
     QPushButton* BitBtn3;
+    QCheckBox* BatchAtOnce; // 大批量时一次显示全部, taken back on OK
     QPushButton* BitBtn1;
     QPushButton* BitBtn2;
     QFrame* Shape1;

@@ -30,6 +30,10 @@ constexpr int kRollingPauseMs = 50;
 constexpr int kLeastRollingMs = 800;
 constexpr int kSpinPauseMs = 10;
 constexpr int kWinnerPauseMs = 1000;
+// With the batch setting on, a draw of this many winners or more fixes them
+// one after another without spins or pauses; a smaller one keeps its pace,
+// as the hall follows each of its names.
+constexpr int kBatchLeast = 20;
 // Blanks and control characters at both ends, as the screen shows a value.
 QString trimmed(const QString& text) {
     qsizetype begin = 0;
@@ -86,11 +90,11 @@ void DrawEngine::reopenLists() {
 }
 
 void DrawEngine::takeCurrentItem() {
-    if (!qAwardItem.isOpen() || qAwardItem.isEmpty()) {
+    if (!qAwardItem.isOpen() || qAwardItem.isEmpty())
         clearCurrentItem();
-        return;
-    }
-    copyCurrentItem();
+    else
+        copyCurrentItem();
+    followItemRange(CurrentItemNo);
 }
 
 void DrawEngine::copyCurrentItem() {
@@ -158,6 +162,8 @@ void DrawEngine::runDraw() {
         showNotice(kEmptyPoolMessage);
         return;
     }
+    // Range rows another program wrote since the last draw count from now.
+    followItemRange(CurrentItemNo);
     Rolling = true;
     startSound(QStringLiteral("begin.wav"));
     // Once nobody in the pool may win there is nobody to roll: the fixing
@@ -196,6 +202,7 @@ void DrawEngine::DrawWinners(int itemRecNo) {
     // Set when the draw ended on a winner that could not be recorded; the
     // status line keeps saying so once the draw is over.
     QString failureStatus;
+    const bool atOnce = settings_.BatchAtOnce && PerDraw >= kBatchLeast;
     while (winnerIndex <= PerDraw) {
         startSound(QStringLiteral("begin.wav"));
         if (!Rolling)
@@ -207,7 +214,7 @@ void DrawEngine::DrawWinners(int itemRecNo) {
 
         // iTime + 1 spins, counted so that the largest iTime does not wrap.
         std::optional<Candidate> winner;
-        const int lastSpin = std::max(settings_.iTime, 0);
+        const int lastSpin = atOnce ? 0 : std::max(settings_.iTime, 0);
         for (int spin = 0;; ++spin) {
             winner = Spin();
             if (!winner || spin == lastSpin)
@@ -267,8 +274,10 @@ void DrawEngine::DrawWinners(int itemRecNo) {
         sounds_.close();
         // Nothing is painted during the pause; the audience must see the
         // winner before it.
-        screen_.showNow();
-        events_.sleep(kWinnerPauseMs);
+        if (!atOnce || winnerIndex == PerDraw) {
+            screen_.showNow();
+            events_.sleep(kWinnerPauseMs);
+        }
         if (winnerIndex == std::numeric_limits<int>::max())
             break;
         ++winnerIndex;

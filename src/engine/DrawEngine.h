@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/Database.h"
+#include "store/AwardRange.h"
 #include "store/Journal.h"
 
 #include <QString>
@@ -101,6 +102,11 @@ public:
     void reopenLists();
     // The person has won: out of the pool at once, whatever its size.
     void leavePool(const QString& number, const QString& company);
+    // The range of the item the pool was last filtered for (DrawRange.cpp):
+    // only the people it admits are in the pool.
+    AwardRange poolRange;
+    // Reads the item's range as stored now; the pool follows when it changed.
+    void followItemRange(int itemRecNo);
     // The idle status line for the current item.
     QString idleStatusText() const;
 
@@ -147,6 +153,8 @@ private:
     bool mayWin(const Candidate& person);
     // PoolKeys from the people found by the last rebuild and the lists.
     void filterPool();
+    // Marks the pool view's rows of people outside poolRange.
+    void excludeOutsideRange(std::vector<bool>& excluded) const;
     void dropPoolEntry(int index);
     std::optional<Candidate> whiteListWinner(int itemRecNo);
     bool currentItemHasPlaces(int itemRecNo);

@@ -182,6 +182,7 @@ void DrawEngine::LoadCurrentItem() {
         return;
     }
     copyCurrentItem();
+    followItemRange(CurrentItemNo);
     showStatus(QStringLiteral("现在抽取:") + CurItemName + QStringLiteral(", 奖品:") + CurPrize +
                QStringLiteral(", 共:") + QString::number(CurTotal) +
                QStringLiteral("人,准备抽取第:") + nextNumber(CurDrawn) + QStringLiteral("位."));

@@ -5,6 +5,7 @@
 #include "platform/ErrorGuard.h"
 #include "store/Settings.h"
 
+#include <QCheckBox>
 #include <QLineEdit>
 #include <QSpinBox>
 
@@ -35,6 +36,7 @@ void TStartFrm::ActSetupExecute() {
                 try {
                     settings.backSound = dialog.RzButtonEdit2->text();
                     settings.iTime = cycleCountFromText(dialog.RzSpinEdit1->cleanText());
+                    settings.BatchAtOnce = dialog.BatchAtOnce->isChecked();
                     WriteSettings(settings);
                     clearWinnerPanel();
                     RefreshScreen();

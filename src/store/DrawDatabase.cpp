@@ -3,6 +3,7 @@
 #include "platform/Database.h"
 #include "platform/MessageBox.h"
 #include "platform/ProgramDir.h"
+#include "store/AwardRange.h"
 #include "store/FailureText.h"
 #include "store/Journal.h"
 
@@ -74,6 +75,7 @@ create index AwardListPerson on AwardList (sNo, sCompcode);
 create index AwardListItem on AwardList (sTime);
 )"));
     journal::ensure(connection);
+    awardrange::ensure(connection);
 }
 
 bool ConnectDatabase(Connection& connection) {
@@ -84,6 +86,8 @@ bool ConnectDatabase(Connection& connection) {
         // A file from before the journal gains it now; without it no change
         // could be recorded, so a file that cannot gain it is not used.
         journal::ensure(connection);
+        // Likewise the prize items' ranges, kept in a table of their own.
+        awardrange::ensure(connection);
     } catch (const Error& e) {
         connection.close();
         MessageBox::show(QStringLiteral("错误信息"), failureText(e), MessageBox::Icon::Warning);

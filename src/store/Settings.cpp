@@ -123,6 +123,7 @@ constexpr Key kReadOrder[] = {
     number("LayoutWidth", &Settings::LayoutWidth, 0),
     number("LayoutHeight", &Settings::LayoutHeight, 0),
     text("DrawScreen", &Settings::DrawScreen, ""),
+    flag("BatchAtOnce", &Settings::BatchAtOnce, false),
 };
 
 // The order the settings are written in, by key name (each found above).
@@ -137,6 +138,7 @@ constexpr const char* kWriteOrder[] = {
     "gdNumer",       "gdShowCom",      "gdShowDept",    "NumberTop",    "buttonTop",
     "ShowX",         "ShowY",          "ShowW",         "ShowH",        "ShowR",
     "ShowNO",        "ShowDept",       "LayoutWidth",   "LayoutHeight", "DrawScreen",
+    "BatchAtOnce",
 };
 
 constexpr bool sameName(const char* a, const char* b) {

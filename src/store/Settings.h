@@ -52,6 +52,9 @@ struct Settings {
     // The screen the draw screen opens on: its name or its number from 1;
     // empty for the usual choice (the projector beside the laptop).
     QString DrawScreen;
+    // A draw of many winners fixes all of them in one step once the names
+    // have stopped rolling, each still recorded on its own (大批量时一次显示全部).
+    bool BatchAtOnce = false;
 };
 
 bool operator==(const Settings& a, const Settings& b);

@@ -172,7 +172,7 @@ TEST_F(SettingsTest, NewFileHoldsEveryKeyOnceInWriteOrder) {
         "IsBlank",       "PassWord",       "adTop",         "titleTop",     "gdTop",
         "gdNumer",       "gdShowCom",      "gdShowDept",    "NumberTop",    "buttonTop",
         "ShowX",         "ShowY",          "ShowW",         "ShowH",        "ShowR",
-        "ShowDept",      "LayoutWidth",    "LayoutHeight",  "DrawScreen",
+        "ShowDept",      "LayoutWidth",    "LayoutHeight",  "DrawScreen",   "BatchAtOnce",
     };
     EXPECT_EQ(keys, expected);
     EXPECT_TRUE(file.contains("\r\nshowNo=1\r\n"));
@@ -223,6 +223,7 @@ TEST_F(SettingsTest, EveryFieldReadsBackAsWritten) {
     settings.LayoutWidth = 1920;
     settings.LayoutHeight = 1080;
     settings.DrawScreen = "HDMI-1";
+    settings.BatchAtOnce = true;
     WriteSettings(settings);
     EXPECT_TRUE(read() == settings);
     EXPECT_TRUE(contents().contains("\r\nshowNo=0\r\n"));
