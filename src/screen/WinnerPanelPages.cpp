@@ -44,13 +44,11 @@ ClickLabel* WinnerPanelPages::add(const QStringList& lines, int perDraw, int pre
     label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     label->setAttribute(Qt::WA_TranslucentBackground);
     label->setText(lines.join(QLatin1Char('\n')));
-    label->setAccessibleName(lines.join(QLatin1Char(' ')));
-    style_(label);
     labels_.push_back(label);
     lines_.push_back(lines);
     perDraw_ = std::max({perDraw, int(labels_.size()), 1});
     preferredColumns_ = preferredColumns;
-    relayout(screenHeight);
+    relayout(screenHeight, int(labels_.size()) - 1);
     // The newest winner is always in view while the draw goes on.
     showPage(plan_.pageOf(int(labels_.size()) - 1));
     if (plan_.pages > 1)
@@ -70,7 +68,7 @@ void WinnerPanelPages::clear() {
     plan_ = WinnerPanelPlan();
 }
 
-void WinnerPanelPages::relayout(int screenHeight) {
+void WinnerPanelPages::relayout(int screenHeight, int from) {
     if (labels_.empty())
         return;
     int lineCount = 1;
@@ -83,9 +81,16 @@ void WinnerPanelPages::relayout(int screenHeight) {
     QLabel styled;
     style_(&styled);
     const int fontPixels = QFontInfo(styled.font()).pixelSize();
+    const WinnerPanelPlan before = plan_;
     plan_ = planWinnerPanel(panel_->width(), panel_->height(), perDraw_, lineCount, widest,
                             preferredColumns_, fontPixels, screenHeight);
-    for (int i = 0; i < int(labels_.size()); ++i)
+    // Labels already placed stay as they are while the grid does not change,
+    // so a draw of hundreds does not lay out every label for each winner.
+    const bool sameGrid = before.columns == plan_.columns && before.rows == plan_.rows &&
+                          before.perPage == plan_.perPage && before.cellWidth == plan_.cellWidth &&
+                          before.cellHeight == plan_.cellHeight &&
+                          before.glyphPixels == plan_.glyphPixels;
+    for (int i = sameGrid ? from : 0; i < int(labels_.size()); ++i)
         place(i);
     if (plan_.pages > 1 && !caption_) {
         caption_ = new QLabel(panel_);
@@ -107,6 +112,7 @@ void WinnerPanelPages::relayout(int screenHeight) {
 
 void WinnerPanelPages::place(int index) {
     ClickLabel* label = labels_[size_t(index)];
+    style_(label); // the settings' font and colour as they are now
     label->setGeometry(plan_.cellLeft(index), plan_.cellTop(index), plan_.cellWidth,
                        plan_.cellHeight);
     fitFont(label, lines_[size_t(index)], plan_.glyphPixels, plan_.cellWidth, plan_.cellHeight);

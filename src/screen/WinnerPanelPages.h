@@ -33,8 +33,10 @@ public:
     // as the draw goes on (unless a longer name needs wider cells).
     ClickLabel* add(const QStringList& lines, int perDraw, int preferredColumns, int screenHeight);
     void clear();
-    // Lays the labels out again for the panel's size now (a screen change).
-    void relayout(int screenHeight);
+    // Lays the labels out again for the panel's size and the settings' font
+    // now (a screen change, an edit of the panel); labels before `from` only
+    // when the grid changed.
+    void relayout(int screenHeight, int from = 0);
 
     const WinnerPanelPlan& plan() const { return plan_; }
     int page() const { return page_; }
