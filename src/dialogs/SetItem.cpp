@@ -1,5 +1,6 @@
 #include "dialogs/SetItem.h"
 
+#include "dialogs/AwardRangeDlg.h"
 #include "platform/Choosers.h"
 #include "platform/ErrorGuard.h"
 #include "platform/MessageBox.h"
@@ -86,7 +87,7 @@ TSetItemFrm::TSetItemFrm(Connection& connection, QWidget* parent)
     BitBtnPicture = new QPushButton(QStringLiteral("奖品图片…"), this);
     BitBtnPicture->setObjectName(QStringLiteral("BitBtnPicture"));
     BitBtnPicture->setAccessibleName(QStringLiteral("奖品图片"));
-    BitBtnPicture->setGeometry(628, 440, 155, 36);
+    BitBtnPicture->setGeometry(628, 435, 155, 23);
     BitBtnPicture->setAutoDefault(false);
     connect(BitBtnPicture, &QPushButton::clicked, this, [this] {
         runGuarded([this] {
@@ -101,6 +102,13 @@ TSetItemFrm::TSetItemFrm(Connection& connection, QWidget* parent)
             BitBtnPicture->setAccessibleDescription(chosenPicture_);
         });
     });
+    RangeButton = new QPushButton(QStringLiteral("可抽范围…"), this);
+    RangeButton->setObjectName(QStringLiteral("RangeButton"));
+    RangeButton->setAccessibleName(QStringLiteral("可抽范围"));
+    RangeButton->setGeometry(628, 459, 155, 23);
+    RangeButton->setAutoDefault(false);
+    connect(RangeButton, &QPushButton::clicked, this,
+            [this] { runGuarded([this] { RangeButtonClick(); }); });
 
     Actclose = new QAction(this);
     Actclose->setShortcut(QKeySequence(Qt::Key_Escape));
@@ -110,6 +118,18 @@ TSetItemFrm::TSetItemFrm(Connection& connection, QWidget* parent)
 }
 
 TSetItemFrm::~TSetItemFrm() = default;
+
+void TSetItemFrm::RangeButtonClick() {
+    Connection& connection = ADOQuery2.connection();
+    TAwardRangeDlg dialog(awardrange::companies(connection), awardrange::departments(connection),
+                          range, this);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    range = dialog.chosen();
+    RangeButton->setText(range.limited()
+                             ? QStringLiteral("可抽范围（%1 项）").arg(range.rows.size())
+                             : QStringLiteral("可抽范围…"));
+}
 
 QLineEdit* TSetItemFrm::addEditor(const QString& caption, const QString& field, bool number,
                                   int column) {

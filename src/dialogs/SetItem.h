@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/Database.h"
+#include "store/AwardRange.h"
 
 #include <QDialog>
 
@@ -35,6 +36,10 @@ public:
     QPushButton* BitBtn2;
     // 奖品图片: a picture for the new item, kept once the item is stored.
     QPushButton* BitBtnPicture;
+    // 可抽范围: who may win the new item; the caller stores it with the item.
+    QPushButton* RangeButton;
+    AwardRange range;
+    void RangeButtonClick();
     QAction* Actclose;
 
     // The picture the operator chose for the item; empty when none.

@@ -14,6 +14,7 @@
 #include "widgets/WholeNumberBox.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QFrame>
 #include <QGroupBox>
 #include <QLabel>
@@ -117,6 +118,10 @@ void TSetupFrm::buildControls() {
     Button5 = makeButton(this, "Button5", kMusicOff, {8, 364, 80, 26});
     BitBtn3 = makeButton(this, "BitBtn3", QStringLiteral("修改密码"), {92, 364, 80, 26});
     BitBtnPhotos = makeButton(this, "BitBtnPhotos", QStringLiteral("照片设置"), {176, 364, 80, 26});
+    BatchAtOnce = new QCheckBox(QStringLiteral("大批量时一次显示全部"), this);
+    BatchAtOnce->setObjectName(QStringLiteral("BatchAtOnce"));
+    BatchAtOnce->setAccessibleName(BatchAtOnce->text());
+    BatchAtOnce->setGeometry(262, 367, 168, 20);
     BitBtn1 = makeButton(this, "BitBtn1", QStringLiteral("确认"), {432, 364, 80, 26});
     BitBtn1->setDefault(true);
     BitBtn2 = makeButton(this, "BitBtn2", QStringLiteral("取消"), {516, 364, 80, 26});
@@ -240,6 +245,7 @@ void TSetupFrm::FormShow() {
     RzButtonEdit1->setText(settings_.backImage);
     RzButtonEdit2->setText(settings_.backSound);
     RzSpinEdit1->setValue(shownCycleCount(settings_.iTime));
+    BatchAtOnce->setChecked(settings_.BatchAtOnce);
     setup_.openData();
     showMusicSwitch();
     showSwitchState();

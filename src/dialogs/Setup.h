@@ -7,6 +7,7 @@
 #include <memory>
 
 class QAction;
+class QCheckBox;
 class QFrame;
 class QGroupBox;
 class QLabel;
@@ -75,6 +76,7 @@ public:
     QPushButton* Button5;
     QPushButton* BitBtn3;
     QPushButton* BitBtnPhotos; // 照片设置: the photo folder and the photo count
+    QCheckBox* BatchAtOnce;    // 大批量时一次显示全部, taken back on OK
     QPushButton* BitBtn1;
     QPushButton* BitBtn2;
     QFrame* Shape1;

@@ -44,6 +44,10 @@ constexpr int kWinnerPauseMs = 1000;
 constexpr int kRecordSliceMs = 10;
 constexpr int kTurnsBetweenTries = 10;
 constexpr int kTurnPauseMs = 2;
+// With the batch setting on, a draw of this many winners or more fixes them
+// one after another without spins or pauses; a smaller one keeps its pace,
+// as the hall follows each of its names.
+constexpr int kBatchLeast = 20;
 // Blanks and control characters at both ends, as the screen shows a value.
 QString trimmed(const QString& text) {
     qsizetype begin = 0;
@@ -106,11 +110,18 @@ void DrawEngine::reopenLists() {
 }
 
 void DrawEngine::takeCurrentItem() {
-    if (!qAwardItem.isOpen() || qAwardItem.isEmpty()) {
+    if (!qAwardItem.isOpen() || qAwardItem.isEmpty())
         clearCurrentItem();
-        return;
+    else
+        copyCurrentItem();
+    // Also run at the end of a draw whose winners are recorded: a failed
+    // read of the range must not turn into a box that hides that; runDraw
+    // reads it again first.
+    try {
+        followItemRange(CurrentItemNo);
+    } catch (const std::exception&) {
+        poolRangeKnown = false;
     }
-    copyCurrentItem();
 }
 
 void DrawEngine::copyCurrentItem() {
@@ -178,6 +189,8 @@ void DrawEngine::runDraw() {
         showNotice(kEmptyPoolMessage);
         return;
     }
+    // Range rows another program wrote since the last draw count from now.
+    followItemRange(CurrentItemNo);
     Rolling = true;
     startSound(QStringLiteral("begin.wav"));
     // Once nobody in the pool may win there is nobody to roll: the fixing
@@ -226,19 +239,23 @@ void DrawEngine::DrawWinners(int itemRecNo) {
     // saying whether that winner was recorded once the draw is over.
     QString failureStatus;
     bool told = false;
+    const bool atOnce = settings_.BatchAtOnce && PerDraw >= kBatchLeast;
     while (winnerIndex <= PerDraw) {
         startSound(QStringLiteral("begin.wav"));
         if (!Rolling)
             break;
-        const Fixed fixed = fixWinner(itemRecNo, failureStatus, told);
+        const Fixed fixed = fixWinner(itemRecNo, atOnce, failureStatus, told);
         if (fixed == Fixed::Again)
             continue;
         if (fixed == Fixed::End)
             break;
         sounds_.close();
-        // The audience sees the winner at once, before the pause.
-        screen_.showNow();
-        events_.sleep(kWinnerPauseMs);
+        // The audience sees the winner at once, before the pause; a batch
+        // fixed at once pauses only after its last winner.
+        if (!atOnce || winnerIndex == PerDraw) {
+            screen_.showNow();
+            events_.sleep(kWinnerPauseMs);
+        }
         if (winnerIndex == std::numeric_limits<int>::max())
             break;
         ++winnerIndex;
@@ -261,7 +278,8 @@ void DrawEngine::DrawWinners(int itemRecNo) {
     StopRequested = false;
 }
 
-DrawEngine::Fixed DrawEngine::fixWinner(int itemRecNo, QString& failureStatus, bool& told) {
+DrawEngine::Fixed DrawEngine::fixWinner(int itemRecNo, bool atOnce, QString& failureStatus,
+                                        bool& told) {
     std::optional<Candidate> winner;
     bool fromWhiteList = false;
     recordUnverified_ = false;
@@ -281,7 +299,8 @@ DrawEngine::Fixed DrawEngine::fixWinner(int itemRecNo, QString& failureStatus, b
 
         // iTime + 1 spins, iTime kept to what the settings dialog offers.
         // A close (Esc) cuts them short: the one spinning then is fixed.
-        const int lastSpin = shownCycleCount(settings_.iTime);
+        // A batch fixed at once spins once.
+        const int lastSpin = atOnce ? 0 : shownCycleCount(settings_.iTime);
         for (int spin = 0;; ++spin) {
             winner = Spin();
             if (!winner || spin == lastSpin || !Rolling)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/Database.h"
+#include "store/AwardRange.h"
 #include "store/Journal.h"
 
 #include <QString>
@@ -105,6 +106,14 @@ public:
     void reopenLists();
     // The person has won: out of the pool at once, whatever its size.
     void leavePool(const QString& number, const QString& company);
+    // The range of the item the pool was last filtered for (DrawRange.cpp):
+    // only the people it admits are in the pool.
+    AwardRange poolRange;
+    // False after the range could not be read: the next draw reads it
+    // before anybody rolls, and a fault then stops that draw.
+    bool poolRangeKnown = true;
+    // Reads the item's range as stored now; the pool follows when it changed.
+    void followItemRange(int itemRecNo);
     // The idle status line for the current item.
     QString idleStatusText() const;
 
@@ -149,7 +158,7 @@ private:
     // way ends in what the file holds: recorded and shown, not recorded and
     // said so, or unknown and said so. `told` is set once a box has told
     // the operator how the draw ended.
-    Fixed fixWinner(int itemRecNo, QString& failureStatus, bool& told);
+    Fixed fixWinner(int itemRecNo, bool atOnce, QString& failureStatus, bool& told);
     // RecordWinner, tried again in short slices while another program holds
     // the file, the window answering in between; each try is one whole
     // transaction, so the order of records and their wholeness stay.
@@ -166,6 +175,8 @@ private:
     bool mayWin(const Candidate& person);
     // PoolKeys from the people found by the last rebuild and the lists.
     void filterPool();
+    // Marks the pool view's rows of people outside poolRange.
+    void excludeOutsideRange(std::vector<bool>& excluded) const;
     void dropPoolEntry(int index);
     std::optional<Candidate> whiteListWinner(int itemRecNo);
     bool currentItemHasPlaces(int itemRecNo);

@@ -89,6 +89,7 @@ void DrawEngine::filterPool() {
     Query white(connection_, sql::selectWhiteList());
     white.open();
     exclude(white, QStringLiteral("sNo"), QStringLiteral("sCompCode"));
+    excludeOutsideRange(excluded);
 
     const int recNo = qEmpNoList.fieldIndex(QStringLiteral("RecNo"));
     poolSlot_.assign(size_t(rows), -1);

@@ -191,6 +191,12 @@ void DrawEngine::LoadCurrentItem() {
         return;
     }
     copyCurrentItem();
+    // As in takeCurrentItem: the next draw reads a range that failed now.
+    try {
+        followItemRange(CurrentItemNo);
+    } catch (const std::exception&) {
+        poolRangeKnown = false;
+    }
     showStatus(QStringLiteral("现在抽取:") + CurItemName + QStringLiteral(", 奖品:") + CurPrize +
                QStringLiteral(", 共:") + QString::number(CurTotal) +
                QStringLiteral("人,准备抽取第:") + nextNumber(CurDrawn) + QStringLiteral("位."));

@@ -1,32 +1,103 @@
 #include "engine/WinnerPanelLayout.h"
 
-#include "store/Settings.h"
-
 #include <algorithm>
+#include <cmath>
 
 namespace tombolix {
 
 namespace {
 constexpr int kMargin = 20;
 constexpr int kGap = 5;
+// A line of text needs this many glyph heights, and a glyph this much of its
+// ems in width, with the font's own spacing.
+constexpr double kLineHeight = 1.35;
+constexpr double kEmWidth = 1.08;
+constexpr double kPageCaptionHeight = 1.6; // glyphs
+
+int cellSpan(int space, int count) {
+    return std::max((space - 2 * kMargin - (count - 1) * kGap) / count, 1);
+}
+
+int glyphFor(int cellWidth, int cellHeight, int lines, double ems, int fontPixels) {
+    const int byHeight = int(cellHeight / (lines * kLineHeight));
+    const int byWidth = int(cellWidth / (ems * kEmWidth));
+    return std::max(std::min({fontPixels, byHeight, byWidth}), 1);
+}
+
+// The columns giving the largest glyph for `winners` labels on one page.
+WinnerPanelPlan bestGrid(int width, int height, int winners, int lines, double ems,
+                         int preferredColumns, int fontPixels) {
+    WinnerPanelPlan best;
+    best.glyphPixels = 0;
+    for (int columns = 1; columns <= winners; ++columns) {
+        const int rows = (winners + columns - 1) / columns;
+        const int cellWidth = cellSpan(width, columns);
+        const int cellHeight = cellSpan(height, rows);
+        const int glyph = glyphFor(cellWidth, cellHeight, lines, ems, fontPixels);
+        const bool better =
+            glyph > best.glyphPixels ||
+            (glyph == best.glyphPixels &&
+             std::abs(columns - preferredColumns) < std::abs(best.columns - preferredColumns));
+        if (better) {
+            best.columns = columns;
+            best.rows = rows;
+            best.cellWidth = cellWidth;
+            best.cellHeight = cellHeight;
+            best.glyphPixels = glyph;
+        }
+    }
+    best.perPage = winners;
+    return best;
+}
 } // namespace
 
-WinnerLabelLayout winnerLabelGeometry(int panelWidth, int panelHeight, int perRow, int perDraw,
-                                      int winnerIndex) {
-    WinnerLabelLayout layout;
-    const int columns = std::max(perRow, 1);
-    const int winners = std::max(perDraw, 1);
-    layout.objectName = QStringLiteral("Lab") + QString::number(winnerIndex);
-    layout.columns = columns;
-    layout.rows = winners / columns + (winners % columns != 0 ? 1 : 0);
-    // Real divisions cut toward zero, as the panel has always been laid out.
-    layout.height = std::max(int(double(panelHeight) / layout.rows - 2 * kGap), 1);
-    layout.width = std::max(int(double(panelWidth) / columns - 2 * kGap), 1);
-    const int row = (winnerIndex - 1) / columns;
-    const int column = (winnerIndex - 1) % columns;
-    layout.top = (layout.height + kGap) * row + kMargin;
-    layout.left = (layout.width + kGap) * column + kMargin;
-    return layout;
+int WinnerPanelPlan::cellLeft(int index) const {
+    return kMargin + (index % perPage % columns) * (cellWidth + kGap);
+}
+
+int WinnerPanelPlan::cellTop(int index) const {
+    return kMargin + (index % perPage / columns) * (cellHeight + kGap);
+}
+
+int leastGlyphPixels(int screenHeight) {
+    return int(std::ceil(std::max(screenHeight, 0) * 0.022));
+}
+
+double textEms(const QString& line) {
+    double ems = 0;
+    for (const QChar c : line)
+        ems += c.unicode() < 0x2E80 ? 0.6 : 1.0;
+    return ems;
+}
+
+WinnerPanelPlan planWinnerPanel(int panelWidth, int panelHeight, int winners, int lines,
+                                double widestEms, int preferredColumns, int fontPixels,
+                                int screenHeight) {
+    winners = std::max(winners, 1);
+    lines = std::max(lines, 1);
+    const double ems = std::max(widestEms, 1.0);
+    fontPixels = std::max(fontPixels, 1);
+    const int least = std::min(fontPixels, leastGlyphPixels(screenHeight));
+    WinnerPanelPlan plan = bestGrid(panelWidth, panelHeight, winners, lines, ems,
+                                    std::max(preferredColumns, 1), fontPixels);
+    if (plan.glyphPixels >= least)
+        return plan;
+    // Pages: as many labels as the least glyph leaves room for, then shared
+    // out evenly, so the last page is not a lone name.
+    const int caption = int(std::ceil(least * kPageCaptionHeight));
+    const int height = std::max(panelHeight - caption, 1);
+    const int cellWidth = int(std::ceil(ems * kEmWidth * least));
+    const int cellHeight = int(std::ceil(lines * kLineHeight * least));
+    const int columns = std::max((panelWidth - 2 * kMargin + kGap) / (cellWidth + kGap), 1);
+    const int rows = std::max((height - 2 * kMargin + kGap) / (cellHeight + kGap), 1);
+    const int pages = (winners + columns * rows - 1) / (columns * rows);
+    const int perPage = (winners + pages - 1) / pages;
+    plan = bestGrid(panelWidth, height, perPage, lines, ems, std::max(preferredColumns, 1),
+                    fontPixels);
+    plan.glyphPixels = std::max(plan.glyphPixels, least);
+    plan.pages = (winners + perPage - 1) / perPage;
+    plan.captionHeight = plan.pages > 1 ? caption : 0;
+    return plan;
 }
 
 QStringList winnerLabelLines(const QString& number, const QString& name, const QString& department,
@@ -37,15 +108,6 @@ QStringList winnerLabelLines(const QString& number, const QString& name, const Q
     if (showNumber)
         lines << QLatin1Char('(') + number + QLatin1Char(')');
     return lines;
-}
-
-WinnerLabelLayout winnerLabelLayout(const Settings& settings, int panelWidth, int panelHeight,
-                                    const QString& number, const QString& name, int perDraw,
-                                    int winnerIndex, const QString& department) {
-    WinnerLabelLayout layout =
-        winnerLabelGeometry(panelWidth, panelHeight, settings.ShowR, perDraw, winnerIndex);
-    layout.lines = winnerLabelLines(number, name, department, settings.ShowDept, settings.ShowNO);
-    return layout;
 }
 
 } // namespace tombolix

@@ -5,36 +5,47 @@
 
 namespace tombolix {
 
-struct Settings;
-
-// Where one winner label stands inside the winner panel and what it says.
-// The panel is a grid of `perRow` columns with as many rows as one draw's
-// winners need; labels are 5 pixels apart and start 20 pixels in.
-struct WinnerLabelLayout {
-    QString objectName; // "Lab" + winner index
-    int rows = 0;
-    int columns = 0;
-    int left = 0;
-    int top = 0;
-    int width = 0;
-    int height = 0;
-    QStringList lines; // name, then "(department)", then "(number)"
-
-    QString text() const { return lines.join(QLatin1Char('\n')); }
-};
-
-// The geometry alone. perRow below 1 counts as 1 and perDraw below 1 as 1, so
-// a hand-edited settings file cannot divide by zero; a label never gets
-// less than one pixel either way.
-WinnerLabelLayout winnerLabelGeometry(int panelWidth, int panelHeight, int perRow, int perDraw,
-                                      int winnerIndex);
-
+// A winner label's lines: name, then "(department)", then "(number)".
 QStringList winnerLabelLines(const QString& number, const QString& name, const QString& department,
                              bool showDepartment, bool showNumber);
 
-// Both, from the settings ShowR, ShowDept and ShowNO.
-WinnerLabelLayout winnerLabelLayout(const Settings& settings, int panelWidth, int panelHeight,
-                                    const QString& number, const QString& name, int perDraw,
-                                    int winnerIndex, const QString& department);
+// How a draw's winners share the panel when each name is to be read whole
+// from the back of a hall: the columns and the glyph size fitted to the
+// number of names, and pages when even the least glyph leaves too little room.
+struct WinnerPanelPlan {
+    int columns = 1; // per page
+    int rows = 1;    // per page
+    int perPage = 1;
+    int pages = 1;
+    int cellWidth = 1;
+    int cellHeight = 1;
+    int glyphPixels = 1;
+    // The strip at the panel's foot that tells the page ("第 1/3 页"); 0 on
+    // a single page.
+    int captionHeight = 0;
+
+    int pageOf(int index) const { return index / perPage; } // index from 0
+    // The cell of the winner at `index` (from 0), within its page.
+    int cellLeft(int index) const;
+    int cellTop(int index) const;
+};
+
+// The least glyph a winner's name gets on a projector: 2.2% of the screen's
+// height, rounded up.
+int leastGlyphPixels(int screenHeight);
+
+// A line's width in ems of its font: a Chinese character takes one, the
+// narrower Latin letters, digits and brackets 0.6.
+double textEms(const QString& line);
+
+// The panel of panelWidth x panelHeight pixels for `winners` labels of
+// `lines` lines, the widest line `widestEms` wide. fontPixels is the glyph
+// the settings give, never exceeded; the least glyph is that of
+// leastGlyphPixels, or fontPixels when the settings ask for less.
+// preferredColumns (the settings' ShowR) is kept whenever it gives the
+// largest glyph.
+WinnerPanelPlan planWinnerPanel(int panelWidth, int panelHeight, int winners, int lines,
+                                double widestEms, int preferredColumns, int fontPixels,
+                                int screenHeight);
 
 } // namespace tombolix

@@ -5,6 +5,7 @@
 #include "platform/ErrorGuard.h"
 #include "screen/ScreenPictures.h"
 #include "screen/StartFrm.h"
+#include "store/AwardRange.h"
 
 namespace tombolix {
 
@@ -15,9 +16,16 @@ void TStartFrm::ActSetItemExecute() {
         dialog.ADOQuery2.append();
         if (dialog.exec() != QDialog::Accepted)
             return; // the appended record goes with the dialog
+        // The item and its range are stored together: an item meant for some
+        // must never stand open to everyone.
+        Transaction transaction(connection());
         const DataSet::State state = dialog.ADOQuery2.state();
         if (state == DataSet::State::Edit || state == DataSet::State::Insert)
             dialog.ADOQuery2.post();
+        if (dialog.range.limited())
+            awardrange::write(connection(), dialog.ADOQuery2.asInteger(QStringLiteral("RecNo")),
+                              dialog.range);
+        transaction.commit();
         engine_->LoadCurrentItem();
         // The item is stored; a picture that cannot be kept is told and
         // leaves the item as it is.

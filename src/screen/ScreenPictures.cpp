@@ -77,26 +77,34 @@ void ScreenPictures::winnerFixed(const QString& number, const QString& company,
     photo_->raise();
 }
 
+namespace {
+
+// The card's place in its label: what the name's lines leave of the cell,
+// right above the name, which stands at the cell's foot; empty when too
+// small for a face.
+QRect cardPlace(const QLabel* label) {
+    const int textHeight = label->sizeHint().height();
+    const int side = std::min(label->width(), label->height() - textHeight - 4);
+    if (side < layout::kSmallestSide)
+        return {};
+    return {(label->width() - side) / 2, label->height() - textHeight - 4 - side, side, side};
+}
+
+} // namespace
+
 void ScreenPictures::addPanelCard(QLabel* label, const QString& name) {
     card_.clear();
     if (!photosInUse_ || !screen_.settings.ShowPhotos)
         return;
-    // The card takes what the name's lines leave of the cell.
-    const QRect cell = label->geometry();
-    const int textHeight = label->sizeHint().height();
-    const int side = std::min(cell.width(), cell.height() - textHeight - 4);
-    if (side < layout::kSmallestSide)
+    const QRect place = cardPlace(label);
+    if (place.isEmpty())
         return;
     label->setAlignment(Qt::AlignHCenter | Qt::AlignBottom);
-    auto* card = new PhotoFrame(label->parentWidget());
+    // The label's child, so it is on the label's page and goes with it.
+    auto* card = new PhotoFrame(label);
     card->setObjectName(label->objectName() + QStringLiteral("Photo"));
     card->setShape(PhotoFrame::shapeFromSetting(screen_.settings.PhotoShape));
-    // Right above the name, which stands at the cell's foot.
-    const QRect place(cell.x() + (cell.width() - side) / 2,
-                      cell.y() + cell.height() - textHeight - 4 - side, side, side);
     card->setGeometry(place);
-    // Scaled again with the panel's labels when the screen changes.
-    card->setProperty("layoutRect", screen_.layoutScale().toLayout(place));
     card->showInitial(name, photoName(name));
     card->show();
     card_ = card;
@@ -104,6 +112,16 @@ void ScreenPictures::addPanelCard(QLabel* label, const QString& name) {
         card->showPicture(photo_->picture().scaled(card->size(), Qt::KeepAspectRatioByExpanding,
                                                    Qt::SmoothTransformation),
                           photoName(name));
+}
+
+void ScreenPictures::placePanelCard(QLabel* label) {
+    auto* card = label->findChild<PhotoFrame*>(QString(), Qt::FindDirectChildrenOnly);
+    if (!card)
+        return;
+    const QRect place = cardPlace(label);
+    card->setVisible(!place.isEmpty());
+    if (!place.isEmpty())
+        card->setGeometry(place);
 }
 
 void ScreenPictures::showCurrentPrize() {

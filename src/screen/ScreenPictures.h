@@ -40,8 +40,12 @@ public:
     void winnerFixed(const QString& number, const QString& company, const QString& name);
     // With the winner panel's photos on: a small card with the winner's
     // photo in the upper part of their label's cell, the name below it.
-    // The card is the panel's like the label, and goes with it.
+    // The card is the label's child: it is on the label's page and goes
+    // with it.
     void addPanelCard(QLabel* label, const QString& name);
+    // The label was laid out anew: its card follows the cell, hidden while
+    // the cell leaves no room for it.
+    void placePanelCard(QLabel* label);
     // The current item may have changed: its picture, or nothing.
     void showCurrentPrize();
     // A prize item's picture was put in the prize folder: read it anew.

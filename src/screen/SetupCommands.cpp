@@ -6,6 +6,7 @@
 #include "screen/ScreenPictures.h"
 #include "store/Settings.h"
 
+#include <QCheckBox>
 #include <QLineEdit>
 #include <QSpinBox>
 
@@ -36,6 +37,7 @@ void TStartFrm::ActSetupExecute() {
                 try {
                     settings.backSound = dialog.RzButtonEdit2->text();
                     settings.iTime = cycleCountFromText(dialog.RzSpinEdit1->cleanText());
+                    settings.BatchAtOnce = dialog.BatchAtOnce->isChecked();
                     WriteSettings(settings);
                     clearWinnerPanel();
                     RefreshScreen();

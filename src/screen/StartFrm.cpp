@@ -8,6 +8,7 @@
 #include "screen/HeldKeys.h"
 #include "screen/PasswordBox.h"
 #include "screen/ScreenPictures.h"
+#include "screen/WinnerPanelPages.h"
 #include "store/DrawDatabase.h"
 #include "widgets/Colors.h"
 #include "widgets/QtMediaPlayer.h"
@@ -103,6 +104,10 @@ void TStartFrm::buildComponents() {
     RzPanel1->setGeometry(56, 56, 489, 313);
     RzPanel1->setAccessibleName(QStringLiteral("中奖区"));
     connect(RzPanel1, &ClickFrame::doubleClicked, this, &TStartFrm::RzPanel1DblClick);
+    winnerPages_ = new WinnerPanelPages(RzPanel1, [this](QWidget* label) {
+        applyFont(label, settings.AdFontName2, settings.AdFontColor2, settings.AdFontSize2);
+    });
+    winnerPages_->setOnPlaced([this](ClickLabel* label) { pictures->placePanelCard(label); });
 
     rpbuttom = new ClickFrame(this);
     rpbuttom->setObjectName(QStringLiteral("rpbuttom"));
@@ -319,38 +324,22 @@ void TStartFrm::setDrawCommandsEnabled(bool enabled) {
 
 void TStartFrm::clearWinnerPanel() {
     pictures->rolling();
-    const auto children = RzPanel1->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
-    for (auto it = children.rbegin(); it != children.rend(); ++it)
-        delete *it;
+    winnerPages_->clear();
 }
 
 void TStartFrm::addWinnerLabel(const QString& number, const QString& name, int perDraw,
                                int winnerIndex, const QString& department) {
-    // Laid out in the layout's pixels, so the labels scale with the panel
-    // and can be scaled again when the screen changes.
-    const WinnerLabelLayout cell =
-        winnerLabelLayout(settings, scale_.toLayout(RzPanel1->width(), settings.ShowW),
-                          scale_.toLayout(RzPanel1->height(), settings.ShowH), number, name,
-                          perDraw, winnerIndex, department);
-    const QRect layoutRect(cell.left, cell.top, cell.width, cell.height);
-    auto* label = new ClickLabel(RzPanel1);
-    label->setObjectName(cell.objectName);
-    label->setTextFormat(Qt::PlainText);
-    label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    label->setAttribute(Qt::WA_TranslucentBackground);
-    applyFont(label, settings.AdFontName2, settings.AdFontColor2, settings.AdFontSize2);
-    label->setProperty(kLayoutRect, layoutRect);
-    label->setGeometry(scale_.toScreen(layoutRect));
-    label->setText(cell.text());
+    ClickLabel* label = winnerPages_->add(
+        winnerLabelLines(number, name, department, settings.ShowDept, settings.ShowNO), perDraw,
+        settings.ShowR, ScreenHeight);
+    label->setObjectName(QStringLiteral("Lab") + QString::number(winnerIndex));
     connect(label, &ClickLabel::doubleClicked, this, &TStartFrm::RzPanel1DblClick);
-    label->show();
 }
 
 void TStartFrm::winnerFixed(const QString& number, const QString& company, const QString& name) {
     pictures->winnerFixed(number, company, name);
-    const auto labels = RzPanel1->findChildren<ClickLabel*>(QString(), Qt::FindDirectChildrenOnly);
-    if (!labels.isEmpty())
-        pictures->addPanelCard(labels.last(), name);
+    if (!winnerPages_->labels().empty())
+        pictures->addPanelCard(winnerPages_->labels().back(), name);
 }
 
 void TStartFrm::RzPanel1DblClick() {

@@ -22,6 +22,7 @@ class ClickFrame;
 class StretchedBackground;
 class PasswordBox;
 class ScreenPictures;
+class WinnerPanelPages;
 
 // What the draw screen plays sounds on and how it waits; the program gives
 // the real ones, a test its own.
@@ -109,6 +110,7 @@ public:
     ScreenPictures* pictures;
     QGroupBox* gbPhoto;
     QGroupBox* gbPrize;
+    WinnerPanelPages& winnerPages() { return *winnerPages_; }
 
     QAction* ActClose;
     QAction* ActStart;
@@ -184,8 +186,7 @@ private:
     StartFrmServices services_;
     Connection ADOConnection1;
     std::unique_ptr<DrawEngine> engine_;
-    // A winner label's place in the layout's pixels, kept on the label.
-    static constexpr const char* kLayoutRect = "layoutRect";
+    WinnerPanelPages* winnerPages_; // the labels in RzPanel1
     bool closeAfterDraw_ = false;
     layout::Scale scale_;
     QSize firstScreenSize_; // the layout's size for a file that records none

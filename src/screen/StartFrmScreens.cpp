@@ -4,6 +4,7 @@
 #include "platform/ErrorGuard.h"
 #include "screen/ScreenPictures.h"
 #include "screen/StartFrm.h"
+#include "screen/WinnerPanelPages.h"
 #include "widgets/ScreenWidgets.h"
 
 #include <QApplication>
@@ -109,8 +110,7 @@ void TStartFrm::applyLayoutFonts() {
     applyFont(EmpName, settings.AdFontName1, settings.AdFontColor1, settings.AdFontSize1);
     applyFont(number1, settings.gdFontName, settings.gdFontColor, settings.gdFontSize);
     applyFont(descs, settings.AdFontName, settings.AdFontColor, settings.AdFontSize);
-    for (QWidget* label : RzPanel1->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
-        applyFont(label, settings.AdFontName2, settings.AdFontColor2, settings.AdFontSize2);
+    winnerPages_->relayout(ScreenHeight);
 }
 
 double TStartFrm::screenPoints(double layoutPoints) const {
@@ -184,8 +184,7 @@ void TStartFrm::placeElements() {
     RzPanel1->setGeometry(layout::rectOnScreen(
         scale_.toScreen(QRect(settings.ShowX, settings.ShowY, settings.ShowW, settings.ShowH)),
         screenSize));
-    for (QWidget* label : RzPanel1->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
-        label->setGeometry(scale_.toScreen(label->property(kLayoutRect).toRect()));
+    winnerPages_->relayout(ScreenHeight);
     placeFingerprint();
     pictures->place();
 }

@@ -4,6 +4,7 @@
 #include "platform/FolderAdvice.h"
 #include "platform/MessageBox.h"
 #include "platform/ProgramDir.h"
+#include "store/AwardRange.h"
 #include "store/FailureText.h"
 #include "store/Journal.h"
 #include "store/JournalAnchor.h"
@@ -76,6 +77,7 @@ create index AwardListPerson on AwardList (sNo, sCompcode);
 create index AwardListItem on AwardList (sTime);
 )"));
     journal::ensure(connection);
+    awardrange::ensure(connection);
 }
 
 bool ConnectDatabase(Connection& connection, QString* failure) {
@@ -94,6 +96,8 @@ bool ConnectDatabase(Connection& connection, QString* failure) {
         // A file from before the journal gains it now; without it no change
         // could be recorded, so a file that cannot gain it is not used.
         journal::ensure(connection);
+        // Likewise the prize items' ranges, kept in a table of their own.
+        awardrange::ensure(connection);
     } catch (const Error& e) {
         connection.close();
         if (failure)

@@ -139,6 +139,7 @@ constexpr Key kReadOrder[] = {
     number("PrizeY", &Settings::PrizeY, 100),
     number("PrizeW", &Settings::PrizeW, 240),
     number("PrizeH", &Settings::PrizeH, 240),
+    flag("BatchAtOnce", &Settings::BatchAtOnce, false),
 };
 
 // The order the settings are written in, by key name (each found above).
@@ -156,7 +157,7 @@ constexpr const char* kWriteOrder[] = {
     "fpFontName",    "fpFontColor",    "fpFontSize",    "fpLeft",       "fpTop",
     "PhotoFolder",   "PhotoX",         "PhotoY",        "PhotoW",       "PhotoH",
     "PhotoShape",    "ShowPhotos",     "PrizeX",        "PrizeY",       "PrizeW",
-    "PrizeH",
+    "PrizeH",        "BatchAtOnce",
 };
 
 constexpr bool sameName(const char* a, const char* b) {

@@ -76,6 +76,9 @@ struct Settings {
     int PrizeY = 0;
     int PrizeW = 0;
     int PrizeH = 0;
+    // A draw of many winners fixes all of them in one step once the names
+    // have stopped rolling, each still recorded on its own (大批量时一次显示全部).
+    bool BatchAtOnce = false;
 };
 
 bool operator==(const Settings& a, const Settings& b);

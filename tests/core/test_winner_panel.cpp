@@ -1,6 +1,5 @@
-// Where a winner label stands in the winner panel and what it says.
+// How a draw's winners share the winner panel and what each label says.
 #include "engine/WinnerPanelLayout.h"
-#include "store/Settings.h"
 
 #include <gtest/gtest.h>
 
@@ -8,30 +7,69 @@ using namespace tombolix;
 
 namespace {
 
-TEST(WinnerPanel, LabelsFillAGridSizedForTheDrawsWinners) {
+TEST(WinnerPanel, ColumnsGlyphsAndPagesFollowTheNumberOfNames) {
     struct Case {
         const char* what;
-        int perRow, perDraw, index, panelWidth, panelHeight;
-        int rows, height, width, left, top;
+        int panelWidth, panelHeight, winners, lines;
+        double ems;
+        int preferredColumns, fontPixels, screenHeight;
+        int columns, pages, glyph; // glyph 0: at least the least glyph, below the font
     } cases[] = {
-        {"fifth of five, four to a row", 4, 5, 5, 489, 313, 2, 146, 112, 20, 171},
-        {"eighth of eight fills two rows exactly", 4, 8, 8, 489, 313, 2, 146, 112, 371, 171},
-        {"first of three with one place left", 4, 3, 1, 489, 313, 1, 303, 112, 20, 20},
-        {"one to a row", 1, 3, 2, 489, 313, 3, 94, 479, 20, 119},
-        {"no columns set counts as one", 0, 2, 2, 489, 313, 2, 146, 479, 20, 171},
-        {"a panel too small still gives a pixel", 4, 4, 1, 20, 5, 1, 1, 1, 20, 20},
+        {"a few names keep the set columns and font", 1200, 500, 5, 2, 4, 4, 37, 1080, 4, 1, 37},
+        {"one name alone", 1200, 500, 1, 1, 3, 4, 37, 1080, 1, 1, 37},
+        {"50 names shrink the font but stay on one page", 1800, 800, 50, 1, 4, 4, 37, 1080, 0, 1,
+         0},
+        {"100 names", 1800, 800, 100, 1, 4, 4, 37, 1080, 0, 1, 0},
+        {"200 names page at 1080", 1800, 800, 200, 2, 4, 4, 37, 1080, 0, 2, 0},
+        {"450 names page", 1800, 800, 450, 2, 4, 4, 37, 1080, 0, 0, 0},
+        {"200 names at 720", 1200, 500, 200, 2, 4, 4, 37, 720, 0, 0, 0},
+        {"a long name widens the cells", 1200, 500, 10, 1, 12, 4, 37, 1080, 0, 1, 0},
+        {"a font set smaller than the floor is kept", 1200, 500, 5, 1, 4, 4, 10, 1080, 4, 1, 10},
+        {"a panel too small for one label still has one page per name", 30, 20, 3, 3, 4, 4, 37,
+         1080, 1, 3, 24},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const WinnerLabelLayout l =
-            winnerLabelGeometry(c.panelWidth, c.panelHeight, c.perRow, c.perDraw, c.index);
-        EXPECT_EQ(l.rows, c.rows);
-        EXPECT_EQ(l.height, c.height);
-        EXPECT_EQ(l.width, c.width);
-        EXPECT_EQ(l.left, c.left);
-        EXPECT_EQ(l.top, c.top);
-        EXPECT_EQ(l.objectName, QStringLiteral("Lab%1").arg(c.index));
+        const WinnerPanelPlan p =
+            planWinnerPanel(c.panelWidth, c.panelHeight, c.winners, c.lines, c.ems,
+                            c.preferredColumns, c.fontPixels, c.screenHeight);
+        const int least = std::min(c.fontPixels, leastGlyphPixels(c.screenHeight));
+        if (c.columns) {
+            EXPECT_EQ(p.columns, c.columns);
+        }
+        if (c.pages) {
+            EXPECT_EQ(p.pages, c.pages);
+        } else {
+            EXPECT_GT(p.pages, 1);
+        }
+        if (c.glyph) {
+            EXPECT_EQ(p.glyphPixels, c.glyph);
+        }
+        EXPECT_GE(p.glyphPixels, least);
+        EXPECT_LE(p.glyphPixels, std::max(c.fontPixels, least));
+        // Every name has a cell, each page holds its share, and every cell
+        // of a page lies inside the panel above the page caption.
+        EXPECT_GE(p.perPage * p.pages, c.winners);
+        EXPECT_LE(p.perPage, p.columns * p.rows);
+        EXPECT_EQ(p.captionHeight > 0, p.pages > 1);
+        if (c.panelWidth > 100) {
+            const int last = p.perPage - 1;
+            EXPECT_LE(p.cellLeft(p.columns - 1) + p.cellWidth, c.panelWidth);
+            EXPECT_LE(p.cellTop(last) + p.cellHeight, c.panelHeight - p.captionHeight);
+            // The glyph fits the cell: lines in height, the widest in width.
+            EXPECT_GE(p.cellHeight, int(p.glyphPixels * 1.35 * c.lines));
+            EXPECT_GE(p.cellWidth, int(p.glyphPixels * 1.08 * c.ems));
+        }
+        EXPECT_EQ(p.pageOf(c.winners - 1), p.pages - 1);
     }
+}
+
+TEST(WinnerPanel, LeastGlyphAndWidths) {
+    EXPECT_EQ(leastGlyphPixels(1080), 24); // 23.76 rounded up
+    EXPECT_EQ(leastGlyphPixels(720), 16);
+    EXPECT_EQ(leastGlyphPixels(0), 0);
+    EXPECT_DOUBLE_EQ(textEms("张三丰"), 3.0);
+    EXPECT_DOUBLE_EQ(textEms("(0042)"), 3.6);
 }
 
 TEST(WinnerPanel, DepartmentLineComesBeforeNumberLine) {
@@ -46,17 +84,6 @@ TEST(WinnerPanel, DepartmentLineComesBeforeNumberLine) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(winnerLabelLines("0042", "张三", "生产部", c.department, c.number), c.lines);
-}
-
-TEST(WinnerPanel, LayoutTakesColumnsAndLinesFromTheSettings) {
-    Settings settings;
-    settings.ShowR = 4;
-    settings.ShowDept = true;
-    settings.ShowNO = true;
-    const WinnerLabelLayout l = winnerLabelLayout(settings, 489, 313, "7", "李四", 5, 5, "财务");
-    EXPECT_EQ(l.left, 20);
-    EXPECT_EQ(l.top, 171);
-    EXPECT_EQ(l.text(), "李四\n(财务)\n(7)");
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 // chooser and the keys inside a panel.
 #include "GuiTest.h"
 
+#include "screen/WinnerPanelPages.h"
 #include "store/JournalAnchor.h"
 #include "support/ScriptedChoosers.h"
 #include "widgets/QtChoosers.h"
@@ -302,7 +303,14 @@ TEST(EditPanels, SaveGivesTheScreenAndTheFileThePanelsValues) {
     EXPECT_TRUE(s.ShowDept);
     f.addWinnerLabel("1002", "李娜", 5, 2, "财务部");
     auto* next = f.RzPanel1->findChild<QLabel*>("Lab2");
-    EXPECT_EQ(next->geometry(), QRect(163, 20, 138, 320)); // 740/5-10 by 330-10: one row
+    // Five names of two lines get larger glyphs in two rows of four than in
+    // one row of ShowR's five.
+    const WinnerPanelPlan& plan = f.winnerPages().plan();
+    EXPECT_EQ(plan.columns, 4);
+    EXPECT_EQ(plan.rows, 2);
+    EXPECT_EQ(next->geometry(),
+              QRect(plan.cellLeft(1), plan.cellTop(1), plan.cellWidth, plan.cellHeight));
+    EXPECT_EQ(next->geometry().top(), 20);
     EXPECT_EQ(next->text(), "李娜\n(财务部)");
 
     // Every save wrote what memory holds, nothing else.
@@ -544,7 +552,7 @@ TEST(EditPanels, SaveWithoutAChangeWritesTheWholeFile) {
     QTest::mouseDClick(f.descs, Qt::LeftButton);
     press(f.gbArad, "BitBtn10");
     const QList<QByteArray> lines = fileBytes(rig).trimmed().split('\n');
-    EXPECT_EQ(lines.size(), 1 + 55); // the section and one line per key
+    EXPECT_EQ(lines.size(), 1 + 56); // the section and one line per key
     EXPECT_EQ(inFile(), f.settings);
 }
 

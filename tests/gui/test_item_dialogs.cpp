@@ -2,6 +2,7 @@
 // current one, their dialogs driven as the operator would.
 #include "GuiTest.h"
 
+#include "dialogs/AwardRangeDlg.h"
 #include "dialogs/SetCurrItem.h"
 #include "dialogs/SetItem.h"
 #include "store/DrawDatabase.h"
@@ -11,6 +12,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
@@ -192,6 +194,49 @@ TEST(SetItemDialog, NoKeepsYesStoresCancelDiscards) {
     EXPECT_EQ(rig.rows(kItemRows).last(), "二等奖|现金1000元|5|3|0|0|2");
     EXPECT_NE(f.engine().CurrentItemNo, 0);
     EXPECT_EQ(f.descs->text(), "现在抽取:二等奖, 奖品:现金1000元, 共:5人,准备抽取第:1位.");
+}
+
+// 可抽范围 in F8: the companies and departments of the employee list as
+// check boxes under a filter; what is checked is stored with the new item,
+// and the pool of the item holds only the people it admits.
+TEST(SetItemDialog, RangeChosenInThePickerIsStoredWithTheItem) {
+    ItemRig rig; // six people at A
+    rig.db.addEmployee("2001", "n", "B厂", "生产");
+    rig.db.addEmployee("2002", "n", "B厂", "财务");
+    rig.db.addEmployee("3001", "n", "C厂", "财务");
+    rig.db.addEmployee("3002", "n", "C厂", "生产");
+    TStartFrm& f = rig.open();
+    f.show();
+    bool picked = false;
+    whenShown<TSetItemFrm>([&](TSetItemFrm& d) {
+        whenShown<TAwardRangeDlg>([&](TAwardRangeDlg& picker) {
+            EXPECT_EQ(picker.companyList->count(), 3);
+            EXPECT_EQ(picker.departmentList->count(), 2);
+            type(picker.filter, "B");
+            QStringList shown;
+            for (int i = 0; i < picker.companyList->count(); ++i)
+                if (!picker.companyList->item(i)->isHidden())
+                    shown << picker.companyList->item(i)->text();
+            EXPECT_EQ(shown, QStringList{"B厂"});
+            picker.companyList->findItems("B厂", Qt::MatchExactly)[0]->setCheckState(Qt::Checked);
+            picker.filter->clear();
+            picker.departmentList->findItems("财务", Qt::MatchExactly)[0]->setCheckState(
+                Qt::Checked);
+            picked = true;
+            picker.accept();
+        });
+        d.RangeButton->click();
+        EXPECT_EQ(d.RangeButton->text(), "可抽范围（2 项）");
+        rig.boxes->answerNext(MessageBox::Answer::Yes);
+        d.BitBtn1->click();
+    });
+    f.ActSetItem->trigger();
+    ASSERT_TRUE(picked);
+    const int item = f.engine().CurrentItemNo;
+    ASSERT_NE(item, 0);
+    EXPECT_EQ(rig.rows("select ItemRecNo, CompCode, DartNo from AwardRange order by RecNo"),
+              QStringList({QString("%1|B厂|").arg(item), QString("%1||财务").arg(item)}));
+    EXPECT_EQ(f.engine().PoolKeys.size(), 3u); // 2001, 2002 and 3001
 }
 
 TEST(SetCurrItemDialog, ArrowsEnterAndDoubleClickChooseEscCancels) {

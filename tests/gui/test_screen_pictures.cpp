@@ -52,9 +52,7 @@ struct PictureRig : ScreenRig {
     }
 
     PhotoFrame* photo() { return form->pictures->photo(); }
-    QList<PhotoFrame*> cards() {
-        return form->RzPanel1->findChildren<PhotoFrame*>(QString(), Qt::FindDirectChildrenOnly);
-    }
+    QList<PhotoFrame*> cards() { return form->RzPanel1->findChildren<PhotoFrame*>(); }
 };
 
 TEST(ScreenPictures, AnEventWithoutPhotosShowsNone) {

@@ -8,6 +8,7 @@
 #include "widgets/ScreenWidgets.h"
 
 #include <QCheckBox>
+#include <QFontInfo>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
@@ -64,12 +65,15 @@ TEST(ScreenScale, LayoutOfAnotherSizeScalesByOneFactorAndEditsInItsOwnPixels) {
     EXPECT_EQ(f.rpbuttom->geometry(), QRect((800 - 417) / 2, 500, 417, 33));
     EXPECT_EQ(f.buttonPictures[1]->geometry(), QRect(75, 4, 53, 21));
 
-    // A winner label is laid out in the layout's panel of 600x400 and halved.
+    // A winner label is laid out in the panel as it stands on the screen,
+    // its glyphs no larger than the panel's font scaled (28 to 14 points).
     f.addWinnerLabel("1001", "王伟", 2, 1, "生产部");
     const auto* label = f.RzPanel1->findChild<QLabel*>("Lab1");
     ASSERT_NE(label, nullptr);
-    EXPECT_EQ(label->geometry(), QRect(10, 10, 70, 195));
-    EXPECT_DOUBLE_EQ(label->font().pointSizeF(), 14.0);
+    EXPECT_EQ(label->geometry(), QRect(20, 20, 127, 160));
+    QFont scaled = label->font();
+    scaled.setPointSizeF(14.0);
+    EXPECT_EQ(label->font().pixelSize(), QFontInfo(scaled).pixelSize());
 
     // The panel shows and saves the layout's pixels.
     QTest::mouseDClick(f.number1, Qt::LeftButton);

@@ -13,6 +13,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QDir>
 #include <QFrame>
 #include <QGroupBox>
@@ -174,6 +175,8 @@ TEST(SetupDialog, OkTakesTypedMusicAndRollingLengthAndWritesSettings) {
         [](TSetupFrm& d) {
             d.RzButtonEdit2->setText("/typed/music.mp3");
             d.RzSpinEdit1->setValue(35);
+            EXPECT_FALSE(d.BatchAtOnce->isChecked()); // off unless chosen
+            d.BatchAtOnce->setChecked(true);
         },
         true);
     EXPECT_EQ(f.settings.iTime, 35);
@@ -181,6 +184,7 @@ TEST(SetupDialog, OkTakesTypedMusicAndRollingLengthAndWritesSettings) {
     ReadSettings(stored);
     EXPECT_EQ(stored.iTime, 35);
     EXPECT_EQ(stored.backSound, "/typed/music.mp3");
+    EXPECT_TRUE(stored.BatchAtOnce);
 
     // Cancel writes nothing and takes nothing.
     pressF10(

@@ -277,7 +277,10 @@ TEST(StartScreen, WinnerLabelsReachThePanelsDoubleClick) {
     f.addWinnerLabel("1001", "王伟", 5, 5, "生产部");
     auto* label = f.RzPanel1->findChild<QLabel*>("Lab5");
     ASSERT_NE(label, nullptr);
-    EXPECT_EQ(label->geometry(), QRect(20, 171, 112, 146)); // ShowR 4, panel 489 x 313
+    // The draw's first label takes the first cell; three columns give five
+    // names of two lines larger glyphs than ShowR's four in a panel of
+    // 489 x 313.
+    EXPECT_EQ(label->geometry(), QRect(20, 20, 146, 134));
     QTest::mouseDClick(label, Qt::LeftButton);
     QTest::mouseDClick(f.RzPanel1, Qt::LeftButton);
     EXPECT_EQ(spy.count(), 2);

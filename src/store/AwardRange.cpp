@@ -1,0 +1,87 @@
+#include "store/AwardRange.h"
+
+#include "platform/Database.h"
+
+#include <sqlite3.h>
+
+namespace tombolix {
+
+bool AwardRange::admits(const QString& company, const QString& department) const {
+    if (rows.empty())
+        return true;
+    for (const Row& row : rows)
+        if ((row.company.isEmpty() || row.company == company) &&
+            (row.department.isEmpty() || row.department == department))
+            return true;
+    return false;
+}
+
+namespace awardrange {
+
+namespace {
+
+bool exists(Connection& connection) {
+    Query table(connection, QStringLiteral("select count(*) from sqlite_master where type = "
+                                           "'table' and name = 'AwardRange' collate nocase"));
+    table.open();
+    return table.scalarInteger() > 0;
+}
+
+QStringList distinctValues(Connection& connection, const QString& field) {
+    QStringList values;
+    Query query(connection, QStringLiteral("select distinct %1 from EmpNo where %1 <> '' "
+                                           "order by %1")
+                                .arg(field));
+    for (query.open(); !query.eof(); query.next())
+        values << query.value(0).toString();
+    return values;
+}
+
+} // namespace
+
+void ensure(Connection& connection) {
+    if (exists(connection) || sqlite3_db_readonly(connection.handle(), "main") == 1)
+        return;
+    connection.executeScript(QStringLiteral(R"(
+create table if not exists AwardRange (
+  RecNo integer primary key autoincrement,
+  ItemRecNo integer,
+  CompCode text(100),
+  DartNo text(50));
+)"));
+}
+
+AwardRange read(Connection& connection, int itemRecNo) {
+    AwardRange range;
+    if (!exists(connection))
+        return range;
+    Query query(connection, QStringLiteral("select CompCode, DartNo from AwardRange where "
+                                           "ItemRecNo = %1 order by RecNo")
+                                .arg(itemRecNo));
+    for (query.open(); !query.eof(); query.next())
+        range.rows.push_back({query.value(0).toString(), query.value(1).toString()});
+    return range;
+}
+
+void write(Connection& connection, int itemRecNo, const AwardRange& range) {
+    ensure(connection);
+    Transaction transaction(connection);
+    connection.execute(QStringLiteral("delete from AwardRange where ItemRecNo = ?"), {itemRecNo});
+    for (const AwardRange::Row& row : range.rows)
+        connection.execute(
+            QStringLiteral("insert into AwardRange (ItemRecNo, CompCode, DartNo) values (?, ?, ?)"),
+            {itemRecNo, row.company, row.department});
+    transaction.commit();
+}
+
+QStringList companies(Connection& connection) {
+    return distinctValues(connection, QStringLiteral("CompCode"));
+}
+
+QStringList departments(Connection& connection) {
+    return distinctValues(connection, QStringLiteral("DartNo"));
+}
+
+} // namespace awardrange
+
+} // namespace tombolix

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <vector>
+
+namespace tombolix {
+
+class Connection;
+
+// Who may win a prize item: the rows of table AwardRange for it. A row admits
+// the people of its company (CompCode), of its department (DartNo) only when
+// that is not empty; an empty CompCode admits the department in every
+// company. An item without rows is open to everyone. Other programs may
+// write the table; the draw reads it again before every draw.
+struct AwardRange {
+    struct Row {
+        QString company;
+        QString department;
+        bool operator==(const Row& o) const {
+            return company == o.company && department == o.department;
+        }
+    };
+    std::vector<Row> rows;
+
+    bool limited() const { return !rows.empty(); }
+    bool admits(const QString& company, const QString& department) const;
+    bool operator==(const AwardRange& o) const { return rows == o.rows; }
+    bool operator!=(const AwardRange& o) const { return !(rows == o.rows); }
+};
+
+namespace awardrange {
+
+// Gives a file from before the table its empty table (nothing to do on a file
+// that can only be read: every item then stays open to everyone).
+void ensure(Connection& connection);
+
+// The item's range as stored; open to everyone where the table is missing.
+AwardRange read(Connection& connection, int itemRecNo);
+
+// Puts the item's rows in place of those it had, in one transaction.
+void write(Connection& connection, int itemRecNo, const AwardRange& range);
+
+// The companies and the departments of the employee list, each once, sorted.
+QStringList companies(Connection& connection);
+QStringList departments(Connection& connection);
+
+} // namespace awardrange
+
+} // namespace tombolix

@@ -1,0 +1,129 @@
+// Who may win a prize item (table AwardRange): the rolling, the spins, the
+// winners and the pool keep to the item's range; an old file without the
+// table draws as before.
+#include "store/AwardRange.h"
+#include "support/DrawRig.h"
+
+#include <gtest/gtest.h>
+
+using namespace tombolix;
+using namespace tombolix::test;
+
+namespace {
+
+void addRangeRow(TestDatabase& db, int item, const QString& company, const QString& department) {
+    db.connection().execute(
+        QStringLiteral("insert into AwardRange (ItemRecNo, CompCode, DartNo) values (?, ?, ?)"),
+        {item, company, department});
+}
+
+TEST(AwardRange, RowsAdmitTheirCompanyOrDepartment) {
+    const AwardRange open;
+    EXPECT_TRUE(open.admits("A", "d1"));
+    const AwardRange range{{{"A", ""}, {"", "财务"}, {"B", "生产"}}};
+    const struct {
+        const char *company, *department;
+        bool admitted;
+    } cases[] = {
+        {"A", "任何部门", true}, // the whole company
+        {"C", "财务", true},     // the department in every company
+        {"B", "生产", true},     // the department of that company
+        {"B", "销售", false},    {"C", "生产", false}, {"", "", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(range.admits(c.company, c.department), c.admitted)
+            << c.company << "/" << c.department;
+}
+
+TEST(AwardRange, WrittenRowsReplaceTheItemsRowsOnly) {
+    TestDatabase db;
+    awardrange::write(db.connection(), 1, AwardRange{{{"A", ""}, {"", "x"}}});
+    awardrange::write(db.connection(), 2, AwardRange{{{"B", ""}}});
+    awardrange::write(db.connection(), 1, AwardRange{{{"C", "y"}}});
+    EXPECT_EQ(awardrange::read(db.connection(), 1), (AwardRange{{{"C", "y"}}}));
+    EXPECT_EQ(awardrange::read(db.connection(), 2), (AwardRange{{{"B", ""}}}));
+    EXPECT_FALSE(awardrange::read(db.connection(), 3).limited());
+}
+
+// Over many draws with the scripted random source nobody of another company
+// rolls, spins or wins the item; the next item, open to all, has everybody in
+// its pool again.
+TEST(AwardRange, AnItemForOneCompanyIsWonThereOnly) {
+    for (unsigned seed = 1; seed <= 12; ++seed) {
+        SCOPED_TRACE(seed);
+        DrawRig r;
+        r.seams.random.seed(seed);
+        r.settings.iTime = 3;
+        QStringList a, b;
+        for (int i = 1; i <= 15; ++i) {
+            a << QStringLiteral("A%1").arg(i);
+            b << QStringLiteral("B%1").arg(i);
+        }
+        r.addPeople(a, "A");
+        r.addPeople(b, "B");
+        const int forA = r.db.addItem("A 厂专属", 10, 2, 1);
+        const int open = r.db.addItem("全员", 4, 4, 2);
+        addRangeRow(r.db, forA, "A", "");
+        r.refresh();
+        ASSERT_EQ(r.engine.CurrentItemNo, forA);
+
+        for (int draw = 0; draw < 5; ++draw)
+            r.drawOnce(6);
+
+        const QStringList won = winnersOf(r.db, forA);
+        ASSERT_EQ(won.size(), 10);
+        for (const QString& w : won)
+            EXPECT_TRUE(w.endsWith("@A")) << w.toStdString();
+        for (const QString& name : r.seams.screen.rollingNames)
+            EXPECT_FALSE(name.contains(" B")) << name.toStdString();
+        // The open item next: the B people are back in its pool.
+        EXPECT_EQ(r.engine.CurrentItemNo, open);
+        EXPECT_EQ(r.engine.PoolKeys.size(), 20u);
+    }
+}
+
+TEST(AwardRange, RowsWrittenByAnotherProgramCountFromTheNextDraw) {
+    DrawRig r;
+    r.addPeople({"A1", "A2", "A3"}, "A");
+    r.addPeople({"B1", "B2", "B3"}, "B");
+    const int item = r.db.addItem("x", 4, 2, 1);
+    r.refresh();
+    EXPECT_EQ(r.engine.PoolKeys.size(), 6u);
+    addRangeRow(r.db, item, "B", "");
+    r.drawOnce();
+    for (const QString& w : winnersOf(r.db, item))
+        EXPECT_TRUE(w.endsWith("@B")) << w.toStdString();
+    EXPECT_EQ(r.engine.PoolKeys.size(), 1u); // the B person left
+}
+
+// The organiser's white-list choice wins the item it names, also from outside
+// the item's range.
+TEST(AwardRange, WhiteListDesignationStillWins) {
+    DrawRig r;
+    r.settings.IsBlank = true;
+    r.addPeople({"A1", "A2"}, "A");
+    r.addPeople({"B1"}, "B");
+    const int item = r.db.addItem("x", 1, 1, 1);
+    addRangeRow(r.db, item, "A", "");
+    addWhiteListed(r.db, "B1", "name B1", "B", item);
+    r.refresh();
+    r.drawOnce();
+    EXPECT_EQ(winnersOf(r.db, item), QStringList{"B1@B"});
+}
+
+TEST(AwardRange, AFileWithoutTheTableDrawsAsBefore) {
+    DrawRig r;
+    r.db.connection().execute(QStringLiteral("drop table AwardRange"));
+    r.addPeople({"A1", "A2"}, "A");
+    r.addPeople({"B1", "B2"}, "B");
+    const int item = r.db.addItem("x", 4, 4, 1);
+    r.refresh();
+    r.drawOnce();
+    EXPECT_EQ(winnersOf(r.db, item).size(), 4);
+    EXPECT_TRUE(r.messages().isEmpty());
+    // Opening the file gives it the table, as it gives an old file its journal.
+    awardrange::ensure(r.db.connection());
+    EXPECT_EQ(scalar(r.db, "select count(*) from AwardRange"), 0);
+}
+
+} // namespace
