@@ -13,6 +13,10 @@ export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 # The whole-draw fairness runs 320,000 draws and the one-chance-per-person
 # fairness 4,000,000 steps for their statistics, which the plain run checks;
 # under the sanitizers that would take minutes and add nothing the draw tests
-# do not run already.
-ctest --test-dir build-asan --output-on-failure -j"$(nproc)" -E 'draw_fairness|person_fairness'
+# do not run already. The failing-reads run preloads a file layer into the
+# real program on an event of 100,000 employees, which the sanitizer's runtime
+# will not have before it and which starts too slowly under it; the core
+# recording tests run the same faults here.
+ctest --test-dir build-asan --output-on-failure -j"$(nproc)" \
+    -E 'draw_fairness|person_fairness|e2e.test_failed_reads'
 
