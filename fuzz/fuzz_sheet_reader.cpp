@@ -108,6 +108,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::unique_ptr<SheetReader> reader = open(input);
         if (!reader)
             return 0;
+        // As the import does: cells past the ones read are skipped unbuilt.
+        reader->readColumnsUpTo(8);
         for (int row = 1; row <= 40; ++row)
             for (int column = 1; column <= 8; ++column) {
                 const Cell cell = reader->cell(row, column);
