@@ -235,8 +235,12 @@ void appendEmployeesCleared(Connection& connection, int rowsDeleted) {
     append(connection, kind::kEmployeesCleared, QJsonObject{{QStringLiteral("rows"), rowsDeleted}});
 }
 
-void appendListChange(Connection& connection, List list, const QStringList& fields,
-                      const QVariantList& before, const QVariantList& after) {
+namespace {
+
+// A row of a list or the items added, deleted or changed, with the lists as
+// the change leaves them, for the next draw to hold the tables against.
+void appendRowChange(Connection& connection, const QString& entryKind, const QStringList& fields,
+                     const QVariantList& before, const QVariantList& after) {
     QJsonObject body;
     body.insert(QStringLiteral("change"), before.isEmpty()  ? QStringLiteral("added")
                                           : after.isEmpty() ? QStringLiteral("deleted")
@@ -245,10 +249,16 @@ void appendListChange(Connection& connection, List list, const QStringList& fiel
         body.insert(QStringLiteral("before"), rowObject(fields, before));
     if (!after.isEmpty())
         body.insert(QStringLiteral("after"), rowObject(fields, after));
-    // The lists as this change leaves them, for the next draw to hold the
-    // tables against.
     body.insert(QStringLiteral("listsDigest"), lists::digestOf(lists::snapshot(connection)));
-    append(connection, list == List::White ? kind::kWhiteList : kind::kBlackList, body);
+    append(connection, entryKind, body);
+}
+
+} // namespace
+
+void appendListChange(Connection& connection, List list, const QStringList& fields,
+                      const QVariantList& before, const QVariantList& after) {
+    appendRowChange(connection, list == List::White ? kind::kWhiteList : kind::kBlackList, fields,
+                    before, after);
 }
 
 void appendWhiteListSwitch(Connection& connection, bool on) {
@@ -323,16 +333,7 @@ void noteSetUp(Connection& connection) {
 
 void appendItemChange(Connection& connection, const QStringList& fields, const QVariantList& before,
                       const QVariantList& after) {
-    QJsonObject body;
-    body.insert(QStringLiteral("change"), before.isEmpty()  ? QStringLiteral("added")
-                                          : after.isEmpty() ? QStringLiteral("deleted")
-                                                            : QStringLiteral("changed"));
-    if (!before.isEmpty())
-        body.insert(QStringLiteral("before"), rowObject(fields, before));
-    if (!after.isEmpty())
-        body.insert(QStringLiteral("after"), rowObject(fields, after));
-    body.insert(QStringLiteral("listsDigest"), lists::digestOf(lists::snapshot(connection)));
-    append(connection, kind::kItem, body);
+    appendRowChange(connection, kind::kItem, fields, before, after);
 }
 
 void journalItemWrites(DataSet& items) {
