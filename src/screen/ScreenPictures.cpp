@@ -68,10 +68,12 @@ void ScreenPictures::winnerFixed(const QString& number, const QString& company,
     shownPhoto_ = PictureRequest::photo(number, company, photo_->size());
     shownName_ = name;
     library_.request(shownPhoto_);
-    if (const auto read = library_.take(shownPhoto_, kWaitForPhotoMs))
+    // A photo read already shows at once; one still being read arrives
+    // through pictureRead during the pause after the winner, which keeps the
+    // event loop turning, and the name's card stands in until it comes.
+    if (const auto read = library_.take(shownPhoto_))
         showPhoto(*read);
     else
-        // Still being read: the name's card stands in until it comes.
         photo_->showInitial(name, photoName(name));
     photo_->show();
     photo_->raise();

@@ -51,9 +51,6 @@ public:
     // A prize item's picture was put in the prize folder: read it anew.
     void prizePictureChanged();
 
-    // How long winnerFixed waits for a photo being read.
-    static constexpr int kWaitForPhotoMs = 90;
-
 private:
     void pictureRead(const QString& key);
     void showPhoto(const photos::Picture& picture);
