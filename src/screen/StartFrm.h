@@ -147,6 +147,7 @@ protected:
 
 private:
     void FormCreate();
+    void takeWitnessSwitch(bool on); // SetupCommands.cpp
     void FormResize();
     void buildComponents();
     void buildCommands();
