@@ -34,7 +34,7 @@ void TStartFrm::openBlankLists() {
     // both lists as they are stored now. The pool, the winner panel and the
     // music stay as they are.
     const auto afterwards = qScopeGuard([this] {
-        runGuarded([this] { engine_->reopenLists(); });
+        runGuarded([this] { controller_->reloadLists(); });
         // Without a window manager nothing gives the screen the keys back
         // when the dialog closes.
         activateWindow();

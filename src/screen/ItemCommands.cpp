@@ -26,7 +26,7 @@ void TStartFrm::ActSetItemExecute() {
             awardrange::write(connection(), dialog.ADOQuery2.asInteger(QStringLiteral("RecNo")),
                               dialog.range);
         transaction.commit();
-        engine_->LoadCurrentItem();
+        controller_->reloadItem();
         // The item is stored; a picture that cannot be kept is told and
         // leaves the item as it is.
         if (!dialog.chosenPicture().isEmpty()) {
@@ -46,8 +46,7 @@ void TStartFrm::ActSetCurrItemExecute() {
         // Read before the refresh lets events run.
         const int chosen = dialog.chosenItem();
         RefreshScreen();
-        engine_->CurrentItemNo = chosen;
-        engine_->LoadCurrentItem();
+        controller_->chooseItem(chosen);
     });
 }
 

@@ -27,9 +27,9 @@ void TStartFrm::ActSetupExecute() {
                     return;
                 if (dialog.setup().drawReset())
                     clearWinnerPanel();
-                engine_->reopenViews();
-                engine_->rebuildPool();
-                engine_->LoadCurrentItem();
+                engine().reopenViews();
+                engine().rebuildPool();
+                controller_->reloadItem();
             };
             if (!ok) {
                 takeOverStoredChanges();
@@ -45,7 +45,7 @@ void TStartFrm::ActSetupExecute() {
                     runGuarded(takeOverStoredChanges);
                     throw;
                 }
-                engine_->LoadCurrentItem();
+                controller_->reloadItem();
             }
         }
         // The photo folder may have been chosen anew.
