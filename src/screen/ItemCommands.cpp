@@ -6,12 +6,13 @@
 #include "screen/ScreenPictures.h"
 #include "screen/StartFrm.h"
 #include "store/AwardRange.h"
+#include "widgets/DialogHome.h"
 
 namespace tombolix {
 
 void TStartFrm::ActSetItemExecute() {
     runGuarded([this] {
-        TSetItemFrm dialog(connection(), this);
+        TSetItemFrm dialog(connection(), dialoghome::parentFor(this));
         dialog.ADOQuery2.open();
         dialog.ADOQuery2.append();
         if (dialog.exec() != QDialog::Accepted)
@@ -39,7 +40,7 @@ void TStartFrm::ActSetItemExecute() {
 
 void TStartFrm::ActSetCurrItemExecute() {
     runGuarded([this] {
-        TSetCurrItemFrm dialog(connection(), this);
+        TSetCurrItemFrm dialog(connection(), dialoghome::parentFor(this));
         dialog.ADOQuery2.open();
         if (dialog.exec() != QDialog::Accepted)
             return;

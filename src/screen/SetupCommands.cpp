@@ -5,6 +5,7 @@
 #include "platform/ErrorGuard.h"
 #include "screen/ScreenPictures.h"
 #include "store/Settings.h"
+#include "widgets/DialogHome.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -16,7 +17,8 @@ void TStartFrm::ActSetupExecute() {
     runGuarded([this] {
         bool editPassword = false;
         {
-            TSetupFrm dialog(ADOConnection1, settings, *services_.music, *services_.events, this);
+            TSetupFrm dialog(ADOConnection1, settings, *services_.music, *services_.events,
+                             dialoghome::parentFor(this));
             const bool ok = dialog.exec() == QDialog::Accepted;
             editPassword = dialog.editPasswordRequested();
             // The dialog stores its changes as it goes, also when it ends with

@@ -256,6 +256,7 @@ void TStartFrm::showOnScreen() {
     showFullScreen();
     raise();
     activateWindow();
+    Q_EMIT screenFollowed();
 }
 
 void TStartFrm::followDraw() {
@@ -300,6 +301,7 @@ void TStartFrm::closeEvent(QCloseEvent* event) {
         return;
     }
     QWidget::closeEvent(event);
+    Q_EMIT closed();
 }
 
 void TStartFrm::centreHorizontally(QWidget* widget) {

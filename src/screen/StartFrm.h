@@ -139,8 +139,17 @@ public:
     void showNow();
     void winnerFixed(const QString& number, const QString& company, const QString& name);
 
+    // A box of the draw screen that the operator types in (the password
+    // box): over the console when there is one, so the hall never sees it,
+    // else centred on the draw screen (BlankCommands.cpp).
+    void bringToOperator(QWidget* box);
+
 Q_SIGNALS:
     void winnerPanelDoubleClicked();
+    // The draw screen went to another screen, or its screen changed.
+    void screenFollowed();
+    // The program's window has closed: the program ends.
+    void closed();
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

@@ -1,27 +1,17 @@
 #include "widgets/QtMessageBox.h"
 
-#include <QApplication>
+#include "widgets/DialogHome.h"
+
 #include <QMessageBox>
 
 namespace tombolix {
 
-namespace {
-// The box opens over the window the operator works in; before any window is
-// active (the messages of the start) over the draw screen, on its screen.
-QWidget* owner() {
-    if (QWidget* active = QApplication::activeWindow())
-        return active;
-    for (QWidget* top : QApplication::topLevelWidgets())
-        if (top->objectName() == QLatin1String("StartFrm"))
-            return top;
-    return nullptr;
-}
-} // namespace
-
 MessageBox::Answer QtMessageBoxPresenter::present(const QString& caption, const QString& text,
                                                   MessageBox::Icon icon,
                                                   MessageBox::Buttons buttons) {
-    QMessageBox box(owner());
+    // Over the window the operator works in, on the operator's screen.
+    QWidget* owner = dialoghome::owner();
+    QMessageBox box(owner);
     box.setWindowTitle(caption);
     box.setText(text);
     switch (icon) {
@@ -53,6 +43,8 @@ MessageBox::Answer QtMessageBoxPresenter::present(const QString& caption, const 
         box.setDefaultButton(QMessageBox::No);
         break;
     }
+    if (!owner)
+        dialoghome::placeAlone(&box);
     switch (box.exec()) {
     case QMessageBox::Ok:
         return MessageBox::Answer::Ok;
