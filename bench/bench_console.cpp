@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -67,8 +68,9 @@ void idleCost(const char* what) {
     QElapsedTimer wall;
     wall.start();
     const double cpu = cpuMs();
-    while (wall.elapsed() < 5000)
-        QApplication::processEvents(QEventLoop::AllEvents, 50);
+    QEventLoop idle;
+    QTimer::singleShot(5000, &idle, &QEventLoop::quit);
+    idle.exec();
     std::printf("  idle 5 s %s: %.0f ms of CPU (%.1f %%)\n", what, cpuMs() - cpu,
                 100.0 * (cpuMs() - cpu) / double(wall.elapsed()));
 }
