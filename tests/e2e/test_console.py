@@ -1,13 +1,14 @@
 """The operator's console: with the draw screen on the projector, the laptop
 (the primary screen) shows 抽奖控制台 with its named parts; the dialogs, the
 password box and the exit question open on the laptop, whichever window had
-the keys, and the password box keeps its keys there; Enter pressed in the console draws on the projector and the console
-lists the winners AwardList holds, newest first; F12 brings the draw screen
+the keys, and the password box keeps its keys there; the presenter's key and Enter pressed in the console draw on the projector
+and the console lists the winners AwardList holds, newest first; F12 brings the draw screen
 to the laptop and the console goes, F12 again and it is back. Screenshots of
 both monitors go to $TOMBOLIX_SHOTS when it names a folder."""
 import os
 import re
 import subprocess
+import time
 
 import a11y
 from test_venue_screens import LAPTOP, PROJECTOR, inside, monitors, on
@@ -31,6 +32,7 @@ def shoot(s, name):
     folder = os.environ.get("TOMBOLIX_SHOTS")
     if not folder:
         return
+    time.sleep(1)  # the console's copy of the draw screen follows within a second
     for monitor, (x, y, w, h) in (("laptop", LAPTOP), ("projector", PROJECTOR)):
         subprocess.run(["import", "-window", "root", "-crop", f"{w}x{h}+{x}+{y}",
                         os.path.join(folder, f"{name}-{monitor}.png")], env=s.env, check=False)
@@ -82,10 +84,11 @@ def test(s):
                                lambda t: s.alert("真的要退出系统吗", timeout=t))
     s.answer(question, "否")
 
-    # Enter in the console draws on the projector.
+    # The presenter's Page Down in the console starts the draw on the
+    # projector, Enter there stops it.
     rolling = s.find("label", re.compile("^本次中奖者是"))
     first = s.text(rolling)
-    s.key_until("Return", lambda: s.text(rolling) != first, "the names to roll", window=CONSOLE)
+    s.key_until("Next", lambda: s.text(rolling) != first, "the names to roll", window=CONSOLE)
     shoot(s, "rolling")
     s.key("Return", window=CONSOLE)
     s.wait_for(lambda: s.sql("select count(*) from AwardList") == [["3"]], "three winners",
