@@ -2,7 +2,6 @@
 
 #include "engine/DrawController.h"
 #include "platform/Error.h"
-#include "platform/ErrorGuard.h"
 #include "screen/HeldKeys.h"
 #include "screen/StartFrm.h"
 #include "store/EventGlance.h"
@@ -217,7 +216,9 @@ void ConsoleWindow::readEvent() {
     Connection& connection = screen_.connection();
     if (!connection.isOpen() || screen_.draw().isDrawing())
         return;
-    runGuarded([this, &connection] {
+    // What cannot be read now is said in the journal's list rather than in a
+    // box at every draw's end; the draw and its own messages go on.
+    try {
         winners_->setRowCount(0);
         // Read oldest first, each added on top.
         const std::vector<glance::Winner> winners =
@@ -236,7 +237,10 @@ void ConsoleWindow::readEvent() {
         for (const glance::Entry& entry : glance::journalTail(connection, kJournalShown))
             journal_->addItem(entry.at.left(19).replace(QLatin1Char('T'), QLatin1Char(' ')) +
                               QStringLiteral("  ") + entry.text);
-    });
+    } catch (const Error& e) {
+        journal_->clear();
+        journal_->addItem(QStringLiteral("读取活动数据失败：") + e.text());
+    }
     const QString fingerprint = screen_.lblFingerprint->text();
     fingerprint_->setText(fingerprint.isEmpty() ? QStringLiteral("日志指纹：（无）") : fingerprint);
     fingerprint_->setAccessibleName(fingerprint_->text());
