@@ -1,8 +1,8 @@
 """The operator's console: with the draw screen on the projector, the laptop
 (the primary screen) shows 抽奖控制台 with its named parts; the dialogs, the
 password box and the exit question open on the laptop, whichever window had
-the keys, and the password box keeps its keys there; the presenter's key and Enter pressed in the console draw on the projector
-and the console lists the winners AwardList holds, newest first; F12 brings the draw screen
+the keys, and the password box keeps its keys there; the presenter's key held in the console starts one draw on the projector,
+Enter there fixes its winners, and the console lists the winners AwardList holds, newest first; F12 brings the draw screen
 to the laptop and the console goes, F12 again and it is back. Screenshots of
 both monitors go to $TOMBOLIX_SHOTS when it names a folder."""
 import os
@@ -84,11 +84,18 @@ def test(s):
                                lambda t: s.alert("真的要退出系统吗", timeout=t))
     s.answer(question, "否")
 
-    # The presenter's Page Down in the console starts the draw on the
-    # projector, Enter there stops it.
+    # The presenter's Page Down held in the console for 3 s starts one draw on
+    # the projector and stops nothing; Enter there stops it.
     rolling = s.find("label", re.compile("^本次中奖者是"))
     first = s.text(rolling)
-    s.key_until("Next", lambda: s.text(rolling) != first, "the names to roll", window=CONSOLE)
+    s.focus_window(CONSOLE)
+    s._xdotool("keydown", "Next")
+    time.sleep(3)
+    s._xdotool("keyup", "Next")
+    rolled = s.text(rolling)
+    assert rolled != first, "no draw started from the console"
+    s.wait_for(lambda: s.text(rolling) != rolled or None, "the names rolling after the hold")
+    assert s.sql("select count(*) from AwardList") == [["0"]], "the held button fixed winners"
     shoot(s, "rolling")
     s.key("Return", window=CONSOLE)
     s.wait_for(lambda: s.sql("select count(*) from AwardList") == [["3"]], "three winners",
