@@ -1,4 +1,5 @@
 // Tombolix: the employee lucky draw.
+#include "console/ConsoleHost.h"
 #include "platform/ErrorGuard.h"
 #include "platform/FontStandIns.h"
 #include "platform/InstanceChannel.h"
@@ -75,6 +76,8 @@ int main(int argc, char** argv) {
     tombolix::InstanceChannel channel(folder);
     if (lock.isHeld())
         channel.listen([&StartFrm] { comeForward(StartFrm); });
+    // The console on the laptop whenever the draw screen is on a projector.
+    tombolix::ConsoleHost console(StartFrm);
     StartFrm.showOnScreen();
     return QApplication::exec();
 }

@@ -89,11 +89,13 @@ void DrawEngine::ActStartExecute() {
         Rolling = false;
         StopRequested = false;
         screen_.setDrawCommandsEnabled(true);
+        screen_.drawPhase(DrawPhase::Idle);
         throw;
     }
     drawing_ = false;
     // Also after a draw that the close command cut short.
     screen_.setDrawCommandsEnabled(true);
+    screen_.drawPhase(DrawPhase::Idle);
 }
 
 bool DrawEngine::requestClose() {
@@ -108,6 +110,7 @@ void DrawEngine::runDraw() {
     StopRequested = false;
     screen_.setDrawCommandsEnabled(false);
     screen_.clearWinnerPanel();
+    screen_.drawPhase(DrawPhase::Rolling);
     if (!qAwardItem.isOpen() || qAwardItem.isEmpty())
         showNotice(kNoItemMessage);
     events_.processEvents();

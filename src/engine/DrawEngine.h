@@ -16,6 +16,9 @@ class EventPump;
 class RandomSource;
 class MediaPlayer;
 
+// Where a draw stands: no draw, names rolling, winners being fixed.
+enum class DrawPhase { Idle, Rolling, Fixing };
+
 // What the draw engine needs of the draw screen. The screen centres a label
 // whenever its text changes.
 class DrawScreen {
@@ -37,6 +40,8 @@ public:
     // screen can show their photo. Nothing by default.
     virtual void winnerFixed(const QString& /*number*/, const QString& /*company*/,
                              const QString& /*name*/) {}
+    // The draw moved to another phase. Nothing by default.
+    virtual void drawPhase(DrawPhase /*phase*/) {}
 };
 
 // The draw: the main screen's five views of the Draw database, the current

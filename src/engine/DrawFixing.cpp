@@ -23,6 +23,7 @@ using namespace drawtext;
 
 void DrawEngine::DrawWinners(int itemRecNo) {
     Rolling = true;
+    screen_.drawPhase(DrawPhase::Fixing);
     winnerIndex = 1;
     // Set when a fault ended the draw at a winner; the status line keeps
     // saying whether that winner was recorded once the draw is over.

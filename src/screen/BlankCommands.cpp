@@ -1,9 +1,11 @@
 // The white-list switch and the password box that guards the lists.
 #include "admin/BlankLists.h"
 #include "dialogs/SetupBlank.h"
+#include "layout/ScreenLayout.h"
 #include "platform/ErrorGuard.h"
 #include "screen/PasswordBox.h"
 #include "screen/StartFrm.h"
+#include "widgets/DialogHome.h"
 
 #include <QScopeGuard>
 
@@ -12,13 +14,18 @@ namespace tombolix {
 void TStartFrm::ActSetBlankExecute() {
     runGuarded([this] {
         // The lists are closed to the operator while the white list is off.
-        if (settings.IsBlank)
+        if (settings.IsBlank) {
+            bringToOperator(gbPSW);
             passwordBox->openForCheck();
+        }
     });
 }
 
 void TStartFrm::ActEditPWSExecute() {
-    runGuarded([this] { passwordBox->openForNewPassword(); });
+    runGuarded([this] {
+        bringToOperator(gbPSW);
+        passwordBox->openForNewPassword();
+    });
 }
 
 void TStartFrm::ActBlankOnExecute() {
@@ -29,17 +36,25 @@ void TStartFrm::ActBlankOFFExecute() {
     runGuarded([this] { SwitchWhiteList(ADOConnection1, settings, false); });
 }
 
+void TStartFrm::bringToOperator(QWidget* box) {
+    QWidget* home = dialoghome::parentFor(this);
+    if (box->parentWidget() != home)
+        box->setParent(home);
+    box->move(layout::centred(home->width(), box->width()),
+              layout::centred(home->height(), box->height()));
+}
+
 void TStartFrm::openBlankLists() {
     // Whatever the dialog ends with, even an error, the next draw must honour
     // both lists as they are stored now. The pool, the winner panel and the
     // music stay as they are.
     const auto afterwards = qScopeGuard([this] {
-        runGuarded([this] { engine_->reopenLists(); });
-        // Without a window manager nothing gives the screen the keys back
+        runGuarded([this] { controller_->reloadLists(); });
+        // Without a window manager nothing gives the window the keys back
         // when the dialog closes.
-        activateWindow();
+        gbPSW->window()->activateWindow();
     });
-    TSetupBlankFrm dialog(ADOConnection1, this);
+    TSetupBlankFrm dialog(ADOConnection1, dialoghome::parentFor(this));
     dialog.exec();
 }
 

@@ -6,12 +6,13 @@
 #include "screen/ScreenPictures.h"
 #include "screen/StartFrm.h"
 #include "store/AwardRange.h"
+#include "widgets/DialogHome.h"
 
 namespace tombolix {
 
 void TStartFrm::ActSetItemExecute() {
     runGuarded([this] {
-        TSetItemFrm dialog(connection(), this);
+        TSetItemFrm dialog(connection(), dialoghome::parentFor(this));
         dialog.ADOQuery2.open();
         dialog.ADOQuery2.append();
         if (dialog.exec() != QDialog::Accepted)
@@ -26,7 +27,7 @@ void TStartFrm::ActSetItemExecute() {
             awardrange::write(connection(), dialog.ADOQuery2.asInteger(QStringLiteral("RecNo")),
                               dialog.range);
         transaction.commit();
-        engine_->LoadCurrentItem();
+        controller_->reloadItem();
         // The item is stored; a picture that cannot be kept is told and
         // leaves the item as it is.
         if (!dialog.chosenPicture().isEmpty()) {
@@ -39,15 +40,14 @@ void TStartFrm::ActSetItemExecute() {
 
 void TStartFrm::ActSetCurrItemExecute() {
     runGuarded([this] {
-        TSetCurrItemFrm dialog(connection(), this);
+        TSetCurrItemFrm dialog(connection(), dialoghome::parentFor(this));
         dialog.ADOQuery2.open();
         if (dialog.exec() != QDialog::Accepted)
             return;
         // Read before the refresh lets events run.
         const int chosen = dialog.chosenItem();
         RefreshScreen();
-        engine_->CurrentItemNo = chosen;
-        engine_->LoadCurrentItem();
+        controller_->chooseItem(chosen);
     });
 }
 

@@ -3,6 +3,7 @@
 #include "dialogs/Lists.h"
 #include "platform/ErrorGuard.h"
 #include "screen/StartFrm.h"
+#include "widgets/DialogHome.h"
 
 #include <exception>
 
@@ -14,7 +15,7 @@ void TStartFrm::ActListExecute() {
         // error included; the error is shown after that.
         std::exception_ptr failure;
         try {
-            TListsFrm dialog(connection(), this);
+            TListsFrm dialog(connection(), dialoghome::parentFor(this));
             dialog.exec();
         } catch (...) {
             failure = std::current_exception();

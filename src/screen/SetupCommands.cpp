@@ -7,6 +7,7 @@
 #include "screen/ScreenPictures.h"
 #include "store/JournalWitness.h"
 #include "store/Settings.h"
+#include "widgets/DialogHome.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -30,7 +31,8 @@ void TStartFrm::ActSetupExecute() {
     runGuarded([this] {
         bool editPassword = false;
         {
-            TSetupFrm dialog(ADOConnection1, settings, *services_.music, *services_.events, this);
+            TSetupFrm dialog(ADOConnection1, settings, *services_.music, *services_.events,
+                             dialoghome::parentFor(this));
             const bool ok = dialog.exec() == QDialog::Accepted;
             editPassword = dialog.editPasswordRequested();
             // The dialog stores its changes as it goes, also when it ends with
@@ -41,9 +43,9 @@ void TStartFrm::ActSetupExecute() {
                     return;
                 if (dialog.setup().drawReset())
                     clearWinnerPanel();
-                engine_->reopenViews();
-                engine_->rebuildPool();
-                engine_->LoadCurrentItem();
+                engine().reopenViews();
+                engine().rebuildPool();
+                controller_->reloadItem();
             };
             if (!ok) {
                 takeOverStoredChanges();
@@ -60,7 +62,7 @@ void TStartFrm::ActSetupExecute() {
                     runGuarded(takeOverStoredChanges);
                     throw;
                 }
-                engine_->LoadCurrentItem();
+                controller_->reloadItem();
             }
         }
         // The photo folder may have been chosen anew.

@@ -54,8 +54,8 @@ TStartFrm::TStartFrm(StartFrmServices services, QWidget* parent)
         ownRandom_ = std::make_unique<SystemRandomSource>();
         services_.random = ownRandom_.get();
     }
-    engine_ = std::make_unique<DrawEngine>(ADOConnection1, settings, *this, *services_.events,
-                                           *services_.random, *services_.sounds);
+    controller_ = std::make_unique<DrawController>(ADOConnection1, settings, *services_.events,
+                                                   *services_.random, *services_.sounds);
 
     setObjectName(QStringLiteral("StartFrm"));
     setWindowTitle(kTitle);
@@ -66,6 +66,7 @@ TStartFrm::TStartFrm(StartFrmServices services, QWidget* parent)
     setAutoFillBackground(true);
     buildComponents();
     buildCommands();
+    followDraw();
     ignoreHeldKeys(this);
     FormResize();
     watchScreens();
@@ -227,12 +228,12 @@ void TStartFrm::applyFont(QWidget* widget, const QString& name, int color, int s
 
 void TStartFrm::FormCreate() {
     settings.MusicOff = false;
-    engine_->CurrentItemNo = 0;
-    engine_->winnerIndex = 0;
+    engine().CurrentItemNo = 0;
+    engine().winnerIndex = 0;
     runGuarded([this] {
         ConnectDatabase(ADOConnection1, &openFailure_);
         RefreshScreen();
-        engine_->StopRequested = false;
+        engine().StopRequested = false;
     });
 }
 
@@ -255,11 +256,26 @@ void TStartFrm::showOnScreen() {
     showFullScreen();
     raise();
     activateWindow();
+    Q_EMIT screenFollowed();
+}
+
+void TStartFrm::followDraw() {
+    DrawController* draw = controller_.get();
+    connect(draw, &DrawController::rollingNumberChanged, this, &TStartFrm::setRollingNumber);
+    connect(draw, &DrawController::rollingNameChanged, this, &TStartFrm::setRollingName);
+    connect(draw, &DrawController::statusLineChanged, this, &TStartFrm::setStatusLine);
+    connect(draw, &DrawController::drawCommandsEnabledChanged, this,
+            &TStartFrm::setDrawCommandsEnabled);
+    connect(draw, &DrawController::winnerPanelCleared, this, &TStartFrm::clearWinnerPanel);
+    connect(draw, &DrawController::winnerAdded, this, &TStartFrm::addWinnerLabel);
+    connect(draw, &DrawController::paintNow, this, &TStartFrm::showNow);
+    connect(draw, &DrawController::winnerShown, this, &TStartFrm::winnerFixed);
+    connect(draw, &DrawController::closeDue, this, &QWidget::close);
 }
 
 void TStartFrm::ActCloseExecute() {
     runGuarded([this] {
-        if (engine_->requestClose())
+        if (controller_->requestClose())
             return;
         if (MessageBox::show(QStringLiteral("退出系统"), QStringLiteral("  真的要退出系统吗？   "),
                              MessageBox::Icon::Question,
@@ -269,27 +285,23 @@ void TStartFrm::ActCloseExecute() {
 }
 
 void TStartFrm::ActStartExecute() {
-    if (!ADOConnection1.isOpen() && !engine_->isDrawing()) {
+    if (!ADOConnection1.isOpen() && !controller_->isDrawing()) {
         runGuarded([this] { offerToOpenEventFile(); });
         return;
     }
-    runGuarded([this] { engine_->ActStartExecute(); });
-    if (closeAfterDraw_ && !engine_->isDrawing()) {
-        closeAfterDraw_ = false;
-        close();
-    }
+    controller_->start();
 }
 
 void TStartFrm::closeEvent(QCloseEvent* event) {
-    if (engine_->isDrawing()) {
+    if (controller_->isDrawing()) {
         // Closing now would leave the draw running unseen, with the event
         // file open; the winner under way is still fixed and recorded.
-        closeAfterDraw_ = true;
-        engine_->requestClose();
+        controller_->closeWhenDrawEnds();
         event->ignore();
         return;
     }
     QWidget::closeEvent(event);
+    Q_EMIT closed();
 }
 
 void TStartFrm::centreHorizontally(QWidget* widget) {
@@ -302,7 +314,7 @@ void TStartFrm::setRollingNumber(const QString& text) {
 }
 
 void TStartFrm::setRollingName(const QString& text) {
-    if (engine_->Rolling)
+    if (engine().Rolling)
         pictures->rolling();
     EmpName->setTextSized(text);
     centreHorizontally(EmpName);

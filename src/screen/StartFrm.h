@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/DrawEngine.h"
+#include "engine/DrawController.h"
 #include "layout/ScreenFit.h"
 #include "platform/Database.h"
 #include "platform/Seams.h"
@@ -33,8 +33,10 @@ struct StartFrmServices {
     RandomSource* random = nullptr;
 };
 
-// The draw screen: one borderless full-screen window.
-class TStartFrm : public QWidget, public DrawScreen {
+// The draw screen: one borderless full-screen window. It shows the draw of
+// its controller and holds the draw's keys; the operator's console shows the
+// same draw and shares the keys.
+class TStartFrm : public QWidget {
     Q_OBJECT
 public:
     // Services left empty are the program's real ones.
@@ -75,7 +77,8 @@ public:
 
     // The settings record of the running program, read by every refresh.
     Settings settings;
-    DrawEngine& engine() { return *engine_; }
+    DrawController& draw() { return *controller_; }
+    DrawEngine& engine() { return controller_->engine(); }
     Connection& connection() { return ADOConnection1; }
     int ScreenWidth = 0;
     int ScreenHeight = 0;
@@ -125,19 +128,28 @@ public:
     QAction* ActNextScreen;
     QAction* ActRemote;
 
-    // DrawScreen
-    void setRollingNumber(const QString& text) override;
-    void setRollingName(const QString& text) override;
-    void setStatusLine(const QString& text) override;
-    void setDrawCommandsEnabled(bool enabled) override;
-    void clearWinnerPanel() override;
+    // What the draw shows, from the controller's signals.
+    void setRollingNumber(const QString& text);
+    void setRollingName(const QString& text);
+    void setStatusLine(const QString& text);
+    void setDrawCommandsEnabled(bool enabled);
+    void clearWinnerPanel();
     void addWinnerLabel(const QString& number, const QString& name, int perDraw, int winnerIndex,
-                        const QString& department) override;
-    void showNow() override;
-    void winnerFixed(const QString& number, const QString& company, const QString& name) override;
+                        const QString& department);
+    void showNow();
+    void winnerFixed(const QString& number, const QString& company, const QString& name);
+
+    // A box of the draw screen that the operator types in (the password
+    // box): over the console when there is one, so the hall never sees it,
+    // else centred on the draw screen (BlankCommands.cpp).
+    void bringToOperator(QWidget* box);
 
 Q_SIGNALS:
     void winnerPanelDoubleClicked();
+    // The draw screen went to another screen, or its screen changed.
+    void screenFollowed();
+    // The program's window has closed: the program ends.
+    void closed();
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -152,6 +164,7 @@ private:
     void buildComponents();
     void buildCommands();
     void buildFingerprint();
+    void followDraw();
     QAction* addCommand(const QString& caption, const QList<QKeySequence>& keys,
                         void (TStartFrm::*handler)());
     QGroupBox* addHiddenPanel(const QString& caption, int width, int height);
@@ -186,9 +199,9 @@ private:
     std::unique_ptr<RandomSource> ownRandom_;
     StartFrmServices services_;
     Connection ADOConnection1;
-    std::unique_ptr<DrawEngine> engine_;
+    // After the connection its views read from, so it goes first.
+    std::unique_ptr<DrawController> controller_;
     WinnerPanelPages* winnerPages_; // the labels in RzPanel1
-    bool closeAfterDraw_ = false;
     layout::Scale scale_;
     QSize firstScreenSize_; // the layout's size for a file that records none
     QString movedTo_;       // the screen F12 chose

@@ -16,7 +16,7 @@
 namespace tombolix {
 
 void TStartFrm::RefreshScreen() {
-    DrawEngine& draw = *engine_;
+    DrawEngine& draw = engine();
     ++draw.refreshDepth;
     const auto refreshed = qScopeGuard([&draw] { --draw.refreshDepth; });
     FormResize();
@@ -47,16 +47,7 @@ void TStartFrm::RefreshScreen() {
     services_.music->hide();
     services_.sounds->hide();
 
-    draw.reopenViews();
-    if (draw.qEmpNoList.isEmpty())
-        MessageBox::show(QStringLiteral("系统提示"),
-                         QStringLiteral("员工资料为空，请先导入员工资料!"),
-                         MessageBox::Icon::Information);
-    if (draw.qAwardItem.isEmpty())
-        MessageBox::show(QStringLiteral("系统提示"), QStringLiteral("奖项已经抽完，或未设置奖项!"),
-                         MessageBox::Icon::Information);
-    draw.takeCurrentItem();
-    draw.rebuildPool();
+    controller_->reload();
 
     applyLayoutFonts();
     Titles->setTextSized(settings.ATltle);

@@ -81,6 +81,7 @@ void TStartFrm::followScreens() {
             activateWindow();
         }
     });
+    Q_EMIT screenFollowed();
 }
 
 void TStartFrm::ActNextScreenExecute() {

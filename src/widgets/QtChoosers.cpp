@@ -1,6 +1,7 @@
 #include "widgets/QtChoosers.h"
 
 #include "widgets/Colors.h"
+#include "widgets/DialogHome.h"
 
 #include <QApplication>
 #include <QColorDialog>
@@ -44,7 +45,7 @@ std::optional<Choosers::FileChoice> runFileDialog(const Choosers::FileRequest& r
                                                   QFileDialog::AcceptMode mode) {
     // Outlives the dialog, which uses it until its very end.
     NameOnlyIconProvider icons;
-    QFileDialog dialog(QApplication::activeWindow(), request.caption);
+    QFileDialog dialog(dialoghome::owner(), request.caption);
     dialog.setAcceptMode(mode);
     dialog.setFileMode(mode == QFileDialog::AcceptSave ? QFileDialog::AnyFile
                                                        : QFileDialog::ExistingFile);
@@ -90,7 +91,7 @@ std::optional<Choosers::FileChoice> runFileDialog(const Choosers::FileRequest& r
 class FontColorDialog : public QDialog {
 public:
     explicit FontColorDialog(const Choosers::FontChoice& initial)
-        : QDialog(QApplication::activeWindow()), color_(colorFromSetting(initial.color)) {
+        : QDialog(dialoghome::owner()), color_(colorFromSetting(initial.color)) {
         setWindowTitle(QStringLiteral("字体"));
         fonts_ = new QFontDialog(this);
         fonts_->setWindowFlags(Qt::Widget);

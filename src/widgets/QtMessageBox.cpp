@@ -1,29 +1,19 @@
 #include "widgets/QtMessageBox.h"
 
-#include <QApplication>
+#include "widgets/DialogHome.h"
+
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
 
 namespace tombolix {
 
-namespace {
-// The box opens over the window the operator works in; before any window is
-// active (the messages of the start) over the draw screen, on its screen.
-QWidget* owner() {
-    if (QWidget* active = QApplication::activeWindow())
-        return active;
-    for (QWidget* top : QApplication::topLevelWidgets())
-        if (top->objectName() == QLatin1String("StartFrm"))
-            return top;
-    return nullptr;
-}
-} // namespace
-
 MessageBox::Answer QtMessageBoxPresenter::present(const QString& caption, const QString& text,
                                                   MessageBox::Icon icon,
                                                   MessageBox::Buttons buttons) {
-    QMessageBox box(owner());
+    // Over the window the operator works in, on the operator's screen.
+    QWidget* owner = dialoghome::owner();
+    QMessageBox box(owner);
     box.setWindowTitle(caption);
     box.setText(text);
     switch (icon) {
@@ -55,6 +45,8 @@ MessageBox::Answer QtMessageBoxPresenter::present(const QString& caption, const 
         box.setDefaultButton(QMessageBox::No);
         break;
     }
+    if (!owner)
+        dialoghome::placeAlone(&box);
     switch (box.exec()) {
     case QMessageBox::Ok:
         return MessageBox::Answer::Ok;
@@ -69,7 +61,8 @@ MessageBox::Answer QtMessageBoxPresenter::present(const QString& caption, const 
 
 std::optional<QString> QtMessageBoxPresenter::askSecret(const QString& caption,
                                                         const QString& text) {
-    QInputDialog box(owner());
+    QWidget* owner = dialoghome::owner();
+    QInputDialog box(owner);
     box.setWindowTitle(caption);
     box.setLabelText(text);
     box.setTextEchoMode(QLineEdit::Password);
@@ -77,6 +70,8 @@ std::optional<QString> QtMessageBoxPresenter::askSecret(const QString& caption,
     box.setCancelButtonText(QStringLiteral("取消"));
     if (QLineEdit* edit = box.findChild<QLineEdit*>())
         edit->setAccessibleName(caption);
+    if (!owner)
+        dialoghome::placeAlone(&box);
     if (box.exec() != QDialog::Accepted)
         return std::nullopt;
     return box.textValue();

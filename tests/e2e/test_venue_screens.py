@@ -1,9 +1,10 @@
 """A laptop (the primary screen, 1280x720) and a projector (1920x1080) beside
-it, as two monitors of one X screen: the draw screen opens on the projector
-with its dialogs and message boxes over it, the messages of the start among
+it, as two monitors of one X screen: the draw screen opens on the projector,
+its dialogs and message boxes on the laptop, the messages of the start among
 them; F12 moves it; the projector unplugged and plugged in
 again during a draw takes the draw screen along, laid out anew each time with
-every element on the screen, and the draw ends with all its winners. A font
+every element on the screen, closes and brings back the console on the
+laptop, and the draw ends with all its winners. A font
 the laptop raises to its smallest size comes back to the projector at its own
 size."""
 import os
@@ -12,6 +13,7 @@ import subprocess
 import a11y
 
 LAPTOP = (0, 0, 1280, 720)
+CONSOLE = "抽奖控制台"
 PROJECTOR = (1280, 0, 1920, 1080)
 
 # Made on a 1920x1080 screen, with elements near its lower edge and a font of
@@ -74,14 +76,14 @@ def test(s):
         f.write("[config]\r\n" + "".join(f"{k}={v}\r\n" for k, v in LAYOUT.items()))
     monitors(s, ("LAPTOP", LAPTOP), ("PROJ", PROJECTOR))
 
-    # The messages of the start, before the draw screen shows, open where it
-    # is going to show.
+    # The messages of the start, before the draw screen shows, open on the
+    # laptop, not before the hall.
     s.sql("update AwardItem set IsExec = 1")
     s.program = subprocess.Popen([os.path.join(s.dir, "Tombolix")], cwd=s.dir, env=s.env,
                                  stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     s.wait_for(s._find_app, "the program on the accessibility bus", timeout=60)
     message = s.alert("奖项已经抽完")
-    assert inside(s, message, PROJECTOR), s.extents(message)
+    assert inside(s, message, LAPTOP), s.extents(message)
     s.program.kill()
     s.program.wait()
 
@@ -97,15 +99,15 @@ def test(s):
     title = s.extents(elements[0])
     assert title[1] == 20 and title[2] == 1920, f"the title unscaled on its own size: {title}"
 
-    # A dialog opens over the draw screen, on its screen.
+    # A dialog opens over the console, on the laptop.
     s.key("F8")
     dialog = s.find("dialog", "设置新奖项")
-    assert inside(s, dialog, PROJECTOR), s.extents(dialog)
+    assert inside(s, dialog, LAPTOP), s.extents(dialog)
     s.key("Escape", window="设置新奖项")
     s.wait_gone(dialog)
     question = s.key_until("Escape", lambda: s.alert("真的要退出系统吗", timeout=0.5),
                            "the exit question")
-    assert inside(s, question, PROJECTOR), s.extents(question)
+    assert inside(s, question, LAPTOP), s.extents(question)
     s.answer(question, "否")
 
     status_height = s.extents(elements[1])[3]
@@ -124,6 +126,7 @@ def test(s):
 
     monitors(s, ("LAPTOP", LAPTOP))
     on(s, LAPTOP)
+    s.wait_for(lambda: s.window_id(CONSOLE) is None, "the console closed")
     all_inside(s, elements, LAPTOP)
     now = s.text(rolling)
     s.wait_for(lambda: s.text(rolling) != now, "the names still rolling on the laptop")
@@ -132,6 +135,7 @@ def test(s):
 
     monitors(s, ("LAPTOP", LAPTOP), ("PROJ", PROJECTOR))
     on(s, PROJECTOR)
+    s.wait_for(lambda: s.window_id(CONSOLE), "the console back")
     all_inside(s, elements, PROJECTOR)
     assert s.sql("select count(*) from AwardList") == [["0"]], "a winner before the stop"
 

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+
+namespace tombolix {
+
+class ConsoleWindow;
+class TStartFrm;
+
+// Shows the operator's console on the primary screen (the laptop) whenever
+// the draw screen stands on another one (the projector), and closes it when
+// the draw screen comes back: at the start, on F12, and as screens are
+// plugged in and out. The dialogs then open over the console.
+class ConsoleHost : public QObject {
+    Q_OBJECT
+public:
+    explicit ConsoleHost(TStartFrm& screen, QObject* parent = nullptr);
+    ~ConsoleHost() override;
+
+private:
+    void follow();
+    void programEnds();
+
+    TStartFrm& screen_;
+    // Hidden rather than deleted when the projector goes: a dialog open
+    // over it at that moment must not lose its parent.
+    QPointer<ConsoleWindow> console_;
+};
+
+} // namespace tombolix

@@ -1,0 +1,298 @@
+#include "console/ConsoleWindow.h"
+
+#include "engine/DrawController.h"
+#include "platform/Error.h"
+#include "screen/HeldKeys.h"
+#include "screen/StartFrm.h"
+#include "store/EventGlance.h"
+#include "widgets/ScreenWidgets.h"
+
+#include <QCloseEvent>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QListWidget>
+#include <QPainter>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+namespace tombolix {
+
+namespace {
+constexpr int kWinnersShown = 200;
+constexpr int kJournalShown = 12;
+// The copy of the draw screen: a few times a second while names roll, now
+// and then while idle, where it changes only when the operator edits it.
+constexpr int kRollingCopyMs = 250;
+constexpr int kIdleCopyMs = 2000;
+
+QGroupBox* titled(const QString& caption, QWidget* contents) {
+    auto* box = new QGroupBox(caption);
+    box->setAccessibleName(caption);
+    auto* layout = new QVBoxLayout(box);
+    layout->addWidget(contents);
+    return box;
+}
+
+QListWidget* listNamed(const QString& name) {
+    auto* list = new QListWidget;
+    list->setAccessibleName(name);
+    list->setFocusPolicy(Qt::NoFocus);
+    return list;
+}
+} // namespace
+
+ConsoleWindow::ConsoleWindow(TStartFrm& screen, QWidget* parent)
+    : QWidget(parent, Qt::Window), screen_(screen) {
+    setObjectName(QStringLiteral("Console"));
+    setWindowTitle(QStringLiteral("抽奖控制台"));
+    setAccessibleName(windowTitle());
+
+    preview_ = new QLabel;
+    preview_->setAccessibleName(QStringLiteral("抽奖屏幕画面"));
+    preview_->setAlignment(Qt::AlignCenter);
+    preview_->setMinimumSize(320, 180);
+    preview_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
+    preview_->setStyleSheet(QStringLiteral("background: black;"));
+
+    winners_ = new QTableWidget(0, 4);
+    winners_->setAccessibleName(QStringLiteral("中奖者"));
+    winners_->setHorizontalHeaderLabels({QStringLiteral("编号"), QStringLiteral("姓名"),
+                                         QStringLiteral("部门"), QStringLiteral("奖项")});
+    winners_->horizontalHeader()->setStretchLastSection(true);
+    winners_->verticalHeader()->hide();
+    winners_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    winners_->setSelectionMode(QAbstractItemView::NoSelection);
+    winners_->setFocusPolicy(Qt::NoFocus);
+
+    items_ = listNamed(QStringLiteral("待抽奖项"));
+    journal_ = listNamed(QStringLiteral("最近日志"));
+    fingerprint_ = new QLabel;
+    fingerprint_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    auto* journalBox = new QWidget;
+    auto* journalLayout = new QVBoxLayout(journalBox);
+    journalLayout->setContentsMargins(0, 0, 0, 0);
+    journalLayout->addWidget(journal_);
+    journalLayout->addWidget(fingerprint_);
+
+    auto* grid = new QGridLayout(this);
+    grid->addWidget(buildItemBox(), 0, 0);
+    grid->addWidget(titled(QStringLiteral("抽奖屏幕"), preview_), 1, 0);
+    grid->addWidget(titled(QStringLiteral("中奖者（最新在前）"), winners_), 0, 1, 2, 1);
+    grid->addWidget(titled(QStringLiteral("待抽奖项"), items_), 2, 0);
+    grid->addWidget(titled(QStringLiteral("最近日志"), journalBox), 2, 1);
+    grid->addWidget(buildButtons(), 3, 0, 1, 2);
+    grid->setColumnStretch(0, 3);
+    grid->setColumnStretch(1, 2);
+    grid->setRowStretch(1, 3);
+    grid->setRowStretch(2, 1);
+
+    // The draw screen's commands with their keys, so a key pressed here does
+    // what it does there; held keys count once here too.
+    addActions(screen_.actions());
+    ignoreHeldKeys(this);
+
+    DrawController& draw = screen_.draw();
+    connect(&draw, &DrawController::itemChanged, this, &ConsoleWindow::showItem);
+    connect(&draw, &DrawController::winnerAdded, this,
+            [this](const QString& number, const QString& name, int, int,
+                   const QString& department) { addWinner(number, name, department); });
+    connect(&draw, &DrawController::phaseChanged, this, &ConsoleWindow::phaseChanged);
+    connect(&draw, &DrawController::paintNow, this, &ConsoleWindow::copySoon);
+    connect(&draw, &DrawController::statusLineChanged, this, &ConsoleWindow::copySoon);
+    connect(&screen_, &TStartFrm::screenFollowed, this, &ConsoleWindow::copySoon);
+
+    rollingCopies_.setInterval(kRollingCopyMs);
+    connect(&rollingCopies_, &QTimer::timeout, this, &ConsoleWindow::copyScreen);
+    idleCopies_.setInterval(kIdleCopyMs);
+    connect(&idleCopies_, &QTimer::timeout, this, &ConsoleWindow::copyScreen);
+    nextCopy_.setSingleShot(true);
+    nextCopy_.setInterval(100);
+    connect(&nextCopy_, &QTimer::timeout, this, &ConsoleWindow::copyScreen);
+}
+
+QWidget* ConsoleWindow::buildItemBox() {
+    auto* contents = new QWidget;
+    auto* layout = new QVBoxLayout(contents);
+    QFont large = font();
+    large.setPointSizeF(large.pointSizeF() * 1.6);
+    large.setBold(true);
+    for (QLabel** label : {&item_, &prize_, &places_, &mayWin_}) {
+        *label = new QLabel;
+        (*label)->setFont(large);
+        (*label)->setTextFormat(Qt::PlainText);
+        layout->addWidget(*label);
+    }
+    return titled(QStringLiteral("本轮抽奖"), contents);
+}
+
+QPushButton* ConsoleWindow::addButton(QLayout* row, const QString& text, QAction* follows) {
+    auto* button = new QPushButton(text);
+    button->setAccessibleName(text);
+    // The keys stay with the draw's commands, never with a button.
+    button->setFocusPolicy(Qt::NoFocus);
+    button->setMinimumHeight(48);
+    row->addWidget(button);
+    if (follows) {
+        connect(button, &QPushButton::clicked, follows, &QAction::trigger);
+        // Usable when its command is: not while names roll.
+        connect(follows, &QAction::changed, button,
+                [button, follows] { button->setEnabled(follows->isEnabled()); });
+        button->setEnabled(follows->isEnabled());
+    }
+    return button;
+}
+
+QWidget* ConsoleWindow::buildButtons() {
+    auto* bar = new QWidget;
+    auto* row = new QHBoxLayout(bar);
+    row->setContentsMargins(0, 0, 0, 0);
+    // Start and exit call their handlers, as the draw screen's pictures do:
+    // they stop a running draw while the commands are disabled.
+    connect(addButton(row, QStringLiteral("开始/停止 (Enter)"), nullptr), &QPushButton::clicked,
+            &screen_, &TStartFrm::ActStartExecute);
+    addButton(row, QStringLiteral("当前奖项 (F9)"), screen_.ActSetCurrItem);
+    addButton(row, QStringLiteral("设置奖项 (F8)"), screen_.ActSetItem);
+    addButton(row, QStringLiteral("获奖名单 (F11)"), screen_.ActList);
+    addButton(row, QStringLiteral("系统设置 (F10)"), screen_.ActSetup);
+    addButton(row, QStringLiteral("黑白名单 (F2)"), screen_.ActSetBlank);
+    connect(addButton(row, QStringLiteral("退出 (Esc)"), nullptr), &QPushButton::clicked, &screen_,
+            &TStartFrm::ActCloseExecute);
+    return bar;
+}
+
+void ConsoleWindow::closeWithProgram() {
+    programEnds_ = true;
+    close();
+}
+
+void ConsoleWindow::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    showItem();
+    readEvent();
+    phaseChanged(screen_.draw().phase());
+    copySoon();
+}
+
+void ConsoleWindow::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    rollingCopies_.stop();
+    idleCopies_.stop();
+    nextCopy_.stop();
+}
+
+void ConsoleWindow::closeEvent(QCloseEvent* event) {
+    if (programEnds_) {
+        QWidget::closeEvent(event);
+        return;
+    }
+    event->ignore();
+    screen_.ActCloseExecute();
+}
+
+void ConsoleWindow::showItem() {
+    const DrawEngine& draw = screen_.engine();
+    if (draw.CurrentItemNo <= 0) {
+        item_->setText(QStringLiteral("当前奖项：（没有）"));
+        prize_->setText(QStringLiteral("奖品："));
+        places_->setText(QStringLiteral("名额："));
+    } else {
+        item_->setText(QStringLiteral("当前奖项：%1").arg(draw.CurItemName));
+        prize_->setText(QStringLiteral("奖品：%1").arg(draw.CurPrize));
+        places_->setText(QStringLiteral("名额：共 %1，已抽 %2，还剩 %3")
+                             .arg(draw.CurTotal)
+                             .arg(draw.CurDrawn)
+                             .arg(std::max(0, draw.CurTotal - draw.CurDrawn)));
+    }
+    mayWin_->setText(QStringLiteral("可中奖人数：%1").arg(draw.PoolKeys.size()));
+    for (QLabel* label : {item_, prize_, places_, mayWin_})
+        label->setAccessibleName(label->text());
+}
+
+void ConsoleWindow::readEvent() {
+    Connection& connection = screen_.connection();
+    if (!connection.isOpen() || screen_.draw().isDrawing())
+        return;
+    // What cannot be read now is said in the journal's list rather than in a
+    // box at every draw's end; the draw and its own messages go on.
+    try {
+        winners_->setRowCount(0);
+        // Read oldest first, each added on top.
+        const std::vector<glance::Winner> winners =
+            glance::recentWinners(connection, kWinnersShown);
+        for (auto it = winners.rbegin(); it != winners.rend(); ++it) {
+            addWinner(it->number, it->name, it->department);
+            winners_->item(0, 3)->setText(it->item);
+        }
+        items_->clear();
+        for (const glance::Item& item : glance::openItems(connection))
+            items_->addItem(QStringLiteral("%1  %2  （%3/%4）")
+                                .arg(item.name, item.prize)
+                                .arg(item.drawn)
+                                .arg(item.total));
+        journal_->clear();
+        for (const glance::Entry& entry : glance::journalTail(connection, kJournalShown))
+            journal_->addItem(entry.at.left(19).replace(QLatin1Char('T'), QLatin1Char(' ')) +
+                              QStringLiteral("  ") + entry.text);
+    } catch (const Error& e) {
+        journal_->clear();
+        journal_->addItem(QStringLiteral("读取活动数据失败：") + e.text());
+    }
+    const QString fingerprint = screen_.lblFingerprint->text();
+    fingerprint_->setText(fingerprint.isEmpty() ? QStringLiteral("日志指纹：（无）") : fingerprint);
+    fingerprint_->setAccessibleName(fingerprint_->text());
+}
+
+void ConsoleWindow::addWinner(const QString& number, const QString& name,
+                              const QString& department) {
+    winners_->insertRow(0);
+    const QString item = screen_.engine().CurItemName;
+    int column = 0;
+    for (const QString& text : {number, name, department, item})
+        winners_->setItem(0, column++, new QTableWidgetItem(text));
+    if (winners_->rowCount() > kWinnersShown)
+        winners_->removeRow(winners_->rowCount() - 1);
+}
+
+void ConsoleWindow::phaseChanged(DrawPhase phase) {
+    if (!isVisible())
+        return;
+    if (phase == DrawPhase::Idle) {
+        rollingCopies_.stop();
+        idleCopies_.start();
+        readEvent();
+        showItem();
+        copySoon();
+    } else {
+        idleCopies_.stop();
+        rollingCopies_.start();
+    }
+}
+
+void ConsoleWindow::copySoon() {
+    if (isVisible() && !nextCopy_.isActive())
+        nextCopy_.start();
+}
+
+void ConsoleWindow::copyScreen() {
+    if (!isVisible() || !screen_.isVisible() || screen_.width() <= 0)
+        return;
+    const QSize room = preview_->contentsRect().size();
+    const double scale =
+        std::min(double(room.width()) / screen_.width(), double(room.height()) / screen_.height());
+    if (scale <= 0)
+        return;
+    QPixmap copy(QSize(int(screen_.width() * scale), int(screen_.height() * scale)));
+    copy.fill(Qt::black);
+    QPainter painter(&copy);
+    painter.scale(scale, scale);
+    screen_.render(&painter, QPoint(), QRegion(),
+                   QWidget::DrawWindowBackground | QWidget::DrawChildren);
+    painter.end();
+    preview_->setPixmap(copy);
+}
+
+} // namespace tombolix

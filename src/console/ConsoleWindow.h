@@ -1,0 +1,69 @@
+#pragma once
+
+#include "engine/DrawEngine.h"
+
+#include <QTimer>
+#include <QWidget>
+
+class QAction;
+class QLabel;
+class QListWidget;
+class QPushButton;
+class QTableWidget;
+
+namespace tombolix {
+
+class TStartFrm;
+
+// The operator's console on the laptop while the draw screen stands on the
+// projector: the draw at a glance (the item, its places, who may still win
+// it, a small copy of what the hall sees, the winners, the items to come,
+// the journal's last entries) and the draw's commands as buttons. It shares
+// the draw screen's commands and keys, so either window does the same.
+class ConsoleWindow : public QWidget {
+    Q_OBJECT
+public:
+    explicit ConsoleWindow(TStartFrm& screen, QWidget* parent = nullptr);
+
+    // The program ends: the console closes with the draw screen.
+    void closeWithProgram();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    // Closing the console is the exit command, as Esc.
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    QWidget* buildItemBox();
+    QWidget* buildButtons();
+    QPushButton* addButton(QLayout* row, const QString& text, QAction* follows);
+    // The item drawn now, from the draw's state: no read of the file.
+    void showItem();
+    // The winners, the items to come and the journal as the file holds them;
+    // while no draw runs.
+    void readEvent();
+    void addWinner(const QString& number, const QString& name, const QString& department);
+    void phaseChanged(DrawPhase phase);
+    // A new copy of the draw screen, scaled into the preview.
+    void copyScreen();
+    // Copies soon after a change, several changes in one.
+    void copySoon();
+
+    TStartFrm& screen_;
+    QLabel* item_;
+    QLabel* prize_;
+    QLabel* places_;
+    QLabel* mayWin_;
+    QLabel* preview_;
+    QTableWidget* winners_;
+    QListWidget* items_;
+    QListWidget* journal_;
+    QLabel* fingerprint_;
+    QTimer rollingCopies_;
+    QTimer nextCopy_;
+    QTimer idleCopies_;
+    bool programEnds_ = false;
+};
+
+} // namespace tombolix

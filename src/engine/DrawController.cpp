@@ -1,0 +1,107 @@
+#include "engine/DrawController.h"
+
+#include "platform/ErrorGuard.h"
+#include "platform/MessageBox.h"
+
+namespace tombolix {
+
+DrawController::DrawController(Connection& connection, Settings& settings, EventPump& events,
+                               RandomSource& random, MediaPlayer& sounds, QObject* parent)
+    : QObject(parent),
+      engine_(std::make_unique<DrawEngine>(connection, settings, static_cast<DrawScreen&>(*this),
+                                           events, random, sounds)) {}
+
+DrawController::~DrawController() = default;
+
+void DrawController::start() {
+    runGuarded([this] { engine_->ActStartExecute(); });
+    // Only the outermost start sees the draw end; a nested one was a stop.
+    if (closeAfterDraw_ && !engine_->isDrawing()) {
+        closeAfterDraw_ = false;
+        Q_EMIT closeDue();
+    }
+}
+
+bool DrawController::requestClose() {
+    return engine_->requestClose();
+}
+
+void DrawController::closeWhenDrawEnds() {
+    closeAfterDraw_ = true;
+    engine_->requestClose();
+}
+
+void DrawController::reload() {
+    DrawEngine& draw = *engine_;
+    draw.reopenViews();
+    if (draw.qEmpNoList.isEmpty())
+        MessageBox::show(QStringLiteral("系统提示"),
+                         QStringLiteral("员工资料为空，请先导入员工资料!"),
+                         MessageBox::Icon::Information);
+    if (draw.qAwardItem.isEmpty())
+        MessageBox::show(QStringLiteral("系统提示"), QStringLiteral("奖项已经抽完，或未设置奖项!"),
+                         MessageBox::Icon::Information);
+    draw.takeCurrentItem();
+    draw.rebuildPool();
+    Q_EMIT itemChanged();
+}
+
+void DrawController::chooseItem(int itemRecNo) {
+    engine_->CurrentItemNo = itemRecNo;
+    reloadItem();
+}
+
+void DrawController::reloadItem() {
+    engine_->LoadCurrentItem();
+    Q_EMIT itemChanged();
+}
+
+void DrawController::reloadLists() {
+    engine_->reopenLists();
+    Q_EMIT itemChanged();
+}
+
+void DrawController::setRollingNumber(const QString& text) {
+    Q_EMIT rollingNumberChanged(text);
+}
+
+void DrawController::setRollingName(const QString& text) {
+    Q_EMIT rollingNameChanged(text);
+}
+
+void DrawController::setStatusLine(const QString& text) {
+    Q_EMIT statusLineChanged(text);
+    // The line names the item and the place drawn next.
+    Q_EMIT itemChanged();
+}
+
+void DrawController::setDrawCommandsEnabled(bool enabled) {
+    Q_EMIT drawCommandsEnabledChanged(enabled);
+}
+
+void DrawController::clearWinnerPanel() {
+    Q_EMIT winnerPanelCleared();
+}
+
+void DrawController::addWinnerLabel(const QString& number, const QString& name, int perDraw,
+                                    int winnerIndex, const QString& department) {
+    Q_EMIT winnerAdded(number, name, perDraw, winnerIndex, department);
+}
+
+void DrawController::showNow() {
+    Q_EMIT paintNow();
+}
+
+void DrawController::winnerFixed(const QString& number, const QString& company,
+                                 const QString& name) {
+    Q_EMIT winnerShown(number, company, name);
+}
+
+void DrawController::drawPhase(DrawPhase phase) {
+    if (phase == phase_)
+        return;
+    phase_ = phase;
+    Q_EMIT phaseChanged(phase);
+}
+
+} // namespace tombolix
