@@ -21,7 +21,8 @@ public:
     virtual void setProgressValue(int value) = 0;
     virtual void setShareText(const QString& text) = 0;
     virtual void setOkEnabled(bool enabled) = 0;
-    virtual void reloadEmployees() = 0;
+    // After an import that added `rowsAdded` rows.
+    virtual void reloadEmployees(int rowsAdded) = 0;
 };
 
 // Milliseconds from a fixed start; the program's is a steady clock, a
@@ -98,8 +99,10 @@ private:
     // The rows holding data from `row` on, read with event turns, up to any
     // damage further on; 0 when the operator stops meanwhile.
     int rowsWithDataFrom(sheets::SheetReader& reader, int row);
+    // Milliseconds left until the next event turn is due, at least 1.
+    int waitBeforeTurn(qint64 lastTurn);
     void begin();
-    void finish();
+    void finish(int rowsStored);
 
     Connection& connection_;
     EventPump& events_;
@@ -107,6 +110,8 @@ private:
     ImportClock& clock_;
     bool running_ = false;
     bool stopRequested_ = false;
+    // A large file is read on a worker, ahead of the rows being stored.
+    bool readAhead_ = false;
     // The file being imported, as the journal records it.
     struct Source {
         QString fileName;

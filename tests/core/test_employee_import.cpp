@@ -23,7 +23,7 @@ public:
     void setProgressValue(int value) override { values.push_back(value); }
     void setShareText(const QString& text) override { shares.append(text); }
     void setOkEnabled(bool enabled) override { okEnabled = enabled; }
-    void reloadEmployees() override { ++reloads; }
+    void reloadEmployees(int) override { ++reloads; }
 
     QStringList texts;
     std::vector<int> values;
