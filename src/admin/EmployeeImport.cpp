@@ -206,7 +206,7 @@ EmployeeImport::Result EmployeeImport::run(sheets::SheetReader& reader) {
 }
 
 int EmployeeImport::waitBeforeTurn(qint64 lastTurn) {
-    return int(std::max<qint64>(1, kEventIntervalMs - (clock_.milliseconds() - lastTurn)));
+    return int(std::max<qint64>(1, kLargeFileIntervalMs - (clock_.milliseconds() - lastTurn)));
 }
 
 int EmployeeImport::rowsWithDataFrom(sheets::SheetReader& reader, int row) {
@@ -273,7 +273,8 @@ EmployeeImport::Result EmployeeImport::readRows(sheets::SheetReader& reader) {
         view_.setShareText(shareText(rows.shareRead()));
         shownRow = 0;
     };
-    qint64 lastTurn = clock_.milliseconds() - kEventIntervalMs;
+    const qint64 interval = readAhead_ ? kLargeFileIntervalMs : kEventIntervalMs;
+    qint64 lastTurn = clock_.milliseconds() - interval;
     const auto turn = [&] {
         commit();
         show();
@@ -290,7 +291,7 @@ EmployeeImport::Result EmployeeImport::readRows(sheets::SheetReader& reader) {
                 turn();
             if (next == ImportRows::Next::End || stopRequested_)
                 break;
-            if (clock_.milliseconds() - lastTurn >= kEventIntervalMs)
+            if (clock_.milliseconds() - lastTurn >= interval)
                 turn();
             shownRow = row;
             shownNumber = cells.number;

@@ -67,9 +67,13 @@ public:
         int rowsLeft = 0; // rows with data from lastRow on, when column A ended it
     };
 
-    // Rows read between event turns; the commit before a turn takes a few
-    // milliseconds more, so the dialog answers well within 30 ms.
+    // Milliseconds of rows read between event turns; the commit before a
+    // turn takes a few milliseconds more, so the dialog answers well within
+    // 30 ms. A large file's rows, read on a worker and committed to the log
+    // alone, go in shorter slices: the machine's other work stretches a
+    // slice, not the worker's reading.
     static constexpr qint64 kEventIntervalMs = 20;
+    static constexpr qint64 kLargeFileIntervalMs = 8;
     // Files smaller than this open in a few milliseconds on the window's
     // thread; larger ones on a worker, with event turns while they do.
     static constexpr qint64 kOpenInPlaceBytes = 1 << 20;
