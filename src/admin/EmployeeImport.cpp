@@ -33,21 +33,17 @@ QString shareText(double share) {
 // Why a row was not stored. A value too long for its field is told by the
 // field's caption and limit; a file whose checks name only their table is
 // asked which of the row's values is too long.
-QString rowFailure(const std::exception& e, sheets::SheetReader& reader, int row) {
+// `cells` holds the row's values when the database refused it.
+QString rowFailure(const std::exception& e, const ImportRows::Row& cells, int row) {
     if (!isFieldFailure(e))
         return failureText(e);
     QString field = fieldFailure(e);
-    if (field.isEmpty()) {
-        try {
-            field = overlongValue(QStringLiteral("EmpNo"),
-                                  {{QStringLiteral("CompCode"), reader.text(row, 1)},
-                                   {QStringLiteral("DartNo"), reader.text(row, 2)},
-                                   {QStringLiteral("EmpName"), reader.text(row, 3)},
-                                   {QStringLiteral("EmpCode"), reader.text(row, 4)}});
-        } catch (const std::exception&) {
-            // The engine's text below still tells it.
-        }
-    }
+    if (field.isEmpty())
+        field =
+            overlongValue(QStringLiteral("EmpNo"), {{QStringLiteral("CompCode"), cells.company},
+                                                    {QStringLiteral("DartNo"), cells.department},
+                                                    {QStringLiteral("EmpName"), cells.name},
+                                                    {QStringLiteral("EmpCode"), cells.number}});
     if (field.isEmpty())
         return failureText(e);
     return QStringLiteral("第 %1 行：%2\n%3")
@@ -281,8 +277,8 @@ EmployeeImport::Result EmployeeImport::readRows(sheets::SheetReader& reader) {
         events_.processEvents();
         lastTurn = clock_.milliseconds();
     };
+    ImportRows::Row cells;
     try {
-        ImportRows::Row cells;
         while (true) {
             // A row read ahead is waited for no longer than the next turn is due.
             ImportRows::Next next;
@@ -312,7 +308,7 @@ EmployeeImport::Result EmployeeImport::readRows(sheets::SheetReader& reader) {
             result.rowsLeft = rowsWithDataFrom(reader, row);
     } catch (const std::exception& e) {
         rows.finish();
-        QString reason = rowFailure(e, reader, row);
+        QString reason = rowFailure(e, cells, row);
         // The rows before the failing one stay stored.
         try {
             commitLast();
