@@ -85,14 +85,11 @@ public:
         // The checkpoint waits for the disk to hold the log, then copies it.
         const QString checkpoint = QStringLiteral("PRAGMA wal_checkpoint(PASSIVE)");
         try {
-            workWhileTurning(
-                events_,
-                [&] {
-                    Connection own;
-                    own.openLike(connection_);
-                    own.execute(checkpoint);
-                },
-                int(EmployeeImport::kEventIntervalMs));
+            workWhileTurning(events_, [&] {
+                Connection own;
+                own.openLike(connection_);
+                own.execute(checkpoint);
+            });
         } catch (const Error&) {
             connection_.execute(checkpoint);
         }
@@ -149,7 +146,7 @@ std::unique_ptr<sheets::SheetReader> EmployeeImport::open(const QString& path) {
     // opened on a worker while the window keeps turning. Nothing else
     // touches the file or the import meanwhile.
     if (readAhead_)
-        workWhileTurning(events_, opening, int(kEventIntervalMs));
+        workWhileTurning(events_, opening);
     else
         opening();
     return reader;
@@ -168,8 +165,7 @@ EmployeeImport::Result EmployeeImport::run(const QString& path) {
     // A large file's reader holds much: it is freed on a worker too.
     const auto close = [&] {
         if (readAhead_)
-            workWhileTurning(
-                events_, [&] { reader.reset(); }, int(kEventIntervalMs));
+            workWhileTurning(events_, [&] { reader.reset(); });
         else
             reader.reset();
     };

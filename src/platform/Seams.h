@@ -21,9 +21,10 @@ public:
 };
 
 // Runs `work` on a worker thread while `events` lets the window's events
-// run every `turnMs`, and raises what the work raised once it has ended. The
-// work must touch nothing the events touch.
-void workWhileTurning(EventPump& events, const std::function<void()>& work, int turnMs = 20);
+// run every `turnMs` (the window's thread has nothing else to do meanwhile,
+// so often), and raises what the work raised once it has ended. The work
+// must touch nothing the events touch.
+void workWhileTurning(EventPump& events, const std::function<void()>& work, int turnMs = 10);
 
 // A uniformly distributed index in 0..count-1 (count > 0).
 class RandomSource {
