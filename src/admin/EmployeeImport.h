@@ -57,6 +57,11 @@ private:
 // shown is what the operator would see with one update per row: it is set
 // before each event turn and at the end; after a failure the progress text
 // is cleared, as the row it named was not stored.
+//
+// A large file never holds up the window: it is opened, read ahead and
+// freed on workers, its batches are committed to the database's log without
+// waiting for the disk, and its end makes them durable on a worker's own
+// connection, each while the window turns.
 class EmployeeImport {
 public:
     enum class Ending { Completed, Stopped, Failed, NotOpened };
@@ -74,8 +79,8 @@ public:
     // slice, not the worker's reading.
     static constexpr qint64 kEventIntervalMs = 20;
     static constexpr qint64 kLargeFileIntervalMs = 8;
-    // Files smaller than this open in a few milliseconds on the window's
-    // thread; larger ones on a worker, with event turns while they do.
+    // Files smaller than this are opened and read in a few milliseconds on
+    // the window's thread; larger ones on workers, as above.
     static constexpr qint64 kOpenInPlaceBytes = 1 << 20;
 
     EmployeeImport(Connection& connection, EventPump& events, ImportView& view, ImportClock& clock);
