@@ -3,9 +3,10 @@
 // inserting the same rows in one transaction (the ratio of the times, the
 // opening of the file and the end included), the longest time the window
 // went without an event turn (from the command to its return, so the
-// opening and the end count as gaps too), and the peak memory of the whole
-// process during the import (VmHWM, the grid's reload of every employee
-// included).
+// opening and the end count as gaps too), the time and the longest gap of
+// each phase (opening the file, the rows, the end), and the peak memory of
+// the whole process during the import (VmHWM, the grid's reload of every
+// employee included).
 //   bench_setup_import [ROWS]   (default 100000)
 #include "BenchMemory.h"
 #include "SheetBenchFiles.h"
@@ -20,65 +21,87 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLabel>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 
 using namespace tombolix;
 
 namespace {
 
-// Lets the window's events run, and keeps the longest time between turns.
+// Lets the window's events run, and keeps the longest time between turns,
+// over the whole import and in each of its phases: opening the file (until
+// the first row shows), reading and storing the rows, and the end (from the
+// last row shown: the last commit, making it durable, the completion, the
+// reader freed, the grid reading every employee again). A gap counts in the
+// phase it began in.
 class MeasuringPump : public EventPump {
 public:
+    enum Phase { Opening, Reading, Ending, kPhases };
+    // Tells the phase at a turn.
+    std::function<Phase()> phaseNow;
+
     void start() {
         clock_.start();
         last_ = 0;
         longest_ = 0;
         turns_ = 0;
         late_ = 0;
+        phase_ = Opening;
+        for (auto& p : phases_)
+            p = {};
     }
     void processEvents() override {
         const qint64 now = clock_.nsecsElapsed();
-        if (turns_ == 0)
-            beforeFirst_ = now;
-        else {
-            longest_ = std::max(longest_, now - last_);
-            if (now - last_ > 30'000'000)
-                ++late_;
-        }
+        gap(now - last_);
         QCoreApplication::processEvents();
         last_ = clock_.nsecsElapsed();
         ++turns_;
+        const Phase next = phaseNow ? phaseNow() : phase_;
+        if (next != phase_) {
+            phases_[phase_].end = last_;
+            phases_[next].start = last_;
+            phase_ = next;
+        }
     }
     void sleep(int) override {}
     void end() {
-        afterLast_ = clock_.nsecsElapsed() - (turns_ == 0 ? 0 : last_);
-        for (const qint64 gap : {beforeFirst_, afterLast_}) {
-            longest_ = std::max(longest_, gap);
-            if (gap > 30'000'000)
-                ++late_;
-        }
+        gap(clock_.nsecsElapsed() - last_);
+        phases_[phase_].end = clock_.nsecsElapsed();
     }
-    // The longest time the window went without a turn: between two turns,
-    // before the first (opening the file) and after the last (the end).
+    // The longest time the window went without a turn, the opening and the
+    // end included.
     double longestMs() const { return double(longest_) / 1e6; }
-    // Opening the file, and the end: the last rows, the completion, the grid
-    // reopened on every employee.
-    double beforeFirstMs() const { return double(beforeFirst_) / 1e6; }
-    double afterLastMs() const { return double(afterLast_) / 1e6; }
+    double phaseMs(Phase p) const {
+        return phases_[p].end > phases_[p].start ? double(phases_[p].end - phases_[p].start) / 1e6
+                                                 : 0;
+    }
+    double phaseLongestMs(Phase p) const { return double(phases_[p].longest) / 1e6; }
     long turns() const { return turns_; }
     // Gaps between turns longer than 30 ms.
     long late() const { return late_; }
 
 private:
+    void gap(qint64 ns) {
+        longest_ = std::max(longest_, ns);
+        phases_[phase_].longest = std::max(phases_[phase_].longest, ns);
+        if (ns > 30'000'000)
+            ++late_;
+    }
+    struct Span {
+        qint64 start = 0;
+        qint64 end = 0;
+        qint64 longest = 0;
+    };
     QElapsedTimer clock_;
     qint64 last_ = 0;
     qint64 longest_ = 0;
-    qint64 beforeFirst_ = 0;
-    qint64 afterLast_ = 0;
     long turns_ = 0;
     long late_ = 0;
+    Phase phase_ = Opening;
+    Span phases_[kPhases];
 };
 
 class SilentPlayer : public MediaPlayer {
@@ -135,9 +158,9 @@ int main(int argc, char** argv) {
     Choosers::setPresenter(answers);
     MessageBox::setPresenter(answers);
 
-    std::printf("%-6s %9s %12s %12s %7s %7s %11s %7s %9s %9s %8s\n", "file", "rows", "import r/s",
-                "1 txn r/s", "ratio", "turns", "max gap ms", ">30 ms", "open ms", "end ms",
-                "peak MB");
+    std::printf("%-6s %9s %11s %11s %6s %6s %7s %6s %15s %15s %15s %7s\n", "file", "rows",
+                "import r/s", "1 txn r/s", "ratio", "turns", "max gap", ">30ms", "open ms (gap)",
+                "rows ms (gap)", "end ms (gap)", "peak MB");
     for (const char* kind : {"csv", "xlsx"}) {
         const QString file = dir.filePath(QStringLiteral("employees.") + QLatin1String(kind));
         if (QLatin1String(kind) == QLatin1String("csv"))
@@ -155,6 +178,14 @@ int main(int argc, char** argv) {
         {
             TSetupFrm dialog(c, settings, music, pump);
             dialog.show();
+            const QString lastRow = QStringLiteral("第[%1]行").arg(count);
+            pump.phaseNow = [&] {
+                const QString shown = dialog.Label1->text();
+                if (!shown.startsWith(QStringLiteral("正在导入")))
+                    return shown == QStringLiteral("准备就绪") ? MeasuringPump::Opening
+                                                               : MeasuringPump::Ending;
+                return shown.contains(lastRow) ? MeasuringPump::Ending : MeasuringPump::Reading;
+            };
             QCoreApplication::processEvents();
             answers->file = file;
             QElapsedTimer timer;
@@ -186,10 +217,18 @@ int main(int argc, char** argv) {
         if (imported != count)
             std::printf("%s: %d of %d rows stored (%s)\n", kind, imported, count,
                         answers->last.toLocal8Bit().constData());
-        std::printf("%-6s %9d %12.0f %12.0f %7.2f %7ld %11.1f %7ld %9.1f %9.1f %8.0f\n", kind,
+        const auto phase = [&](MeasuringPump::Phase p) {
+            return QStringLiteral("%1 (%2)")
+                .arg(pump.phaseMs(p), 0, 'f', 0)
+                .arg(pump.phaseLongestMs(p), 0, 'f', 1)
+                .toLatin1();
+        };
+        std::printf("%-6s %9d %11.0f %11.0f %6.2f %6ld %7.1f %6ld %15s %15s %15s %7.0f\n", kind,
                     imported, imported / importSeconds, count / directSeconds,
                     importSeconds / directSeconds, pump.turns(), pump.longestMs(), pump.late(),
-                    pump.beforeFirstMs(), pump.afterLastMs(), peakMb);
+                    phase(MeasuringPump::Opening).constData(),
+                    phase(MeasuringPump::Reading).constData(),
+                    phase(MeasuringPump::Ending).constData(), peakMb);
     }
     return 0;
 }

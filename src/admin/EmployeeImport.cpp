@@ -1,14 +1,13 @@
 #include "admin/EmployeeImport.h"
 
+#include "admin/ImportRows.h"
 #include "platform/MessageBox.h"
 #include "store/FailureText.h"
 #include "store/Journal.h"
 #include "store/Statements.h"
 
-#include <QDeadlineTimer>
 #include <QFileInfo>
 #include <QStringList>
-#include <QThread>
 
 #include <algorithm>
 #include <exception>
@@ -34,26 +33,82 @@ QString shareText(double share) {
 // Why a row was not stored. A value too long for its field is told by the
 // field's caption and limit; a file whose checks name only their table is
 // asked which of the row's values is too long.
-QString rowFailure(const std::exception& e, sheets::SheetReader& reader, int row) {
+// `cells` holds the row's values when the database refused it.
+QString rowFailure(const std::exception& e, const ImportRows::Row& cells, int row) {
     if (!isFieldFailure(e))
         return failureText(e);
     QString field = fieldFailure(e);
-    if (field.isEmpty()) {
-        try {
-            field = overlongValue(QStringLiteral("EmpNo"),
-                                  {{QStringLiteral("CompCode"), reader.text(row, 1)},
-                                   {QStringLiteral("DartNo"), reader.text(row, 2)},
-                                   {QStringLiteral("EmpName"), reader.text(row, 3)},
-                                   {QStringLiteral("EmpCode"), reader.text(row, 4)}});
-        } catch (const std::exception&) {
-            // The engine's text below still tells it.
-        }
-    }
+    if (field.isEmpty())
+        field =
+            overlongValue(QStringLiteral("EmpNo"), {{QStringLiteral("CompCode"), cells.company},
+                                                    {QStringLiteral("DartNo"), cells.department},
+                                                    {QStringLiteral("EmpName"), cells.name},
+                                                    {QStringLiteral("EmpCode"), cells.number}});
     if (field.isEmpty())
         return failureText(e);
     return QStringLiteral("第 %1 行：%2\n%3")
         .arg(QString::number(row), field, static_cast<const Error&>(e).text());
 }
+
+// A large import commits its rows to the log without waiting for the disk,
+// and the log is not copied into the file meanwhile: either would cost the
+// window tens of milliseconds at an event turn. Its end makes all of it
+// durable through a connection of its own on a worker while the window
+// turns; however it ends, the connection's settings are as before.
+class LogOnlyCommits {
+public:
+    LogOnlyCommits(Connection& connection, EventPump& events, bool on)
+        : connection_(connection), events_(events), on_(on) {
+        if (!on_)
+            return;
+        Query interval(connection_, QStringLiteral("PRAGMA wal_autocheckpoint"));
+        interval.open();
+        checkpointPages_ = interval.scalarInteger();
+        connection_.execute(QStringLiteral("PRAGMA synchronous=NORMAL"));
+        connection_.execute(QStringLiteral("PRAGMA wal_autocheckpoint=0"));
+    }
+    ~LogOnlyCommits() {
+        try {
+            restore();
+        } catch (const Error&) {
+            // The connection has failed already; it is told elsewhere.
+        }
+    }
+    LogOnlyCommits(const LogOnlyCommits&) = delete;
+    LogOnlyCommits& operator=(const LogOnlyCommits&) = delete;
+
+    // Once the last rows are committed.
+    void makeDurable() {
+        if (!on_)
+            return;
+        restore();
+        // The checkpoint waits for the disk to hold the log, then copies it.
+        const QString checkpoint = QStringLiteral("PRAGMA wal_checkpoint(PASSIVE)");
+        try {
+            workWhileTurning(events_, [&] {
+                Connection own;
+                own.openLike(connection_);
+                own.execute(checkpoint);
+            });
+        } catch (const Error&) {
+            connection_.execute(checkpoint);
+        }
+    }
+
+private:
+    void restore() {
+        if (!on_)
+            return;
+        on_ = false;
+        connection_.execute(QStringLiteral("PRAGMA synchronous=FULL"));
+        connection_.execute(QStringLiteral("PRAGMA wal_autocheckpoint=%1").arg(checkpointPages_));
+    }
+
+    Connection& connection_;
+    EventPump& events_;
+    bool on_;
+    int checkpointPages_ = 1000;
+};
 
 } // namespace
 
@@ -67,9 +122,9 @@ void EmployeeImport::begin() {
     stopRequested_ = false;
 }
 
-void EmployeeImport::finish() {
+void EmployeeImport::finish(int rowsStored) {
     try {
-        view_.reloadEmployees();
+        view_.reloadEmployees(rowsStored);
     } catch (...) {
         view_.setOkEnabled(true);
         running_ = false;
@@ -81,29 +136,19 @@ void EmployeeImport::finish() {
 
 std::unique_ptr<sheets::SheetReader> EmployeeImport::open(const QString& path) {
     std::unique_ptr<sheets::SheetReader> reader;
-    std::exception_ptr failure;
     const auto opening = [&] {
-        try {
-            reader = sheets::openSheet(path);
-            source_ = {QFileInfo(path).fileName(), journal::fileSha256(path)};
-        } catch (...) {
-            failure = std::current_exception();
-        }
+        reader = sheets::openSheet(path);
+        source_ = {QFileInfo(path).fileName(), journal::fileSha256(path)};
     };
-    if (QFileInfo(path).size() < kOpenInPlaceBytes) {
+    readAhead_ = QFileInfo(path).size() >= kOpenInPlaceBytes;
+    // Opening reads the whole file (its kind, its encoding, a workbook's
+    // sheet unpacked once, the hash the journal keeps): a large one is
+    // opened on a worker while the window keeps turning. Nothing else
+    // touches the file or the import meanwhile.
+    if (readAhead_)
+        workWhileTurning(events_, opening);
+    else
         opening();
-    } else {
-        // Opening reads the whole file (its kind, its encoding, a workbook's
-        // sheet unpacked once, the hash the journal keeps): a large one is
-        // opened on a worker while the window keeps turning. Nothing else
-        // touches the file or the import meanwhile.
-        std::unique_ptr<QThread> worker(QThread::create(opening));
-        worker->start();
-        while (!worker->wait(QDeadlineTimer(kEventIntervalMs)))
-            events_.processEvents();
-    }
-    if (failure)
-        std::rethrow_exception(failure);
     return reader;
 }
 
@@ -114,34 +159,46 @@ EmployeeImport::Result EmployeeImport::run(const QString& path) {
         reader = open(path);
     } catch (const Error& e) {
         MessageBox::show(kCaption, failureText(e), MessageBox::Icon::Critical);
-        finish();
+        finish(0);
         return {Ending::NotOpened, 0, 0};
     }
+    // A large file's reader holds much: it is freed on a worker too.
+    const auto close = [&] {
+        if (readAhead_)
+            workWhileTurning(events_, [&] { reader.reset(); });
+        else
+            reader.reset();
+    };
     Result result;
     try {
         result = readRows(*reader);
     } catch (...) {
         reader.reset();
-        finish();
+        finish(0);
         throw;
     }
-    reader.reset();
-    finish();
+    close();
+    finish(result.rowsStored);
     return result;
 }
 
 EmployeeImport::Result EmployeeImport::run(sheets::SheetReader& reader) {
     begin();
     source_ = {};
+    readAhead_ = false;
     Result result;
     try {
         result = readRows(reader);
     } catch (...) {
-        finish();
+        finish(0);
         throw;
     }
-    finish();
+    finish(result.rowsStored);
     return result;
+}
+
+int EmployeeImport::waitBeforeTurn(qint64 lastTurn) {
+    return int(std::max<qint64>(1, kLargeFileIntervalMs - (clock_.milliseconds() - lastTurn)));
 }
 
 int EmployeeImport::rowsWithDataFrom(sheets::SheetReader& reader, int row) {
@@ -176,6 +233,8 @@ void EmployeeImport::requestStop() {
 EmployeeImport::Result EmployeeImport::readRows(sheets::SheetReader& reader) {
     // Company, department, name and number: nothing after column D is read.
     reader.readColumnsUpTo(4);
+    ImportRows rows(reader, readAhead_);
+    LogOnlyCommits logOnly(connection_, events_, readAhead_);
     Result result;
     int row = 1;
     int stored = 0;
@@ -203,30 +262,36 @@ EmployeeImport::Result EmployeeImport::readRows(sheets::SheetReader& reader) {
             return;
         view_.setProgressText(progressText(shownRow, shownNumber, shownName));
         view_.setProgressValue(shownRow % 100);
-        view_.setShareText(shareText(reader.shareRead()));
+        view_.setShareText(shareText(rows.shareRead()));
         shownRow = 0;
     };
-    qint64 lastTurn = clock_.milliseconds() - kEventIntervalMs;
+    const qint64 interval = readAhead_ ? kLargeFileIntervalMs : kEventIntervalMs;
+    qint64 lastTurn = clock_.milliseconds() - interval;
+    const auto turn = [&] {
+        commit();
+        show();
+        events_.processEvents();
+        lastTurn = clock_.milliseconds();
+    };
+    ImportRows::Row cells;
     try {
         while (true) {
-            const QString company = reader.text(row, 1);
-            if (company.isEmpty() || stopRequested_)
+            // A row read ahead is waited for no longer than the next turn is due.
+            ImportRows::Next next;
+            while ((next = rows.next(cells, rows.readsAhead() ? waitBeforeTurn(lastTurn) : 0)) ==
+                   ImportRows::Next::NotYet)
+                turn();
+            if (next == ImportRows::Next::End || stopRequested_)
                 break;
-            if (clock_.milliseconds() - lastTurn >= kEventIntervalMs) {
-                commit();
-                show();
-                events_.processEvents();
-                lastTurn = clock_.milliseconds();
-            }
-            const QString department = reader.text(row, 2);
-            const QString name = reader.text(row, 3);
-            const QString number = reader.text(row, 4);
+            if (clock_.milliseconds() - lastTurn >= interval)
+                turn();
             shownRow = row;
-            shownNumber = number;
-            shownName = name;
+            shownNumber = cells.number;
+            shownName = cells.name;
             if (!batch)
                 batch.emplace(connection_);
-            connection_.execute(sql::insertEmployee(number, name, company, department));
+            connection_.execute(
+                sql::insertEmployee(cells.number, cells.name, cells.company, cells.department));
             ++stored;
             ++row;
         }
@@ -234,10 +299,12 @@ EmployeeImport::Result EmployeeImport::readRows(sheets::SheetReader& reader) {
         result.lastRow = row;
         commitLast();
         show();
+        rows.finish();
         if (result.ending == Ending::Completed)
             result.rowsLeft = rowsWithDataFrom(reader, row);
     } catch (const std::exception& e) {
-        QString reason = rowFailure(e, reader, row);
+        rows.finish();
+        QString reason = rowFailure(e, cells, row);
         // The rows before the failing one stay stored.
         try {
             commitLast();
@@ -248,6 +315,7 @@ EmployeeImport::Result EmployeeImport::readRows(sheets::SheetReader& reader) {
             if (!reason.contains(more))
                 reason += QLatin1Char('\n') + more;
         }
+        logOnly.makeDurable();
         view_.setProgressText(QString());
         view_.setShareText(shareText(reader.shareRead()));
         result.ending = Ending::Failed;
@@ -258,6 +326,7 @@ EmployeeImport::Result EmployeeImport::readRows(sheets::SheetReader& reader) {
                          MessageBox::Icon::Warning);
         return result;
     }
+    logOnly.makeDurable();
     QStringList notes;
     if (reader.hiddenBesideVisible())
         notes << QStringLiteral("读取的是第一张工作表“%1”，它在 Excel 中是隐藏的；"
@@ -274,7 +343,9 @@ EmployeeImport::Result EmployeeImport::readRows(sheets::SheetReader& reader) {
                      MessageBox::Icon::Information);
     view_.setProgressText(QStringLiteral("导入员工资料完成"));
     view_.setProgressValue(100);
-    view_.setShareText(shareText(reader.shareRead()));
+    // A stopped import read ahead of the rows it stored.
+    view_.setShareText(
+        shareText(result.ending == Ending::Completed ? reader.shareRead() : rows.shareRead()));
     return result;
 }
 

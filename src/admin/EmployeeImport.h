@@ -21,7 +21,8 @@ public:
     virtual void setProgressValue(int value) = 0;
     virtual void setShareText(const QString& text) = 0;
     virtual void setOkEnabled(bool enabled) = 0;
-    virtual void reloadEmployees() = 0;
+    // After an import that added `rowsAdded` rows.
+    virtual void reloadEmployees(int rowsAdded) = 0;
 };
 
 // Milliseconds from a fixed start; the program's is a steady clock, a
@@ -56,6 +57,11 @@ private:
 // shown is what the operator would see with one update per row: it is set
 // before each event turn and at the end; after a failure the progress text
 // is cleared, as the row it named was not stored.
+//
+// A large file never holds up the window: it is opened, read ahead and
+// freed on workers, its batches are committed to the database's log without
+// waiting for the disk, and its end makes them durable on a worker's own
+// connection, each while the window turns.
 class EmployeeImport {
 public:
     enum class Ending { Completed, Stopped, Failed, NotOpened };
@@ -66,11 +72,15 @@ public:
         int rowsLeft = 0; // rows with data from lastRow on, when column A ended it
     };
 
-    // Rows read between event turns; the commit before a turn takes a few
-    // milliseconds more, so the dialog answers well within 30 ms.
+    // Milliseconds of rows read between event turns; the commit before a
+    // turn takes a few milliseconds more, so the dialog answers well within
+    // 30 ms. A large file's rows, read on a worker and committed to the log
+    // alone, go in shorter slices: the machine's other work stretches a
+    // slice, not the worker's reading.
     static constexpr qint64 kEventIntervalMs = 20;
-    // Files smaller than this open in a few milliseconds on the window's
-    // thread; larger ones on a worker, with event turns while they do.
+    static constexpr qint64 kLargeFileIntervalMs = 8;
+    // Files smaller than this are opened and read in a few milliseconds on
+    // the window's thread; larger ones on workers, as above.
     static constexpr qint64 kOpenInPlaceBytes = 1 << 20;
 
     EmployeeImport(Connection& connection, EventPump& events, ImportView& view, ImportClock& clock);
@@ -98,8 +108,10 @@ private:
     // The rows holding data from `row` on, read with event turns, up to any
     // damage further on; 0 when the operator stops meanwhile.
     int rowsWithDataFrom(sheets::SheetReader& reader, int row);
+    // Milliseconds left until the next event turn is due, at least 1.
+    int waitBeforeTurn(qint64 lastTurn);
     void begin();
-    void finish();
+    void finish(int rowsStored);
 
     Connection& connection_;
     EventPump& events_;
@@ -107,6 +119,8 @@ private:
     ImportClock& clock_;
     bool running_ = false;
     bool stopRequested_ = false;
+    // A large file is read on a worker, ahead of the rows being stored.
+    bool readAhead_ = false;
     // The file being imported, as the journal records it.
     struct Source {
         QString fileName;

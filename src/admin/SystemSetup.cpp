@@ -93,6 +93,21 @@ void SystemSetup::openData() {
     }
 }
 
+void SystemSetup::reopenEmployees(EventPump& events, int expectedRows) {
+    ADOQuery1.close();
+    if (expectedRows < kReadInPlaceRows) {
+        ADOQuery1.open();
+        return;
+    }
+    DataSet::Snapshot employees;
+    workWhileTurning(events, [&] {
+        Connection own;
+        own.openLike(connection_);
+        employees = DataSet::read(own, ADOQuery1.sql());
+    });
+    ADOQuery1.openFrom(std::move(employees));
+}
+
 bool SystemSetup::ActClearExecute() {
     if (MessageBox::show(kPrompt, QStringLiteral("确定要清除所有员工资料吗?"),
                          MessageBox::Icon::Information,

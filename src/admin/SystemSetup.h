@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/Database.h"
+#include "platform/Seams.h"
 
 #include <QString>
 #include <QVariant>
@@ -45,6 +46,12 @@ public:
 
     // Opens the connection when closed and both data sets afresh.
     void openData();
+    // Reads the employees afresh, `expectedRows` of them about. A long list
+    // is read through a connection of its own on a worker while `events`
+    // lets the window turn; the grid shows none meanwhile.
+    void reopenEmployees(EventPump& events, int expectedRows);
+    // Lists shorter than this read in a few milliseconds in place.
+    static constexpr int kReadInPlaceRows = 10000;
 
     // ActClearExecute: asks first; true when the list was cleared.
     bool ActClearExecute();

@@ -54,7 +54,8 @@ QLineEdit* makeButtonEdit(QWidget* parent, const char* name, QLabel* label, cons
 
 TSetupFrm::TSetupFrm(Connection& connection, Settings& settings, MediaPlayer& music,
                      EventPump& events, QWidget* parent, ImportClock* clock)
-    : QDialog(parent), settings_(settings), music_(music), setup_(connection, settings),
+    : QDialog(parent), settings_(settings), music_(music), events_(events),
+      setup_(connection, settings),
       ownClock_(clock ? nullptr : std::make_unique<SteadyImportClock>()),
       import_(connection, events, *this, clock ? *clock : *ownClock_) {
     setObjectName(QStringLiteral("SetupFrm"));

@@ -124,10 +124,11 @@ private:
     void setProgressValue(int value) override;
     void setShareText(const QString& text) override;
     void setOkEnabled(bool enabled) override;
-    void reloadEmployees() override;
+    void reloadEmployees(int rowsAdded) override;
 
     Settings& settings_;
     MediaPlayer& music_;
+    EventPump& events_;
     SystemSetup setup_;
     std::unique_ptr<ImportClock> ownClock_;
     EmployeeImport import_;

@@ -70,11 +70,11 @@ void TSetupFrm::setOkEnabled(bool enabled) {
     BitBtn1->setEnabled(enabled);
 }
 
-void TSetupFrm::reloadEmployees() {
+void TSetupFrm::reloadEmployees(int rowsAdded) {
     if (!dxDBGrid1->postPending())
         return;
-    setup_.ADOQuery1.close();
-    setup_.ADOQuery1.open();
+    DataSet& employees = setup_.ADOQuery1;
+    setup_.reopenEmployees(events_, (employees.isOpen() ? employees.recordCount() : 0) + rowsAdded);
 }
 
 } // namespace tombolix

@@ -34,23 +34,20 @@ void DataSet::setSql(const QString& sql) {
     sql_ = sql;
 }
 
-void DataSet::open() {
-    if (isOpen())
-        return;
-    Statement stmt(connection_, sql_);
+DataSet::Snapshot DataSet::read(Connection& connection, const QString& sql) {
+    Statement stmt(connection, sql);
     // A kept statement is prepared again for a changed schema only by its
     // first step, so the columns are read after it.
     bool more = stmt.step();
     const int count = sqlite3_column_count(stmt.get());
-    QStringList columns;
-    std::vector<Origin> origins;
-    QHash<QString, int> byName;
-    QString table;
+    Snapshot snapshot;
     bool oneTable = count > 0;
+    QString table;
     for (int i = 0; i < count; ++i) {
         const QString name = QString::fromUtf8(sqlite3_column_name(stmt.get(), i));
-        columns << name;
+        snapshot.columns << name;
         const QString lower = name.toLower();
+        auto& byName = snapshot.columnByName;
         if (!byName.contains(lower))
             byName.insert(lower, i);
         // The name as spelled, too, so the usual lookup needs no lowering; only
@@ -61,22 +58,35 @@ void DataSet::open() {
         const QString tableName = t ? QString::fromUtf8(t) : QString();
         const char* origin = sqlite3_column_origin_name(stmt.get(), i);
         const char* declared = sqlite3_column_decltype(stmt.get(), i);
-        origins.push_back({tableName, origin ? QString::fromUtf8(origin) : QString(),
-                           declared ? QString::fromUtf8(declared) : QString()});
+        snapshot.origins.push_back({tableName, origin ? QString::fromUtf8(origin) : QString(),
+                                    declared ? QString::fromUtf8(declared) : QString()});
         if (tableName.isEmpty() || (!table.isEmpty() && tableName != table))
             oneTable = false;
         table = tableName;
     }
-    RowStore rows(count);
+    snapshot.table = oneTable ? table : QString();
+    snapshot.rows = RowStore(count);
     for (; more; more = stmt.step())
-        rows.appendFrom(stmt.get());
+        snapshot.rows.appendFrom(stmt.get());
+    return snapshot;
+}
+
+void DataSet::open() {
+    if (isOpen())
+        return;
+    openFrom(read(connection_, sql_));
+}
+
+void DataSet::openFrom(Snapshot snapshot) {
+    if (isOpen())
+        return;
     notify([](DataSetObserver& o) { o.dataSetAboutToReset(); });
-    columns_ = columns;
-    origins_ = std::move(origins);
+    columns_ = std::move(snapshot.columns);
+    origins_ = std::move(snapshot.origins);
     schemaText_.clear();
-    columnByName_ = byName;
-    table_ = oneTable ? table : QString();
-    rows_ = std::move(rows);
+    columnByName_ = std::move(snapshot.columnByName);
+    table_ = std::move(snapshot.table);
+    rows_ = std::move(snapshot.rows);
     pos_ = 0;
     state_ = State::Browse;
     resetIndexes();

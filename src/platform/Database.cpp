@@ -67,6 +67,10 @@ void Connection::openFile(const QString& path, const QString& key, bool create) 
     openWith(path, key, create, false);
 }
 
+void Connection::openLike(const Connection& other) {
+    openWith(other.openedPath_, other.openedKey_, false, false);
+}
+
 void Connection::openFileReadOnly(const QString& path, const QString& key) {
     openWith(path, key, false, true);
 }

@@ -55,6 +55,9 @@ public:
     // Opens an existing file or creates a new one with the key; for the
     // companion tool, which makes new event databases.
     void openFile(const QString& path, const QString& key, bool create);
+    // Opens the file `other` has open, with its key: a second connection for
+    // work on another thread.
+    void openLike(const Connection& other);
     // Opens an existing file to read it and nothing else, for checking a
     // copy: no byte of it changes (it stays in the journal mode it is in)
     // and nothing is made beside it when no writer has it open. Works in a
@@ -173,6 +176,24 @@ public:
     using WriteHook = std::function<void(DataSet&, const QStringList& fields,
                                          const QVariantList& before, const QVariantList& after)>;
 
+    // Per column: the table and column it comes from, and its declared type.
+    struct Origin {
+        QString table;
+        QString column;
+        QString declaredType;
+    };
+    // The rows of a select and what they are, as open() reads them.
+    struct Snapshot {
+        QStringList columns;
+        std::vector<Origin> origins;
+        QHash<QString, int> columnByName; // lower-case and as-spelled name -> index
+        QString table;                    // the one table all columns come from, else empty
+        RowStore rows;
+    };
+    // Reads the rows of `sql` on `connection`, which may be another thread's
+    // own connection: a large list is read there while the window turns.
+    static Snapshot read(Connection& connection, const QString& sql);
+
     explicit DataSet(Connection& connection, const QString& sql = QString());
     virtual ~DataSet();
     DataSet(const DataSet&) = delete;
@@ -183,6 +204,8 @@ public:
     const QString& sql() const { return sql_; }
 
     void open();
+    // Opens on rows read by this data set's select elsewhere (read()).
+    void openFrom(Snapshot snapshot);
     void close();
     // Closes the file and opens it again as it was last opened, so what is
     // read next is what the file itself holds (after a failed write, what a
@@ -292,12 +315,6 @@ private:
     QString sql_;
     QString table_;
     QStringList columns_;
-    // Per column: the table and column it comes from, and its declared type.
-    struct Origin {
-        QString table;
-        QString column;
-        QString declaredType;
-    };
     std::vector<Origin> origins_;
     mutable QHash<QString, QString> schemaText_; // table -> its create statement
     std::vector<DataSetObserver*> observers_;

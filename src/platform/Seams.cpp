@@ -3,11 +3,14 @@
 #include "platform/Error.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QThread>
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <exception>
+#include <memory>
 
 #ifdef Q_OS_WIN
 #include <windows.h>
@@ -47,6 +50,22 @@ void QtEventPump::sleep(int milliseconds) {
         QThread::msleep(static_cast<unsigned long>(std::min(left, kSliceMs)));
     }
     lastTurn_.start();
+}
+
+void workWhileTurning(EventPump& events, const std::function<void()>& work, int turnMs) {
+    std::exception_ptr failure;
+    std::unique_ptr<QThread> worker(QThread::create([&] {
+        try {
+            work();
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    }));
+    worker->start();
+    while (!worker->wait(QDeadlineTimer(turnMs)))
+        events.processEvents();
+    if (failure)
+        std::rethrow_exception(failure);
 }
 
 namespace {

@@ -2,6 +2,7 @@
 
 #include <QElapsedTimer>
 #include <QString>
+#include <functional>
 
 // The program's contact points with time, chance and sound. The program has a
 // real implementation of each; tests put in their own.
@@ -18,6 +19,12 @@ public:
     // per row. By default a turn each call.
     virtual void processEventsWhenDue() { processEvents(); }
 };
+
+// Runs `work` on a worker thread while `events` lets the window's events
+// run every `turnMs` (the window's thread has nothing else to do meanwhile,
+// so often), and raises what the work raised once it has ended. The work
+// must touch nothing the events touch.
+void workWhileTurning(EventPump& events, const std::function<void()>& work, int turnMs = 10);
 
 // A uniformly distributed index in 0..count-1 (count > 0).
 class RandomSource {

@@ -23,7 +23,7 @@ public:
     void setProgressValue(int value) override { values.push_back(value); }
     void setShareText(const QString& text) override { shares.append(text); }
     void setOkEnabled(bool enabled) override { okEnabled = enabled; }
-    void reloadEmployees() override { ++reloads; }
+    void reloadEmployees(int) override { ++reloads; }
 
     QStringList texts;
     std::vector<int> values;
@@ -350,4 +350,75 @@ TEST(EmployeeImport, RowsAreCommittedBeforeEveryEventTurnAndAtEveryEnding) {
     rig.import.run(rig.csv(QStringLiteral("a,b,c,1\na,b,c,%1\n").arg(QString(51, u'9'))));
     EXPECT_EQ(countElsewhere(), afterStop + 1);
     EXPECT_NE(sqlite3_get_autocommit(rig.db.connection().handle()), 0);
+}
+
+// A file past the size read in place is read ahead on a worker and its rows
+// are committed to the log alone until the end: however such an import ends,
+// the rows before the end are stored in order and for good, none after, and
+// the connection commits as safely as before.
+TEST(EmployeeImport, LargeFileEndingEarlyKeepsExactlyTheRowsBeforeItsEnd) {
+    const int kRows = 3000;
+    const auto text = [&](int badRow, const QString& bad) {
+        QString rows;
+        for (int i = 1; i <= kRows; ++i)
+            rows += i == badRow ? bad : QStringLiteral("厂,部门,姓名%1,%1\n").arg(i);
+        // Past the size read in place, after the rows' end.
+        return rows + QStringLiteral(",\n") +
+               QString(int(EmployeeImport::kOpenInPlaceBytes), u'\n');
+    };
+    const struct {
+        const char* name;
+        int badRow;     // 0: none
+        QString bad;    // its line
+        int stopAtCall; // 0: no stop
+        EmployeeImport::Ending ending;
+        int stored; // -1: some rows, fewer than all
+    } cases[] = {
+        {"refused row", 1700, QStringLiteral("厂,部门,%1,x\n").arg(QString(51, u'x')), 0,
+         EmployeeImport::Ending::Failed, 1699},
+        // Raised on the worker, told when the rows before it are stored.
+        {"unreadable line", 2400,
+         QStringLiteral("厂,%1\n").arg(QString(sheets::kMaxLineChars + 10, u'y')), 0,
+         EmployeeImport::Ending::Failed, 2399},
+        {"stopped", 0, QString(), 40, EmployeeImport::Ending::Stopped, -1},
+        {"completed", 0, QString(), 0, EmployeeImport::Ending::Completed, kRows},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ImportRig rig(1);
+        rig.db.addEmployee("1", "已有", "A");
+        if (c.stopAtCall > 0)
+            rig.events.atCall(c.stopAtCall, [&] { rig.import.requestStop(); });
+        const auto result = rig.import.run(rig.csv(text(c.badRow, c.bad)));
+        EXPECT_EQ(result.ending, c.ending);
+        const QStringList stored = rig.stored();
+        const int imported = int(stored.size()) - 1;
+        if (c.stored >= 0)
+            EXPECT_EQ(imported, c.stored);
+        else
+            EXPECT_TRUE(imported > 0 && imported < kRows) << imported;
+        EXPECT_EQ(result.rowsStored, imported);
+        // The list as it was, then rows 1, 2, ... without a gap.
+        bool inOrder = stored.value(0) == QStringLiteral("A||已有|1");
+        for (int i = 1; i <= imported && inOrder; ++i)
+            inOrder = stored[i] == QStringLiteral("厂|部门|姓名%1|%1").arg(i);
+        EXPECT_TRUE(inOrder);
+        EXPECT_TRUE(rig.idle());
+        EXPECT_EQ(rig.boxes->shown().size(), c.stopAtCall > 0 ? 2u : 1u);
+
+        // Durable and seen by another connection; this one waits for the
+        // disk and copies its log as it did before the import.
+        Connection other;
+        other.openFile(rig.db.file(), drawdb::kPassword, false);
+        Query count(other, QStringLiteral("select count(*) from EmpNo"));
+        count.open();
+        EXPECT_EQ(count.scalarInteger(), imported + 1);
+        for (const auto& [pragma, value] :
+             {std::pair{"synchronous", 2}, {"wal_autocheckpoint", 1000}}) {
+            Query q(rig.db.connection(), QStringLiteral("PRAGMA %1").arg(QLatin1String(pragma)));
+            q.open();
+            EXPECT_EQ(q.scalarInteger(), value) << pragma;
+        }
+        EXPECT_NE(sqlite3_get_autocommit(rig.db.connection().handle()), 0);
+    }
 }

@@ -61,7 +61,7 @@ public:
     void setProgressValue(int) override {}
     void setShareText(const QString&) override {}
     void setOkEnabled(bool) override {}
-    void reloadEmployees() override {}
+    void reloadEmployees(int) override {}
 };
 
 class NoEvents : public EventPump {

@@ -16,6 +16,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
+#include <QFileInfo>
 #include <QFrame>
 #include <QGroupBox>
 #include <QLabel>
@@ -433,6 +434,54 @@ TEST(SetupImport, ClosingDuringImportWaitsForItsEnd) {
     EXPECT_EQ(scalar(db.connection(), "select count(*) from EmpNo"), 10);
     EXPECT_FALSE(dialog.isVisible());
     EXPECT_EQ(dialog.result(), QDialog::Rejected);
+}
+
+// With the program's own event loop and clock: the window keeps turning
+// while a file large enough for the worker is opened, read, stored and shown,
+// and Cancel pressed through it stops the import with the list as stored.
+TEST(SetupImport, WindowAnswersDuringALargeImport) {
+    for (const bool stop : {false, true}) {
+        SCOPED_TRACE(stop ? "stopped" : "completed");
+        TestDatabase db;
+        auto boxes = RecordingMessageBox::install();
+        auto choosers = ScriptedChoosers::install();
+        Settings settings = defaultSettings();
+        RecordingMediaPlayer music;
+        QtEventPump events;
+        TSetupFrm dialog(db.connection(), settings, music, events);
+        dialog.show();
+        const int rows = 40000;
+        const QString file = writeEmployees(db.dir(), rows);
+        ASSERT_GE(QFileInfo(file).size(), EmployeeImport::kOpenInPlaceBytes);
+        choosers->answerFile(file);
+
+        int turns = 0;
+        bool stopAsked = false;
+        QTimer ticker;
+        QObject::connect(&ticker, &QTimer::timeout, [&] {
+            ++turns;
+            if (stop && !stopAsked && dialog.Label1->text().startsWith("正在导入")) {
+                stopAsked = true;
+                dialog.BitBtn2->click();
+            }
+        });
+        ticker.start(0);
+        dialog.Button3->click();
+        ticker.stop();
+
+        EXPECT_GT(turns, 0);
+        EXPECT_EQ(stopAsked, stop);
+        const int stored = scalar(db.connection(), "select count(*) from EmpNo");
+        if (stop)
+            EXPECT_LT(stored, rows);
+        else
+            EXPECT_EQ(stored, rows);
+        EXPECT_EQ(dialog.setup().ADOQuery1.recordCount(), stored);
+        EXPECT_EQ(dialog.dxDBGrid1->footerText(), QString::number(stored));
+        EXPECT_EQ(boxes->shown().back().text, "导入员工资料完成!");
+        EXPECT_TRUE(dialog.BitBtn1->isEnabled());
+        EXPECT_FALSE(dialog.ImportRunning());
+    }
 }
 
 // An employee row the database refuses stays as typed: the import, which

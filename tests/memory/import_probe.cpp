@@ -33,7 +33,7 @@ public:
     void setProgressValue(int) override {}
     void setShareText(const QString&) override {}
     void setOkEnabled(bool) override {}
-    void reloadEmployees() override {}
+    void reloadEmployees(int) override {}
     MessageBox::Answer present(const QString&, const QString& text, MessageBox::Icon,
                                MessageBox::Buttons) override {
         message = text;
