@@ -57,6 +57,9 @@ public:
         QString name;
         QString company;
         QString department;
+        // The employee list's row the person was read from; 0 when they come
+        // from the white list.
+        qint64 row = 0;
     };
 
     DrawEngine(Connection& connection, Settings& settings, DrawScreen& screen, EventPump& events,

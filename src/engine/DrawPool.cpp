@@ -166,7 +166,8 @@ DrawEngine::Candidate DrawEngine::poolCandidate() const {
     return Candidate{qEmpNoList.asString(QStringLiteral("EmpCode")),
                      qEmpNoList.asString(QStringLiteral("EmpName")),
                      qEmpNoList.asString(QStringLiteral("CompCode")),
-                     qEmpNoList.asString(QStringLiteral("DartNo"))};
+                     qEmpNoList.asString(QStringLiteral("DartNo")),
+                     qEmpNoList.asInteger(QStringLiteral("RecNo"))};
 }
 
 } // namespace tombolix

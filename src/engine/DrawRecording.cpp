@@ -25,8 +25,14 @@ bool DrawEngine::stillMayWin(const Candidate& person, bool fromWhiteList, int it
     if (fromWhiteList)
         return scalarOf(sql::countOpenWhiteRowsOfPerson(person.number, person.company, itemRecNo)) >
                0;
-    return scalarOf(sql::countEmployeesOfPerson(person.number, person.company)) > 0 &&
-           !IsOnWhiteList(person.number, person.company);
+    // The row the person was read from answers through its key; only when it
+    // has gone or changed is the whole list searched, which at a million
+    // employees would hold the window for half a second per winner.
+    const bool listed =
+        (person.row > 0 &&
+         scalarOf(sql::countEmployeeRowOfPerson(person.row, person.number, person.company)) > 0) ||
+        scalarOf(sql::countEmployeesOfPerson(person.number, person.company)) > 0;
+    return listed && !IsOnWhiteList(person.number, person.company);
 }
 
 bool DrawEngine::RecordWinner(const QString& number, const QString& name,

@@ -130,6 +130,12 @@ QString countEmployeesOfPerson(const QString& number, const QString& company) {
            literal(number) + QStringLiteral(" and ifnull(CompCode, '') = ") + literal(company);
 }
 
+QString countEmployeeRowOfPerson(qint64 row, const QString& number, const QString& company) {
+    return QStringLiteral("select count(*) from EmpNo where RecNo = %1 and ifnull(EmpCode, '') = ")
+               .arg(row) +
+           literal(number) + QStringLiteral(" and ifnull(CompCode, '') = ") + literal(company);
+}
+
 QString countOpenWhiteRowsOfPerson(const QString& number, const QString& company, int itemRecNo) {
     return QStringLiteral("select count(*) from Award where Checked = 0 and sTime = ") +
            QString::number(itemRecNo) + QStringLiteral(" and ifnull(sNo, '') = ") +

@@ -42,6 +42,8 @@ QString countPersonWins(const QString& number, const QString& company);
 QString countPersonWinsOnItem(const QString& number, const QString& company, int itemRecNo);
 QString countBlackListRowsOfPerson(const QString& number, const QString& company);
 QString countEmployeesOfPerson(const QString& number, const QString& company);
+// Whether the employee list's row `row` still lists that person.
+QString countEmployeeRowOfPerson(qint64 row, const QString& number, const QString& company);
 QString countOpenWhiteRowsOfPerson(const QString& number, const QString& company, int itemRecNo);
 QString setItemDrawnAndFinished(int count, bool finished, int itemRecNo);
 QString deleteAllWinners();
