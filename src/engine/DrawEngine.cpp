@@ -80,7 +80,9 @@ void DrawEngine::ActStartExecute() {
     if (refreshDepth > 0)
         return;
     drawing_ = true;
+    bool redrawing = false;
     try {
+        redrawing = beginRedraw();
         runDraw();
     } catch (...) {
         // The general error handler shows the text; the screen must be idle
@@ -88,10 +90,14 @@ void DrawEngine::ActStartExecute() {
         drawing_ = false;
         Rolling = false;
         StopRequested = false;
+        if (redrawing)
+            endRedraw(false);
         screen_.setDrawCommandsEnabled(true);
         throw;
     }
     drawing_ = false;
+    if (redrawing)
+        endRedraw(true);
     // Also after a draw that the close command cut short.
     screen_.setDrawCommandsEnabled(true);
 }
@@ -108,6 +114,7 @@ void DrawEngine::runDraw() {
     StopRequested = false;
     screen_.setDrawCommandsEnabled(false);
     screen_.clearWinnerPanel();
+    shownWinners.clear();
     if (!qAwardItem.isOpen() || qAwardItem.isEmpty())
         showNotice(kNoItemMessage);
     events_.processEvents();

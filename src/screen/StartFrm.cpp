@@ -4,6 +4,7 @@
 #include "layout/ScreenLayout.h"
 #include "platform/ErrorGuard.h"
 #include "platform/MessageBox.h"
+#include "screen/AbsentChooser.h"
 #include "screen/EditPanels.h"
 #include "screen/HeldKeys.h"
 #include "screen/PasswordBox.h"
@@ -157,6 +158,7 @@ void TStartFrm::buildComponents() {
     gbPrize->setObjectName(QStringLiteral("gbPrize"));
     installPictureEditPanels(*this);
     passwordBox = new PasswordBox(gbPSW, settings, [this] { openBlankLists(); });
+    absentChooser = new AbsentChooser(this, RzPanel1, *engine_);
 }
 
 QGroupBox* TStartFrm::addHiddenPanel(const QString& caption, int width, int height) {
@@ -213,6 +215,8 @@ void TStartFrm::buildCommands() {
                             QKeySequence(Qt::Key_Right), QKeySequence(Qt::Key_Left),
                             QKeySequence(Qt::Key_Period), QKeySequence(Qt::Key_B)},
                            &TStartFrm::ActRemoteExecute);
+    ActAbsent = addCommand(QStringLiteral("缺席补抽"), {QKeySequence(Qt::Key_Delete)},
+                           &TStartFrm::ActAbsentExecute);
 }
 
 void TStartFrm::applyFont(QWidget* widget, const QString& name, int color, int size) {
@@ -323,6 +327,7 @@ void TStartFrm::setDrawCommandsEnabled(bool enabled) {
 }
 
 void TStartFrm::clearWinnerPanel() {
+    absentChooser->dismiss();
     pictures->rolling();
     winnerPages_->clear();
 }
@@ -340,6 +345,14 @@ void TStartFrm::winnerFixed(const QString& number, const QString& company, const
     pictures->winnerFixed(number, company, name);
     if (!winnerPages_->labels().empty())
         pictures->addPanelCard(winnerPages_->labels().back(), name);
+}
+
+void TStartFrm::winnerAbsent(int panelIndex) {
+    winnerPages_->strikeOut(panelIndex);
+}
+
+void TStartFrm::ActAbsentExecute() {
+    runGuarded([this] { absentChooser->open(); });
 }
 
 void TStartFrm::RzPanel1DblClick() {

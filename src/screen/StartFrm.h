@@ -21,6 +21,7 @@ class ClickLabel;
 class ClickFrame;
 class StretchedBackground;
 class PasswordBox;
+class AbsentChooser;
 class ScreenPictures;
 class WinnerPanelPages;
 
@@ -55,6 +56,7 @@ public:
     void ActSetupExecute();       // F10, SetupCommands.cpp
     void ActListExecute();        // F11, ListCommands.cpp
     void ActSetBlankExecute();    // F2, BlankCommands.cpp
+    void ActAbsentExecute();      // Delete: a winner absent, AbsentChooser.h
     void ActBlankOnExecute();     // Ctrl+X, BlankCommands.cpp
     void ActBlankOFFExecute();    // Ctrl+Z, BlankCommands.cpp
     void ActEditPWSExecute();     // BlankCommands.cpp
@@ -102,6 +104,7 @@ public:
     QGroupBox* gbShow;
     QGroupBox* gbPSW;
     PasswordBox* passwordBox; // gbPSW's contents
+    AbsentChooser* absentChooser;
     // The journal's fingerprint in a corner and its edit panel
     // (FingerprintElement.cpp).
     ClickLabel* lblFingerprint;
@@ -124,6 +127,7 @@ public:
     QAction* ActEditPWS;
     QAction* ActNextScreen;
     QAction* ActRemote;
+    QAction* ActAbsent;
 
     // DrawScreen
     void setRollingNumber(const QString& text) override;
@@ -135,6 +139,7 @@ public:
                         const QString& department) override;
     void showNow() override;
     void winnerFixed(const QString& number, const QString& company, const QString& name) override;
+    void winnerAbsent(int panelIndex) override;
 
 Q_SIGNALS:
     void winnerPanelDoubleClicked();

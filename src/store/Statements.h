@@ -35,6 +35,9 @@ QString selectWhiteRowsOfPerson(const QString& number, const QString& company);
 QString selectWinnerRowsOf(const QString& number, const QString& company);
 QString selectLatestWinnerRow(const QString& number, const QString& company, int itemRecNo);
 QString deleteWinner(const QString& number, const QString& company);
+QString deleteWinnerRecord(qint64 recNo);
+QString insertBlackListRow(const QString& number, const QString& name, const QString& company,
+                           const QString& department);
 QString countItemWinners(int itemRecNo);
 QString setItemDrawnCount(int count, int itemRecNo);
 QString selectItemCounts(int itemRecNo); // SumNumber, ExcNum
