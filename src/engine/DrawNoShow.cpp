@@ -42,6 +42,10 @@ bool DrawEngine::markAbsent(size_t index) {
     // item again when every other was drawn.
     LoadCurrentItem();
     screen_.winnerAbsent(int(index));
+    // The one the draw fixed last is still on the rolling line as this
+    // draw's winner.
+    if (index + 1 == shownWinners.size())
+        showNobodyAsWinner(trimmed(winner.name) + QStringLiteral(" 缺席，等待补抽"));
     showStatus(redrawStatus(redraw));
     return true;
 }

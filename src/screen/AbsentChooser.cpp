@@ -3,12 +3,14 @@
 #include "engine/DrawEngine.h"
 #include "platform/ErrorGuard.h"
 #include "platform/MessageBox.h"
+#include "widgets/Colors.h"
 
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace tombolix {
 
@@ -27,6 +29,10 @@ AbsentChooser::AbsentChooser(QWidget* screen, QWidget* panel, DrawEngine& engine
     setAccessibleName(QStringLiteral("缺席补抽"));
     setFrameShape(QFrame::Box);
     setAutoFillBackground(true);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, kSkyBlue);
+    pal.setColor(QPalette::WindowText, Qt::black);
+    setPalette(pal);
     caption = new QLabel(kCaption, this);
     caption->setObjectName(QStringLiteral("AbsentCaption"));
     list = new QListWidget(this);
@@ -61,6 +67,13 @@ void AbsentChooser::open() {
     const QSize least(360, 240);
     setGeometry(
         QRect(over.topLeft(), over.size().expandedTo(least)).intersected(parentWidget()->rect()));
+    // Read from the hall as well: the rows as large as the panel allows,
+    // a dozen of them in view.
+    QFont font(QStringLiteral("微软雅黑"));
+    font.setPixelSize(std::clamp(height() / 12, 16, 40));
+    list->setFont(font);
+    font.setPixelSize(std::clamp(height() / 18, 14, 28));
+    caption->setFont(font);
     show();
     raise();
     list->setCurrentRow(0);

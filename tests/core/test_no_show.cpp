@@ -118,7 +118,7 @@ struct RedrawCase {
 TEST(NoShow, ReDrawFillsExactlyTheFreedPlacesAndReturns) {
     const RedrawCase cases[] = {
         {"one absent, the item full", 5, 5, {2}, true},
-        {"two absent, the item full", 5, 5, {1, 3}, true},
+        {"two absent, the item full", 5, 5, {1, 4}, true},
         {"one absent, places left on the item", 10, 5, {0}, false},
     };
     for (const RedrawCase& c : cases) {
@@ -144,6 +144,10 @@ TEST(NoShow, ReDrawFillsExactlyTheFreedPlacesAndReturns) {
         EXPECT_EQ(r.seams.screen.statusLine,
                   QStringLiteral("补抽:一等奖, 奖品:一等奖奖品, 共:%1人").arg(c.absent.size()));
         EXPECT_FALSE(r.engine.markAbsent(c.absent[0])); // marked already
+        // The rolling line still shows the last winner unless they are absent.
+        const bool lastAbsent = c.absent.back() + 1 == r.engine.shownWinners.size();
+        EXPECT_EQ(r.seams.screen.rollingName.endsWith(" 缺席，等待补抽"), lastAbsent)
+            << r.seams.screen.rollingName.toStdString();
 
         r.drawOnce();
 

@@ -36,6 +36,9 @@ def shot(s, name):
 def mark_absent(s, downs):
     s.key("Delete")
     chooser = s.find("list", CHOOSER)
+    if downs == 1:
+        time.sleep(0.5)
+        shot(s, "chooser.png")
     for _ in range(downs):
         s.key("Down")
     s.key("Return")
@@ -47,8 +50,9 @@ def mark_absent(s, downs):
 
 
 def test(s):
-    with open(f"{s.dir}/config.ini", "wb") as f:
-        f.write("[config]\r\nIsBlank=0\r\n".encode("gbk"))
+    # The build's layout, with the white list off: every winner from the pool.
+    with open(f"{s.dir}/config.ini", "ab") as f:
+        f.write("\r\nIsBlank=0\r\n".encode("gbk"))
     (first, name, prize), (second, second_name) = (
         s.sql("select RecNo, ItemName, Awards from AwardItem order by iSeq, RecNo limit 1;")[0],
         s.sql("select RecNo, ItemName from AwardItem order by iSeq, RecNo limit 1 offset 1;")[0])
