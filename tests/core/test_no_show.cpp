@@ -236,6 +236,45 @@ TEST(NoShow, ReDrawCutShortLeavesItsItemCurrentAndEnds) {
     EXPECT_TRUE(v.ok) << journal::verdictText(v).toStdString();
 }
 
+// A record refused halfway through the re-draw (a full disk): the winner
+// before it stands, the journal verifies and tells which place was drawn
+// again, and the item stays current with its place open.
+TEST(NoShow, ReDrawStoppedByAFaultLeavesAnExactPrefix) {
+    DrawRig r;
+    r.addPeople({"P01", "P02", "P03", "P04", "P05", "P06", "P07", "P08"});
+    const int first = r.db.addItem("一等奖", 5, 5, 1);
+    r.db.addItem("二等奖", 3, 3, 2);
+    r.refresh();
+    r.drawOnce();
+    ASSERT_TRUE(r.engine.markAbsent(0));
+    ASSERT_TRUE(r.engine.markAbsent(1));
+    const QString absent0 = r.engine.shownWinners[0].number;
+    const QString absent1 = r.engine.shownWinners[1].number;
+    r.db.connection().executeScript(
+        "create trigger full before insert on AwardList when (select count(*) from AwardList) "
+        ">= 4 begin select raise(abort, 'database or disk is full'); end");
+    r.boxes->clear();
+
+    r.drawOnce();
+
+    ASSERT_EQ(r.messages().size(), 1);
+    EXPECT_TRUE(r.messages()[0].contains("没有记入中奖名单")) << r.messages()[0].toStdString();
+    EXPECT_EQ(winnersOf(r.db, first).size(), 4);
+    EXPECT_EQ(r.itemField(first, "ExcNum"), 4);
+    EXPECT_EQ(r.engine.CurrentItemNo, first);
+    EXPECT_EQ(r.engine.PerDraw, 5);
+    EXPECT_FALSE(r.engine.redraw.pending());
+    const journal::EventRecord record = journal::eventRecord(r.db.connection());
+    EXPECT_TRUE(record.verdict.ok) << journal::verdictText(record.verdict).toStdString();
+    const journal::RecordedItem* item = itemNamed(record, "一等奖");
+    ASSERT_TRUE(item);
+    ASSERT_EQ(item->absences.size(), 2u);
+    EXPECT_EQ(item->absences[0].number, absent0);
+    EXPECT_EQ(item->absences[0].redrawnNumber + "@A", winnersOf(r.db, first).last());
+    EXPECT_EQ(item->absences[1].number, absent1);
+    EXPECT_TRUE(item->absences[1].redrawnNumber.isEmpty());
+}
+
 TEST(NoShow, NoMarkWhileADrawRuns) {
     DrawRig r;
     r.addPeople({"P01", "P02", "P03", "P04"});
