@@ -38,14 +38,14 @@ bool DrawEngine::markAbsent(size_t index) {
     if (redraw.item != winner.item)
         redraw = Redraw{winner.item, winner.itemName, winner.prize};
     ++redraw.places;
-    // The current item's count when it is the one that lost a winner; the
-    // item again when every other was drawn.
-    LoadCurrentItem();
     screen_.winnerAbsent(int(index));
     // The one the draw fixed last is still on the rolling line as this
     // draw's winner.
     if (index + 1 == shownWinners.size())
         showNobodyAsWinner(trimmed(winner.name) + QStringLiteral(" 缺席，等待补抽"));
+    // The current item's count when it is the one that lost a winner; the
+    // item again when every other was drawn.
+    LoadCurrentItem();
     showStatus(redrawStatus(redraw));
     return true;
 }

@@ -17,10 +17,6 @@ namespace tombolix {
 namespace {
 const QString kCaption = QStringLiteral("选择缺席的中奖者（回车确定，Esc 取消）");
 const QString kBoxCaption = QStringLiteral("系统提示");
-
-QString trimmedText(const QString& text) {
-    return text.trimmed();
-}
 } // namespace
 
 AbsentChooser::AbsentChooser(QWidget* screen, QWidget* panel, DrawEngine& engine)
@@ -57,9 +53,8 @@ void AbsentChooser::open() {
         const ShownWinner& w = winners[i];
         if (w.absent)
             continue;
-        list->addItem(
-            QStringLiteral("%1　%2　%3")
-                .arg(trimmedText(w.number), trimmedText(w.name), trimmedText(w.department)));
+        list->addItem(QStringLiteral("%1　%2　%3")
+                          .arg(w.number.trimmed(), w.name.trimmed(), w.department.trimmed()));
         rows_.push_back({i, w.number, w.company});
     }
     // Over the panel, and large enough to read where the panel is small.
@@ -129,12 +124,12 @@ void AbsentChooser::choose() {
     if (!stillShown())
         return;
     const ShownWinner& w = engine_.shownWinners[chosen.index];
-    const QString name = trimmedText(w.name);
+    const QString name = w.name.trimmed();
     const QString question =
         QStringLiteral("确认 %1（工号 %2）缺席，作废这次中奖并补抽一位？\n\n"
                        "确认后%1列入黑名单，不再参加本次活动以后的抽奖；"
                        "如需恢复，可在名单设置的黑名单中删除（Ctrl+X 开启名单后按 F2）。")
-            .arg(name, trimmedText(w.number));
+            .arg(name, w.number.trimmed());
     if (MessageBox::show(kBoxCaption, question, MessageBox::Icon::Question,
                          MessageBox::Buttons::YesNoDefaultNo) != MessageBox::Answer::Yes)
         return;
@@ -143,7 +138,7 @@ void AbsentChooser::choose() {
     if (!engine_.markAbsent(chosen.index))
         MessageBox::show(kBoxCaption,
                          QStringLiteral("%1（工号 %2）已不在中奖名单中，没有作废。")
-                             .arg(name, trimmedText(chosen.number)),
+                             .arg(name, chosen.number.trimmed()),
                          MessageBox::Icon::Information);
 }
 
