@@ -240,6 +240,31 @@ void appendAbsence(Connection& connection, const WinnerRow& removed, const QStri
     append(connection, kind::kAbsent, body);
 }
 
+std::vector<QVariantList> absenceBlackRows(Connection& connection) {
+    std::vector<QVariantList> rows;
+    if (!exists(connection))
+        return rows;
+    Query entries(connection,
+                  QStringLiteral("select Body from Journal where Kind = '%1' and RecNo > "
+                                 "(select ifnull(max(RecNo), 0) from Journal where Kind = '%2') "
+                                 "order by RecNo")
+                      .arg(kind::kAbsent, kind::kReset));
+    for (entries.open(); !entries.eof(); entries.next()) {
+        const QJsonObject row = QJsonDocument::fromJson(entries.value(0).toString().toUtf8())
+                                    .object()
+                                    .value(QStringLiteral("blackList"))
+                                    .toObject();
+        if (row.isEmpty())
+            continue;
+        rows.push_back({row.value(QStringLiteral("RecNo")).toVariant().toLongLong(),
+                        row.value(QStringLiteral("sNo")).toString(),
+                        row.value(QStringLiteral("sName")).toString(),
+                        row.value(QStringLiteral("sCompCode")).toString(),
+                        row.value(QStringLiteral("sDartNo")).toString()});
+    }
+    return rows;
+}
+
 void appendReset(Connection& connection) {
     append(connection, kind::kReset, QJsonObject{});
 }

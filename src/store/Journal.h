@@ -92,6 +92,10 @@ void appendRemoval(Connection& connection, const QString& number, const QString&
 void appendAbsence(Connection& connection, const WinnerRow& removed, const QString& department,
                    int recount, const QStringList& blackFields, const QVariantList& blackRow);
 
+// The black-list rows absences have added since the last initialisation
+// (RecNo, sNo, sName, sCompCode, sDartNo as added), oldest first.
+std::vector<QVariantList> absenceBlackRows(Connection& connection);
+
 // The initialisation: every winner gone, every item's count back to 0 but
 // those kept out of it.
 void appendReset(Connection& connection);

@@ -103,6 +103,12 @@ QString deleteWinnerRecord(qint64 recNo) {
     return QStringLiteral("delete from AwardList where RecNo = %1").arg(recNo);
 }
 
+QString deleteBlackListRow(qint64 recNo, const QString& number, const QString& company) {
+    return QStringLiteral("delete from AwardBlank where RecNo = %1 and ifnull(sNo, '') = ")
+               .arg(recNo) +
+           literal(number) + QStringLiteral(" and ifnull(sCompCode, '') = ") + literal(company);
+}
+
 QString insertBlackListRow(const QString& number, const QString& name, const QString& company,
                            const QString& department) {
     return QStringLiteral("insert into AwardBlank (sNo, sName, sCompCode, sDartNo) values (") +

@@ -1,5 +1,6 @@
 // A winner who is not there when called: marked absent, their place freed
 // and journaled in one transaction, and drawn again by the next start.
+#include "admin/SystemSetup.h"
 #include "engine/WinnerRemoval.h"
 #include "store/JournalCheck.h"
 #include "support/DrawRig.h"
@@ -104,6 +105,31 @@ TEST(NoShow, AbsenceOfARecordTheJournalNeverSawFailsVerify) {
     const journal::Verdict v = journal::verify(r.db.connection());
     EXPECT_FALSE(v.ok);
     EXPECT_TRUE(v.reason.contains("AwardList")) << v.reason.toStdString();
+}
+
+// A rehearsal's no-show may win on the night: the initialisation takes the
+// rows absences added off the black list, and leaves the operator's own.
+TEST(NoShow, InitialisationReleasesTheAbsentOnly) {
+    DrawRig r;
+    r.addPeople({"1001", "1002", "1003", "1004"});
+    const int item = r.db.addItem("一等奖", 3, 3, 1);
+    r.refresh();
+    r.drawOnce();
+    const QStringList drawn = winnersOf(r.db, item);
+    const QString first = drawn[0].section('@', 0, 0);
+    const QString second = drawn[1].section('@', 0, 0);
+    addBlackListed(r.db, "1004", "A");
+    ASSERT_TRUE(RecordAbsence(r.db.connection(), first, "A", item, "dept"));
+    ASSERT_TRUE(RecordAbsence(r.db.connection(), second, "A", item, "dept"));
+    // The operator has put the second back and listed them again by hand.
+    r.db.connection().execute("delete from AwardBlank where sNo = '" + second + "'");
+    addBlackListed(r.db, second, "A");
+
+    ResetDraw(r.db.connection());
+
+    EXPECT_EQ(blackListed(r.db), (QStringList{"1004|1004|A|", second + "|" + second + "|A|"}));
+    const journal::Verdict v = journal::verify(r.db.connection());
+    EXPECT_TRUE(v.ok) << journal::verdictText(v).toStdString();
 }
 
 // ---- The re-draw -------------------------------------------------------------
