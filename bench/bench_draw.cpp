@@ -1,8 +1,7 @@
 // Figures for the draw on large events: what a rolling step and a spin cost
 // beyond their pauses, what recording a winner costs on a durable file (the
-// winner leaving the pool included), what a change of the lists costs the
-// pool, and how long the screen's refresh takes to reopen the views and list
-// the pool.
+// winner leaving the pool included; also under a witness passphrase), what a change of the lists
+// costs the pool, and how long the screen's refresh takes to reopen the views and list the pool.
 // Every event has 10,000 black-listed people and 10,000 earlier winners.
 //   bench_draw [google benchmark flags]
 #include "BenchMemory.h"
@@ -11,6 +10,7 @@
 #include "platform/ProgramDir.h"
 #include "platform/Seams.h"
 #include "store/DrawDatabase.h"
+#include "store/JournalWitness.h"
 #include "store/Settings.h"
 #include "store/Statements.h"
 
@@ -143,6 +143,22 @@ void registerFor(Event& event, int employees) {
     benchmark::RegisterBenchmark(
         ("record_winner_durable/" + size).c_str(),
         [&event](benchmark::State& state) {
+            const QString itemText = QString::number(event.item);
+            for (auto _ : state) {
+                const QString number = event.nextNewWinner();
+                benchmark::DoNotOptimize(event.engine.RecordWinner(
+                    number, QStringLiteral("员工"), itemText, QStringLiteral("华东工厂")));
+            }
+        })
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(200);
+    // The same under a witness passphrase: each entry also marked. The key
+    // is derived once, before the measured winners.
+    benchmark::RegisterBenchmark(
+        ("record_winner_durable_witnessed/" + size).c_str(),
+        [&event](benchmark::State& state) {
+            if (journal::witnessEntry(event.connection) == 0)
+                journal::beginWitness(event.connection, QStringLiteral("bench witness"));
             const QString itemText = QString::number(event.item);
             for (auto _ : state) {
                 const QString number = event.nextNewWinner();

@@ -2,8 +2,10 @@
 // print the report for an event of a million employees and 10,000 winners
 // (with 100 removals), on a durable file; and both again as the companion
 // tool does them, on the file opened for reading only, with the engine's
-// check of the file's pages.
-//   bench_journal [EMPLOYEES] [WINNERS]   (default 1000000 10000)
+// check of the file's pages. With "witness" the event is drawn under a
+// witness passphrase, and verify runs also with the passphrase (the key
+// derived and every mark checked).
+//   bench_journal [EMPLOYEES] [WINNERS] [witness]   (default 1000000 10000)
 #include "engine/WinnerRemoval.h"
 #include "platform/Database.h"
 #include "platform/ProgramDir.h"
@@ -11,6 +13,7 @@
 #include "store/DrawDatabase.h"
 #include "store/Journal.h"
 #include "store/JournalCheck.h"
+#include "store/JournalWitness.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -18,6 +21,7 @@
 #include <QTemporaryDir>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 
 using namespace tombolix;
 using Clock = std::chrono::steady_clock;
@@ -31,6 +35,8 @@ double secondsSince(Clock::time_point start) {
 int main(int argc, char** argv) {
     const int employees = argc > 1 ? std::atoi(argv[1]) : 1000000;
     const int winners = argc > 2 ? std::atoi(argv[2]) : 10000;
+    const bool witnessed = argc > 3 && std::strcmp(argv[3], "witness") == 0;
+    const QString passphrase = QStringLiteral("bench witness");
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     QTemporaryDir dir(QDir::currentPath() + QStringLiteral("/bench-journal-XXXXXX"));
@@ -38,6 +44,9 @@ int main(int argc, char** argv) {
     Connection c;
     c.openFile(dir.filePath(drawdb::kFileName), drawdb::kPassword, true);
     drawdb::createSchema(c);
+
+    if (witnessed)
+        journal::beginWitness(c, passphrase);
 
     auto start = Clock::now();
     {
@@ -65,8 +74,9 @@ int main(int argc, char** argv) {
     for (int i = 0; i < 100; ++i)
         DeleteWinner(c, QString::number(1000000 + i * 7 * 3), QStringLiteral("华东工厂"),
                      QString::number(1 + (i * 3) % 10));
-    std::printf("event of %d employees and %d winners (100 more removed) built: %.1f s\n",
-                employees, winners, secondsSince(start));
+    std::printf("event of %d employees and %d winners (100 more removed)%s built: %.1f s\n",
+                employees, winners, witnessed ? " under a witness passphrase" : "",
+                secondsSince(start));
 
     start = Clock::now();
     const journal::Verdict verdict = journal::verify(c);
@@ -87,6 +97,15 @@ int main(int argc, char** argv) {
     const journal::Verdict copy = journal::verify(readOnly);
     std::printf("verify, read-only, pages:  %.2f s  (%s)\n", secondsSince(start),
                 journal::verdictText(copy).section(QLatin1Char('\n'), 0, 0).toUtf8().constData());
+    if (witnessed) {
+        journal::VerifyRequest request;
+        request.witness = passphrase;
+        start = Clock::now();
+        const journal::Verdict keyed = journal::verify(readOnly, request);
+        std::printf(
+            "verify, read-only, witness: %.2f s  (%s)\n", secondsSince(start),
+            journal::verdictText(keyed).section(QLatin1Char('\n'), 1, 1).toUtf8().constData());
+    }
     start = Clock::now();
     printEventReport(readOnly, pdf);
     std::printf("report, read-only:         %.2f s\n", secondsSince(start));

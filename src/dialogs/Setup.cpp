@@ -6,6 +6,7 @@
 #include "platform/ErrorGuard.h"
 #include "platform/MessageBox.h"
 #include "platform/Seams.h"
+#include "store/JournalWitness.h"
 #include "store/Settings.h"
 #include "widgets/Colors.h"
 #include "widgets/DataGrid.h"
@@ -121,7 +122,14 @@ void TSetupFrm::buildControls() {
     BatchAtOnce = new QCheckBox(QStringLiteral("大批量时一次显示全部"), this);
     BatchAtOnce->setObjectName(QStringLiteral("BatchAtOnce"));
     BatchAtOnce->setAccessibleName(BatchAtOnce->text());
-    BatchAtOnce->setGeometry(262, 367, 168, 20);
+    BatchAtOnce->setGeometry(262, 358, 168, 18);
+    WitnessKey = new QCheckBox(QStringLiteral("使用见证口令"), this);
+    WitnessKey->setObjectName(QStringLiteral("WitnessKey"));
+    WitnessKey->setAccessibleName(WitnessKey->text());
+    WitnessKey->setToolTip(QStringLiteral("开启后，组织者设定一个见证口令，此后每条抽奖记录都带上"
+                                          "用它算出的见证签名；程序每次启动时要输入这个口令。"
+                                          "日志一旦使用见证口令，就一直使用。"));
+    WitnessKey->setGeometry(262, 376, 168, 18);
     BitBtn1 = makeButton(this, "BitBtn1", QStringLiteral("确认"), {432, 364, 80, 26});
     BitBtn1->setDefault(true);
     BitBtn2 = makeButton(this, "BitBtn2", QStringLiteral("取消"), {516, 364, 80, 26});
@@ -246,6 +254,10 @@ void TSetupFrm::FormShow() {
     RzButtonEdit2->setText(settings_.backSound);
     RzSpinEdit1->setValue(shownCycleCount(settings_.iTime));
     BatchAtOnce->setChecked(settings_.BatchAtOnce);
+    // A journal once marked stays marked, whatever the setting says.
+    const bool witnessed = journal::witnessEntry(setup_.ADOQuery1.connection()) > 0;
+    WitnessKey->setChecked(settings_.WitnessKey || witnessed);
+    WitnessKey->setEnabled(!witnessed);
     setup_.openData();
     showMusicSwitch();
     showSwitchState();

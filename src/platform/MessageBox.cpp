@@ -36,6 +36,10 @@ MessageBox::Answer MessageBox::show(const QString& caption, const QString& text,
     return current()->present(caption, text, icon, buttons);
 }
 
+std::optional<QString> MessageBox::askSecret(const QString& caption, const QString& text) {
+    return current()->askSecret(caption, text);
+}
+
 std::shared_ptr<MessageBox::Presenter>
 MessageBox::setPresenter(std::shared_ptr<Presenter> presenter) {
     auto previous = current();

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <memory>
+#include <optional>
 
 namespace tombolix {
 
@@ -21,10 +22,18 @@ public:
         virtual ~Presenter() = default;
         virtual Answer present(const QString& caption, const QString& text, Icon icon,
                                Buttons buttons) = 0;
+        // A secret typed into a box that hides it; nothing when cancelled.
+        // Without a window there is no one to type it: cancelled.
+        virtual std::optional<QString> askSecret(const QString& caption, const QString& text) {
+            (void)caption;
+            (void)text;
+            return std::nullopt;
+        }
     };
 
     static Answer show(const QString& caption, const QString& text, Icon icon,
                        Buttons buttons = Buttons::Ok);
+    static std::optional<QString> askSecret(const QString& caption, const QString& text);
     // Returns the presenter it replaces.
     static std::shared_ptr<Presenter> setPresenter(std::shared_ptr<Presenter> presenter);
 };

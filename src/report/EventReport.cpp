@@ -184,6 +184,11 @@ int drawReport(QPdfWriter& writer, const QString& title, const journal::EventRec
                               .arg(verdict.fingerprint)
                         : journal::verdictText(verdict),
              cjkFont(10, !verdict.ok));
+    if (verdict.ok && verdict.witnessFrom > 0)
+        out.line(QStringLiteral("本活动使用见证口令：第 %1 条起的记录带有见证签名，须由知道口令的人"
+                                "用 tombolix-db verify 文件 --witness 口令 核对")
+                     .arg(verdict.witnessFrom),
+                 cjkFont(10));
     if (verdict.winnersAtStart > 0)
         out.line(journal::startedOverWinners(verdict), cjkFont(10, true));
     for (const QString& change : verdict.externalChanges)

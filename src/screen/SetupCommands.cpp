@@ -3,7 +3,9 @@
 #include "screen/StartFrm.h"
 
 #include "platform/ErrorGuard.h"
+#include "platform/MessageBox.h"
 #include "screen/ScreenPictures.h"
+#include "store/JournalWitness.h"
 #include "store/Settings.h"
 
 #include <QCheckBox>
@@ -11,6 +13,18 @@
 #include <QSpinBox>
 
 namespace tombolix {
+
+// The witness switched on begins the marked chain at once, so no winner is
+// drawn unmarked while the setting is on; cancelled, it stays off.
+void TStartFrm::takeWitnessSwitch(bool on) {
+    if (on && !settings.WitnessKey && !journal::openWitness(ADOConnection1, true)) {
+        MessageBox::show(QStringLiteral("系统提示"),
+                         QStringLiteral("没有设定见证口令，见证口令仍然关闭。"),
+                         MessageBox::Icon::Information);
+        return;
+    }
+    settings.WitnessKey = on;
+}
 
 void TStartFrm::ActSetupExecute() {
     runGuarded([this] {
@@ -38,6 +52,7 @@ void TStartFrm::ActSetupExecute() {
                     settings.backSound = dialog.RzButtonEdit2->text();
                     settings.iTime = cycleCountFromText(dialog.RzSpinEdit1->cleanText());
                     settings.BatchAtOnce = dialog.BatchAtOnce->isChecked();
+                    takeWitnessSwitch(dialog.WitnessKey->isChecked());
                     WriteSettings(settings);
                     clearWinnerPanel();
                     RefreshScreen();

@@ -152,6 +152,7 @@ protected:
 
 private:
     void FormCreate();
+    void takeWitnessSwitch(bool on); // SetupCommands.cpp
     void FormResize();
     void buildComponents();
     void buildCommands();

@@ -8,6 +8,8 @@
 #include "store/FailureText.h"
 #include "store/Journal.h"
 #include "store/JournalAnchor.h"
+#include "store/JournalWitness.h"
+#include "store/Settings.h"
 
 #include <QDir>
 
@@ -98,6 +100,11 @@ bool ConnectDatabase(Connection& connection, QString* failure) {
         journal::ensure(connection);
         // Likewise the prize items' ranges, kept in a table of their own.
         awardrange::ensure(connection);
+        // The witness passphrase, before anything can be drawn.
+        Settings settings = defaultSettings();
+        ReadSettings(settings);
+        if (!journal::openWitness(connection, settings.WitnessKey))
+            throw Error(journal::witnessCancelledText());
     } catch (const Error& e) {
         connection.close();
         if (failure)

@@ -3,6 +3,7 @@
 #include "platform/Database.h"
 #include "platform/MessageBox.h"
 #include "store/JournalLists.h"
+#include "store/JournalWitness.h"
 #include "store/Statements.h"
 
 #include <QCryptographicHash>
@@ -62,10 +63,11 @@ void append(Connection& connection, const QString& kind, const QJsonObject& body
     const QString previous = last.isEmpty() ? firstPreviousHash() : last.value(1).toString();
     const QString at = now();
     const QString text = QString::fromUtf8(QJsonDocument(body).toJson(QJsonDocument::Compact));
-    connection.execute(
-        QStringLiteral("insert into Journal (RecNo, At, Kind, Body, PrevHash, Hash) "
-                       "values (?, ?, ?, ?, ?, ?)"),
-        {recNo, at, kind, text, previous, entryHash(recNo, at, kind, text, previous)});
+    const QString hash = entryHash(recNo, at, kind, text, previous);
+    connection.execute(QStringLiteral("insert into Journal (RecNo, At, Kind, Body, PrevHash, Hash) "
+                                      "values (?, ?, ?, ?, ?, ?)"),
+                       {recNo, at, kind, text, previous, hash});
+    markEntry(connection, recNo, hash);
     transaction.commit();
 }
 
@@ -420,6 +422,10 @@ void noteTitle(Connection& connection, const QString& title) {
     if (last.scalarInteger() > 0 && journaledTitle(connection) == title)
         return;
     append(connection, kind::kTitle, QJsonObject{{QStringLiteral("title"), title}});
+}
+
+void appendWitness(Connection& connection, const QJsonObject& body) {
+    append(connection, kind::kWitness, body);
 }
 
 QString fileSha256(const QString& path) {

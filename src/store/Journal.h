@@ -7,6 +7,8 @@
 #include <map>
 #include <vector>
 
+class QJsonObject;
+
 namespace tombolix {
 
 class Connection;
@@ -42,6 +44,9 @@ inline const QString kListsFound = QStringLiteral("listsFound");
 inline const QString kItem = QStringLiteral("item");   // a prize item added, changed or deleted
 inline const QString kTitle = QStringLiteral("title"); // the event's title, as printed
 inline const QString kExternalChange = QStringLiteral("externalChange");
+// The first entry under a witness passphrase: its salt and verifier
+// (JournalWitness.h).
+inline const QString kWitness = QStringLiteral("witness");
 } // namespace kind
 
 bool exists(Connection& connection);
@@ -120,6 +125,9 @@ void appendItemChange(Connection& connection, const QStringList& fields, const Q
 // Every row a data set over AwardItem writes goes into the journal with the
 // write, whichever dialog writes it.
 void journalItemWrites(DataSet& items);
+
+// The witness entry, with the key already held for the file.
+void appendWitness(Connection& connection, const QJsonObject& body);
 
 // The event's title when it is not the one the journal last recorded.
 void noteTitle(Connection& connection, const QString& title);

@@ -3,6 +3,7 @@
 #include "platform/Database.h"
 #include "store/Journal.h"
 #include "store/JournalLists.h"
+#include "store/JournalWitness.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -72,6 +73,8 @@ public:
             return broken(0, damage);
         if (!exists(connection_))
             return broken(0, QStringLiteral("此文件没有事件日志"));
+        const std::map<qint64, QString> marks = witnessMarks();
+        QString previousMark;
         Query entries(connection_, QStringLiteral("select RecNo, At, Kind, Body, PrevHash, Hash "
                                                   "from Journal order by RecNo"));
         QString previous = firstPreviousHash();
@@ -90,6 +93,22 @@ public:
             if (entries.value(5).toString() != entryHash(recNo, at, kind, body, previous))
                 return broken(recNo, QStringLiteral("内容与它的散列不符（此条记录被改动）"));
             previous = entries.value(5).toString();
+            if (kind == kind::kWitness) {
+                const QString fault = beginMarks(recNo, body);
+                if (!fault.isEmpty())
+                    return broken(recNo, fault);
+            }
+            if (witnessFrom_ > 0) {
+                const auto mark = marks.find(recNo);
+                if (mark == marks.end())
+                    return broken(recNo, QStringLiteral("没有见证签名（它是在没有见证口令的情况下"
+                                                        "写入的，或者它的签名被删除）"));
+                if (!witnessKey_.isEmpty() &&
+                    mark->second != witnessMark(witnessKey_, previousMark, previous))
+                    return broken(recNo, QStringLiteral("见证签名不符：此条记录或它前面的记录被"
+                                                        "改写过，改写的人不知道见证口令"));
+                previousMark = mark->second;
+            }
             if (!request_.expected.isEmpty() && expectedEntry_ == 0 &&
                 previous.startsWith(request_.expected)) {
                 expectedEntry_ = recNo;
@@ -108,8 +127,16 @@ public:
             return broken(0, QStringLiteral("日志的最后 %1 条记录被删除（曾写到第 %2 条）")
                                  .arg(sequence.scalarInteger() - count)
                                  .arg(sequence.scalarInteger()));
+        if (!marks.empty() && marks.rbegin()->first > count)
+            return broken(0, QStringLiteral("见证签名记到第 %1 条，日志却只有 %2 条：日志最后的"
+                                            "记录被删除")
+                                 .arg(marks.rbegin()->first)
+                                 .arg(count));
         if (count == 0)
             return broken(0, QStringLiteral("事件日志是空的"));
+        if (request_.witness && witnessFrom_ == 0)
+            return broken(0, QStringLiteral("给出了见证口令，但此日志没有见证记录：这次活动没有"
+                                            "使用见证口令，或者日志连同见证记录被人重写过"));
         QString fault = compareWithAwardList();
         if (fault.isEmpty())
             fault = lists_.itemDifference(connection_);
@@ -129,6 +156,8 @@ public:
         verdict.expected = request_.expected;
         verdict.expectedEntry = expectedEntry_;
         verdict.expectedAt = expectedAt_;
+        verdict.witnessFrom = witnessFrom_;
+        verdict.witnessChecked = !witnessKey_.isEmpty();
         return verdict;
     }
 
@@ -149,6 +178,41 @@ private:
         verdict.externalChanges = external_;
         verdict.expected = request_.expected;
         return verdict;
+    }
+
+    // The marks of a witnessed journal, by entry; none when it has none.
+    std::map<qint64, QString> witnessMarks() {
+        std::map<qint64, QString> marks;
+        Query table(connection_, QStringLiteral("select count(*) from sqlite_master where type = "
+                                                "'table' and name = 'JournalWitness' collate "
+                                                "nocase"));
+        table.open();
+        if (table.scalarInteger() == 0)
+            return marks;
+        Query rows(connection_, QStringLiteral("select RecNo, Mac from JournalWitness"));
+        for (rows.open(); !rows.eof(); rows.next())
+            marks[rows.value(0).toLongLong()] = rows.value(1).toString();
+        return marks;
+    }
+
+    // The witness entry: from here on every entry carries its mark, checked
+    // with the key of the passphrase given.
+    QString beginMarks(qint64 recNo, const QString& body) {
+        if (witnessFrom_ > 0)
+            return QStringLiteral("见证口令在第 %1 条已经开始，这里又开始了一次").arg(witnessFrom_);
+        witnessFrom_ = recNo;
+        if (!request_.witness)
+            return QString();
+        const WitnessParameters parameters = witnessParameters(body);
+        const QByteArray key =
+            parameters.iterations > 0
+                ? deriveWitnessKey(*request_.witness, parameters.salt, parameters.iterations)
+                : QByteArray();
+        if (key.isEmpty() || witnessVerifier(key) != parameters.verifier)
+            return QStringLiteral("给出的见证口令与这条见证记录不符：口令输错了，或者日志连同见证"
+                                  "记录被人重写过");
+        witnessKey_ = key;
+        return QString();
     }
 
     // The engine's own check of the file's pages: the full one where the
@@ -307,6 +371,8 @@ private:
     VerifyRequest request_;
     qint64 expectedEntry_ = 0;
     QString expectedAt_;
+    qint64 witnessFrom_ = 0;
+    QByteArray witnessKey_;
     int winnersAtStart_ = 0;
     lists::State lists_;
     QStringList external_;
@@ -341,6 +407,22 @@ QString verdictText(const Verdict& verdict) {
                          .arg(verdict.expected)
                          .arg(verdict.expectedEntry)
                          .arg(verdict.expectedAt);
+        if (verdict.witnessChecked)
+            lines << QStringLiteral("见证口令核对通过：第 %1 至 %2 条记录带有正确的见证签名%3")
+                         .arg(verdict.witnessFrom)
+                         .arg(verdict.entries)
+                         .arg(verdict.witnessFrom > 2
+                                  ? QStringLiteral("（第 1 至 %1 条写于开始使用见证口令之前）")
+                                        .arg(verdict.witnessFrom - 1)
+                              : verdict.witnessFrom == 2
+                                  ? QStringLiteral("（第 1 条写于开始使用见证口令之前）")
+                                  : QString());
+        else if (verdict.witnessFrom > 0)
+            lines << QStringLiteral(
+                         "没有给出见证口令（--witness）：此日志自第 %1 条起带有见证签名，但这些"
+                         "签名没有核对，因此无法排除有人按公开的算法重写了日志（改动、增删记录"
+                         "后重算全部散列）。请用 --witness 给出见证口令再校验。")
+                         .arg(verdict.witnessFrom);
     } else if (verdict.brokenAt > 0) {
         lines << QStringLiteral("校验未通过：日志第 %1 条：%2")
                      .arg(verdict.brokenAt)

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <optional>
 #include <vector>
 
 namespace tombolix {
@@ -33,12 +34,19 @@ struct Verdict {
     QString expected;
     qint64 expectedEntry = 0;
     QString expectedAt;
+    // The journal's witness entry, 0 when it has none; whether the marks
+    // from there on were checked with the passphrase given.
+    qint64 witnessFrom = 0;
+    bool witnessChecked = false;
 };
 
 // What verify is asked besides the file: a fingerprint noted earlier, which
 // must be the start of the hash of one of the chain's entries.
+// And the witness passphrase, when one was given: the marks of a witnessed
+// journal are then checked, and a journal without its witness entry fails.
 struct VerifyRequest {
     QString expected;
+    std::optional<QString> witness;
 };
 
 // Whether a text can stand for a noted fingerprint: 16 to 64 hex digits.

@@ -140,6 +140,7 @@ constexpr Key kReadOrder[] = {
     number("PrizeW", &Settings::PrizeW, 240),
     number("PrizeH", &Settings::PrizeH, 240),
     flag("BatchAtOnce", &Settings::BatchAtOnce, false),
+    flag("WitnessKey", &Settings::WitnessKey, false),
 };
 
 // The order the settings are written in, by key name (each found above).
@@ -157,7 +158,7 @@ constexpr const char* kWriteOrder[] = {
     "fpFontName",    "fpFontColor",    "fpFontSize",    "fpLeft",       "fpTop",
     "PhotoFolder",   "PhotoX",         "PhotoY",        "PhotoW",       "PhotoH",
     "PhotoShape",    "ShowPhotos",     "PrizeX",        "PrizeY",       "PrizeW",
-    "PrizeH",        "BatchAtOnce",
+    "PrizeH",        "BatchAtOnce",    "WitnessKey",
 };
 
 constexpr bool sameName(const char* a, const char* b) {

@@ -79,6 +79,9 @@ struct Settings {
     // A draw of many winners fixes all of them in one step once the names
     // have stopped rolling, each still recorded on its own (大批量时一次显示全部).
     bool BatchAtOnce = false;
+    // The event's journal is marked under a witness passphrase the organiser
+    // types at the program's start (见证口令, JournalWitness.h).
+    bool WitnessKey = false;
 };
 
 bool operator==(const Settings& a, const Settings& b);

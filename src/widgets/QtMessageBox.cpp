@@ -1,6 +1,8 @@
 #include "widgets/QtMessageBox.h"
 
 #include <QApplication>
+#include <QInputDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 
 namespace tombolix {
@@ -63,6 +65,21 @@ MessageBox::Answer QtMessageBoxPresenter::present(const QString& caption, const 
     default:
         return MessageBox::Answer::Cancel;
     }
+}
+
+std::optional<QString> QtMessageBoxPresenter::askSecret(const QString& caption,
+                                                        const QString& text) {
+    QInputDialog box(owner());
+    box.setWindowTitle(caption);
+    box.setLabelText(text);
+    box.setTextEchoMode(QLineEdit::Password);
+    box.setOkButtonText(QStringLiteral("确定"));
+    box.setCancelButtonText(QStringLiteral("取消"));
+    if (QLineEdit* edit = box.findChild<QLineEdit*>())
+        edit->setAccessibleName(caption);
+    if (box.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return box.textValue();
 }
 
 } // namespace tombolix

@@ -7,6 +7,7 @@
 #include "store/Journal.h"
 #include "store/JournalAnchor.h"
 #include "store/JournalCheck.h"
+#include "store/JournalWitness.h"
 #include "support/DrawRig.h"
 #include "support/HostTools.h"
 
@@ -29,13 +30,16 @@ struct ToolRun {
     QString err;
 };
 
-ToolRun tool(const QStringList& arguments, const QString& program = {}) {
+ToolRun tool(const QStringList& arguments, const QString& program = {},
+             const QByteArray& input = {}) {
     QProcess p;
     const QString self = qEnvironmentVariable("TOMBOLIX_BIN_DIR") + "/tombolix-db";
     if (program.isEmpty())
         p.start(self, arguments);
     else
         p.start(program, QStringList(arguments).replaceInStrings("@tool", self));
+    p.write(input);
+    p.closeWriteChannel();
     EXPECT_TRUE(p.waitForFinished(60000));
     return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()),
             QString::fromUtf8(p.readAllStandardError())};
@@ -49,12 +53,15 @@ QStringList listing(const QString& dir) {
     return QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
 }
 
-// An event with three winners drawn, its file closed and copied to `file`.
-// Returns the fingerprint shown after the last winner.
-QString drawnEvent(const QString& file) {
+// An event with three winners drawn, its file closed and copied to `file`;
+// under a witness passphrase when one is given. Returns the fingerprint
+// shown after the last winner.
+QString drawnEvent(const QString& file, const char* witness = nullptr) {
     DrawRig r;
     r.addPeople({"1001", "1002", "1003", "1004"});
     const int item = r.db.addItem("main", 5, 1);
+    if (witness)
+        journal::beginWitness(r.db.connection(), QString::fromUtf8(witness));
     r.refresh();
     r.engine.LoadCurrentItem();
     r.engine.RecordWinner("1001", "name 1001", QString::number(item), "A");
@@ -93,11 +100,30 @@ void rebuildChain(const QString& file) {
     }
 }
 
+// The same forger, who also saw the witness entry and its marks: both taken
+// out, the entries after it renumbered, and the chain made anew.
+void stripWitnessAndRebuild(const QString& file) {
+    {
+        Connection c;
+        c.openFile(file, drawdb::kPassword, false);
+        c.executeScript("drop table JournalWitness; "
+                        "create temp table kept as select * from Journal where Kind <> 'witness' "
+                        "order by RecNo; delete from Journal; "
+                        "update sqlite_sequence set seq = 0 where name = 'Journal'; "
+                        "insert into Journal (At, Kind, Body, PrevHash, Hash) "
+                        "select At, Kind, Body, PrevHash, Hash from temp.kept order by rowid; "
+                        "update sqlite_sequence set seq = (select max(RecNo) from Journal) "
+                        "where name = 'Journal';");
+    }
+    rebuildChain(file);
+}
+
 const char kCutLast[] = "delete from AwardList where sNo = '1003'; "
                         "delete from Journal where RecNo = (select max(RecNo) from Journal);";
 
 // What was done to the file, and what verify says without and with the
-// fingerprint noted after the last winner.
+// fingerprint noted after the last winner; for an event drawn under a
+// witness passphrase, also what it says with that passphrase.
 struct Tampering {
     const char* what;
     std::function<void(const QString& file)> make;
@@ -105,7 +131,12 @@ struct Tampering {
     const char* plainSays;
     int expectCode;
     const char* expectSays;
+    const char* witness = nullptr;
+    int witnessCode = 0;
+    const char* witnessSays = nullptr;
 };
+
+const char kWitness[] = "年会 见证 2026";
 
 const Tampering kTamperings[] = {
     {"nothing", [](const QString&) {}, 0, "OK 日志共 5 条", 0, "是日志第 5 条记录"},
@@ -127,6 +158,13 @@ const Tampering kTamperings[] = {
          shell(f, "update AwardItem set ItemName = '特等奖', Awards = '现金 50000 元';");
      },
      1, "AwardItem 第 1 行的奖项名称是“特等奖”，日志记下的是“main”", 1, "AwardItem 第 1 行"},
+    {"nothing, under a witness passphrase", [](const QString&) {}, 0, "没有给出见证口令", 0,
+     "是日志第 6 条记录", kWitness, 0, "见证口令核对通过：第 2 至 6 条"},
+    // The marks are what the forger cannot make without the passphrase.
+    {"the chain rebuilt by a script, under a witness passphrase", rebuildChain, 0,
+     "没有给出见证口令", 1, "日志中没有指纹为", kWitness, 1, "见证签名不符"},
+    {"the witness taken out and the chain rebuilt", stripWitnessAndRebuild, 0, "OK 日志共 5 条", 1,
+     "日志中没有指纹为", kWitness, 1, "此日志没有见证记录"},
 };
 
 TEST(JournalAnchors, TamperingsAndTheVerdictsWithAndWithoutTheNotedFingerprint) {
@@ -134,7 +172,7 @@ TEST(JournalAnchors, TamperingsAndTheVerdictsWithAndWithoutTheNotedFingerprint) 
         SCOPED_TRACE(t.what);
         QTemporaryDir dir;
         const QString file = dir.filePath("event.dll");
-        const QString noted = drawnEvent(file);
+        const QString noted = drawnEvent(file, t.witness);
         t.make(file);
         const ToolRun plain = tool({"verify", file});
         EXPECT_EQ(plain.code, t.plainCode);
@@ -143,6 +181,13 @@ TEST(JournalAnchors, TamperingsAndTheVerdictsWithAndWithoutTheNotedFingerprint) 
         EXPECT_EQ(anchored.code, t.expectCode);
         EXPECT_TRUE(anchored.out.contains(QString::fromUtf8(t.expectSays)))
             << anchored.out.toStdString();
+        if (!t.witness)
+            continue;
+        const ToolRun witnessed =
+            tool({"verify", file, "--witness", "-"}, {}, QByteArray(t.witness) + "\r\n");
+        EXPECT_EQ(witnessed.code, t.witnessCode);
+        EXPECT_TRUE(witnessed.out.contains(QString::fromUtf8(t.witnessSays)))
+            << witnessed.out.toStdString();
     }
 }
 

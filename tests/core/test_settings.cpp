@@ -190,7 +190,7 @@ TEST_F(SettingsTest, NewFileHoldsEveryKeyOnceInWriteOrder) {
         "fpFontColor",   "fpFontSize",     "fpLeft",        "fpTop",        "PhotoFolder",
         "PhotoX",        "PhotoY",         "PhotoW",        "PhotoH",       "PhotoShape",
         "ShowPhotos",    "PrizeX",         "PrizeY",        "PrizeW",       "PrizeH",
-        "BatchAtOnce",
+        "BatchAtOnce",   "WitnessKey",
     };
     EXPECT_EQ(keys, expected);
     EXPECT_TRUE(file.contains("\r\nshowNo=1\r\n"));
@@ -258,6 +258,7 @@ TEST_F(SettingsTest, EveryFieldReadsBackAsWritten) {
     settings.PrizeW = 33;
     settings.PrizeH = 34;
     settings.BatchAtOnce = true;
+    settings.WitnessKey = true;
     WriteSettings(settings);
     EXPECT_TRUE(read() == settings);
     EXPECT_TRUE(contents().contains("\r\nshowNo=0\r\n"));

@@ -552,7 +552,7 @@ TEST(EditPanels, SaveWithoutAChangeWritesTheWholeFile) {
     QTest::mouseDClick(f.descs, Qt::LeftButton);
     press(f.gbArad, "BitBtn10");
     const QList<QByteArray> lines = fileBytes(rig).trimmed().split('\n');
-    EXPECT_EQ(lines.size(), 1 + 56); // the section and one line per key
+    EXPECT_EQ(lines.size(), 1 + 57); // the section and one line per key
     EXPECT_EQ(inFile(), f.settings);
 }
 

@@ -4,6 +4,7 @@
 
 #include "dialogs/Setup.h"
 #include "store/DrawDatabase.h"
+#include "store/JournalWitness.h"
 #include "store/Settings.h"
 #include "support/DrawRows.h"
 #include "support/ScriptedChoosers.h"
@@ -207,6 +208,44 @@ TEST(SetupDialog, OkTakesTypedMusicAndRollingLengthAndWritesSettings) {
             true);
         EXPECT_EQ(f.settings.iTime, kept);
     }
+}
+
+TEST(SetupDialog, WitnessSwitchedOnHasThePassphraseChosenAtOnceAndStaysOnOnceChosen) {
+    journal::forgetWitnessKeys();
+    DrawnRig rig;
+    TStartFrm& f = rig.open();
+    const auto witnessEntry = [&rig] {
+        Connection file;
+        file.openFileReadOnly(rig.db.file(), drawdb::kPassword);
+        return journal::witnessEntry(file);
+    };
+    const auto switchOn = [](TSetupFrm& d) {
+        EXPECT_FALSE(d.WitnessKey->isChecked()); // off unless chosen
+        d.WitnessKey->setChecked(true);
+    };
+    // Cancelled: no passphrase, so the witness stays off.
+    pressF10(f, switchOn, true);
+    EXPECT_FALSE(f.settings.WitnessKey);
+    EXPECT_TRUE(texts(*rig.boxes).contains("没有设定见证口令，见证口令仍然关闭。"));
+    EXPECT_EQ(witnessEntry(), 0);
+
+    rig.boxes->typeNext("见证");
+    rig.boxes->typeNext("见证");
+    pressF10(f, switchOn, true);
+    EXPECT_TRUE(f.settings.WitnessKey);
+    Settings stored;
+    ReadSettings(stored);
+    EXPECT_TRUE(stored.WitnessKey);
+    EXPECT_GT(witnessEntry(), 0);
+    // A marked journal stays marked: the switch shows it and cannot be
+    // turned off.
+    pressF10(
+        f,
+        [](TSetupFrm& d) {
+            EXPECT_TRUE(d.WitnessKey->isChecked());
+            EXPECT_FALSE(d.WitnessKey->isEnabled());
+        },
+        false);
 }
 
 TEST(SetupDialog, InitialiseBehindThePasswordBox) {

@@ -27,4 +27,15 @@ MessageBox::Answer RecordingMessageBox::present(const QString& caption, const QS
     }
 }
 
+std::optional<QString> RecordingMessageBox::askSecret(const QString& caption, const QString& text) {
+    shown_.push_back({caption, text, MessageBox::Icon::Question, MessageBox::Buttons::OkCancel});
+    if (secrets_.empty())
+        return std::nullopt;
+    const QString secret = secrets_.front();
+    secrets_.pop_front();
+    if (secret.isNull())
+        return std::nullopt;
+    return secret;
+}
+
 } // namespace tombolix::test

@@ -2,9 +2,11 @@
 //   tombolix-db create PATH              an empty keyed database: the five tables, the journal
 //   tombolix-db demo PATH [EMPLOYEES]    the same, filled with a fictional event
 //   tombolix-db screen PATH              a settings file laying out the demo's screen
-//   tombolix-db verify PATH [--expect FINGERPRINT]
+//   tombolix-db verify PATH [--expect FINGERPRINT] [--witness PASSPHRASE|-]
 //                                        checks the event's journal against its winners
-//                                        (and that it still holds a fingerprint noted earlier)
+//                                        (and that it still holds a fingerprint noted earlier,
+//                                        and its witness marks; "-" reads the passphrase from
+//                                        the first line of standard input)
 //   tombolix-db report PATH OUT.pdf      prints the event's results for signing
 // verify and report only read the event's file: it may lie in a folder the
 // user cannot write. Exit status: 0 done (the journal verifies), 1 the journal
@@ -21,6 +23,7 @@
 #include "store/Settings.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <cstdio>
@@ -41,6 +44,7 @@ QStringList commandLine(int argc, char** argv) {
     (void)argc;
     (void)argv;
     SetConsoleOutputCP(CP_UTF8);
+    SetConsoleCP(CP_UTF8); // a passphrase typed at the console, as UTF-8
     int count = 0;
     LPWSTR* wide = CommandLineToArgvW(GetCommandLineW(), &count);
     for (int i = 0; wide && i < count; ++i)
@@ -63,8 +67,9 @@ int usage() {
                                 "  tombolix-db create 文件          新建空的事件数据库\n"
                                 "  tombolix-db demo 文件 [员工人数]  新建演示用的事件数据库\n"
                                 "  tombolix-db screen 文件          写出演示用的屏幕设置文件\n"
-                                "  tombolix-db verify 文件 [--expect 指纹]\n"
-                                "                                  校验事件日志\n"
+                                "  tombolix-db verify 文件 [--expect 指纹] [--witness 见证口令|-]\n"
+                                "                                  校验事件日志（口令写作 - 时"
+                                "从标准输入读一行）\n"
                                 "  tombolix-db report 文件 输出.pdf  打印抽奖结果报告\n")
                      .toUtf8()
                      .constData());
@@ -77,6 +82,44 @@ void openForReading(Connection& connection, const QString& path) {
     if (!QFileInfo(path).isFile())
         throw FileError(QStringLiteral("找不到文件 %1").arg(QDir::toNativeSeparators(path)));
     connection.openFileReadOnly(path, drawdb::kPassword);
+}
+
+// The first line of standard input, without its line end.
+QString passphraseFromInput() {
+    QFile input;
+    if (!input.open(stdin, QIODevice::ReadOnly))
+        return QString();
+    QByteArray line = input.readLine();
+    while (line.endsWith('\n') || line.endsWith('\r'))
+        line.chop(1);
+    return QString::fromUtf8(line);
+}
+
+// verify's options after the file; 0 when understood, else the exit status.
+int verifyOptions(const QStringList& options, journal::VerifyRequest& request) {
+    for (int i = 0; i < options.size(); i += 2) {
+        if (i + 1 >= options.size())
+            return usage();
+        const QString& value = options[i + 1];
+        if (options[i] == QLatin1String("--expect") && request.expected.isEmpty()) {
+            if (!journal::isFingerprint(value)) {
+                complain(QStringLiteral("“%1”不是指纹：指纹是 16 位十六进制数字（0-9、a-f）")
+                             .arg(value));
+                return 2;
+            }
+            request.expected = value;
+        } else if (options[i] == QLatin1String("--witness") && !request.witness) {
+            request.witness = value == QLatin1String("-") ? passphraseFromInput() : value;
+            if (request.witness->isEmpty()) {
+                complain(QStringLiteral("没有给出见证口令：--witness 后面是口令，或者是 -，"
+                                        "从标准输入读一行"));
+                return 2;
+            }
+        } else {
+            return usage();
+        }
+    }
+    return 0;
 }
 
 // Prints "OK" with the journal's size and fingerprint, or where it breaks.
@@ -128,14 +171,11 @@ int main(int argc, char** argv) {
     const bool check = command == QLatin1String("verify");
     if (check || command == QLatin1String("report")) {
         journal::VerifyRequest request;
-        if (check && args.size() == 5 && args[3] == QLatin1String("--expect")) {
-            if (!journal::isFingerprint(args[4])) {
-                complain(QStringLiteral("“%1”不是指纹：指纹是 16 位十六进制数字（0-9、a-f）")
-                             .arg(args[4]));
-                return 2;
-            }
-            request.expected = args[4];
-        } else if (args.size() != (check ? 3 : 4)) {
+        if (check) {
+            const int fault = verifyOptions(args.mid(3), request);
+            if (fault != 0)
+                return fault;
+        } else if (args.size() != 4) {
             return usage();
         }
         try {
