@@ -46,6 +46,24 @@ int cycleCountFromText(const QString& text) {
     return int(std::lround(std::clamp(typed, double(kMinCycles), double(kMaxCycles))));
 }
 
+namespace {
+
+// Those an absence put on the black list may win again once its results
+// are erased (a rehearsal's no-show is in the hall on the night). A row the
+// operator has changed or deleted since is theirs and stays as it is.
+void releaseAbsentees(Connection& connection) {
+    const QStringList fields = {QStringLiteral("RecNo"), QStringLiteral("sNo"),
+                                QStringLiteral("sName"), QStringLiteral("sCompCode"),
+                                QStringLiteral("sDartNo")};
+    for (const QVariantList& row : journal::absenceBlackRows(connection)) {
+        if (connection.execute(sql::deleteBlackListRow(row[0].toLongLong(), row[1].toString(),
+                                                       row[3].toString())) > 0)
+            journal::appendListChange(connection, journal::List::Black, fields, row, {});
+    }
+}
+
+} // namespace
+
 void ResetDraw(Connection& connection) {
     // A reset cut short must not leave the winners gone while the counts
     // still say drawn, or the reverse.
@@ -54,6 +72,7 @@ void ResetDraw(Connection& connection) {
         connection.execute(sql::resetItemCounts());
         connection.execute(sql::deleteAllWinners());
         connection.execute(sql::uncheckAllWhiteRows());
+        releaseAbsentees(connection);
         journal::appendReset(connection);
         transaction.commit();
     } catch (const std::exception& e) {

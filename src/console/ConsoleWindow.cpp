@@ -101,6 +101,14 @@ ConsoleWindow::ConsoleWindow(TStartFrm& screen, QWidget* parent)
             [this](const QString& number, const QString& name, int, int,
                    const QString& department) { addWinner(number, name, department); });
     connect(&draw, &DrawController::phaseChanged, this, &ConsoleWindow::phaseChanged);
+    // An absent winner's record has gone from the file: the lists are read
+    // again.
+    connect(&draw, &DrawController::winnerMarkedAbsent, this, [this] {
+        if (!isVisible())
+            return;
+        readEvent();
+        copySoon();
+    });
     connect(&draw, &DrawController::paintNow, this, &ConsoleWindow::copySoon);
     connect(&draw, &DrawController::statusLineChanged, this, &ConsoleWindow::copySoon);
     connect(&screen_, &TStartFrm::screenFollowed, this, &ConsoleWindow::copySoon);

@@ -97,6 +97,11 @@ void DrawController::winnerFixed(const QString& number, const QString& company,
     Q_EMIT winnerShown(number, company, name);
 }
 
+void DrawController::winnerAbsent(int panelIndex) {
+    Q_EMIT winnerMarkedAbsent(panelIndex);
+    Q_EMIT itemChanged();
+}
+
 void DrawController::drawPhase(DrawPhase phase) {
     if (phase == phase_)
         return;

@@ -62,6 +62,9 @@ Q_SIGNALS:
     // The winner whose label was just added, with their company.
     void winnerShown(const QString& number, const QString& company, const QString& name);
     void phaseChanged(tombolix::DrawPhase phase);
+    // The panel's winner at `panelIndex` was marked absent; the item lost a
+    // winner (itemChanged follows).
+    void winnerMarkedAbsent(int panelIndex);
     // The current item, its places or the prize may have changed.
     void itemChanged();
     // The draw ended that a close request waited for: the window closes now.
@@ -79,6 +82,7 @@ private:
     void showNow() override;
     void winnerFixed(const QString& number, const QString& company, const QString& name) override;
     void drawPhase(DrawPhase phase) override;
+    void winnerAbsent(int panelIndex) override;
 
     std::unique_ptr<DrawEngine> engine_;
     DrawPhase phase_ = DrawPhase::Idle;

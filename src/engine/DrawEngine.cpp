@@ -80,7 +80,9 @@ void DrawEngine::ActStartExecute() {
     if (refreshDepth > 0)
         return;
     drawing_ = true;
+    bool redrawing = false;
     try {
+        redrawing = beginRedraw();
         runDraw();
     } catch (...) {
         // The general error handler shows the text; the screen must be idle
@@ -88,11 +90,15 @@ void DrawEngine::ActStartExecute() {
         drawing_ = false;
         Rolling = false;
         StopRequested = false;
+        if (redrawing)
+            endRedraw(false);
         screen_.setDrawCommandsEnabled(true);
         screen_.drawPhase(DrawPhase::Idle);
         throw;
     }
     drawing_ = false;
+    if (redrawing)
+        endRedraw(true);
     // Also after a draw that the close command cut short.
     screen_.setDrawCommandsEnabled(true);
     screen_.drawPhase(DrawPhase::Idle);
@@ -111,6 +117,7 @@ void DrawEngine::runDraw() {
     screen_.setDrawCommandsEnabled(false);
     screen_.clearWinnerPanel();
     screen_.drawPhase(DrawPhase::Rolling);
+    shownWinners.clear();
     if (!qAwardItem.isOpen() || qAwardItem.isEmpty())
         showNotice(kNoItemMessage);
     events_.processEvents();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/NoShow.h"
 #include "platform/Database.h"
 #include "store/AwardRange.h"
 #include "store/Journal.h"
@@ -42,6 +43,9 @@ public:
                              const QString& /*name*/) {}
     // The draw moved to another phase. Nothing by default.
     virtual void drawPhase(DrawPhase /*phase*/) {}
+    // The panel's winner at `panelIndex` (in the order they came) was
+    // marked absent. Nothing by default.
+    virtual void winnerAbsent(int /*panelIndex*/) {}
 };
 
 // The draw: the main screen's five views of the Draw database, the current
@@ -156,7 +160,26 @@ public:
 
     static QString PadNumber(const QString& text, int width, bool atRight);
 
+    // The no-show (DrawNoShow.cpp). The last draw's winners as the panel
+    // shows them, and the re-draw the absent ones leave.
+    std::vector<ShownWinner> shownWinners;
+    Redraw redraw;
+    // After a draw has ended, while one of its winners is not yet marked.
+    bool mayMarkAbsent() const;
+    // Marks shownWinners[index] absent (WinnerRemoval.h) and adds the
+    // place to the re-draw; the status line tells of it. False when no
+    // mark is possible now or the winner's record has gone meanwhile.
+    bool markAbsent(size_t index);
+
 private:
+    // Before a start: makes the re-draw's item current for exactly its
+    // places; false when no re-draw is pending (or it has no place left).
+    bool beginRedraw();
+    // After it: back to the item that was current once every place is
+    // filled; a re-draw cut short (or `ended` false: a fault) leaves its
+    // item current. The re-draw is over either way.
+    void endRedraw(bool ended);
+
     // How the fixing of one winner ended: the next place is drawn, the same
     // place is drawn again, or the draw is over.
     enum class Fixed { Next, Again, End };

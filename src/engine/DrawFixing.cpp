@@ -120,7 +120,7 @@ DrawEngine::Fixed DrawEngine::fixWinner(int itemRecNo, bool atOnce, QString& fai
             return Fixed::Again;
         }
         winnerOrigin = {winner->department, fromWhiteList,
-                        int(fromWhiteList ? WhiteKeys.size() : PoolKeys.size())};
+                        int(fromWhiteList ? WhiteKeys.size() : PoolKeys.size()), redraw.running};
     } catch (const std::exception& e) {
         // Nothing of this winner was written.
         return unrecorded(e);
@@ -160,6 +160,8 @@ DrawEngine::Fixed DrawEngine::fixWinner(int itemRecNo, bool atOnce, QString& fai
     }
     if (onRecord) {
         screen_.addWinnerLabel(shownNumber, shownName, PerDraw, winnerIndex, shownDepartment);
+        shownWinners.push_back({winner->number, winner->name, winner->company, winner->department,
+                                itemRecNo, CurItemName, CurPrize});
         screen_.winnerFixed(shownNumber, trimmed(winner->company), shownName);
     }
     if (committedDespiteFailure_) {

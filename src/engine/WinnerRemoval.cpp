@@ -47,6 +47,43 @@ bool DeleteWinner(Connection& connection, const QString& number, const QString& 
     return deleted;
 }
 
+bool RecordAbsence(Connection& connection, const QString& number, const QString& company,
+                   int itemRecNo, const QString& department) {
+    Transaction transaction(connection);
+    // Lists changed outside the program are entered first, as what they
+    // are, not taken into this absence's black-list row.
+    journal::noteExternalChanges(connection);
+    Query record(connection, sql::selectLatestWinnerRow(number, company, itemRecNo));
+    record.open();
+    if (record.isEmpty())
+        return false;
+    const journal::WinnerRow row{record.value(0).toLongLong(), record.value(1).toString(),
+                                 record.value(2).toString(), record.value(3).toInt(),
+                                 record.value(4).toString()};
+    record.close();
+    connection.execute(sql::deleteWinnerRecord(row.recNo));
+    const QString item = QString::number(itemRecNo);
+    const int recount = CountItemWinners(connection, item);
+    // The place is to be drawn again, so the item is not finished, also
+    // for a program started afresh before the re-draw.
+    connection.execute(sql::setItemDrawnAndFinished(recount, false, itemRecNo));
+    Query listed(connection, sql::countBlackListRowsOfPerson(number, company));
+    listed.open();
+    const bool listedBefore = listed.scalarInteger() > 0;
+    listed.close();
+    QVariantList blackRow;
+    if (!listedBefore) {
+        connection.execute(sql::insertBlackListRow(number, row.name, company, department));
+        blackRow = {connection.lastInsertId(), number, row.name, company, department};
+    }
+    journal::appendAbsence(connection, row, department, recount,
+                           {QStringLiteral("RecNo"), QStringLiteral("sNo"), QStringLiteral("sName"),
+                            QStringLiteral("sCompCode"), QStringLiteral("sDartNo")},
+                           blackRow);
+    transaction.commit();
+    return true;
+}
+
 int CountItemWinners(Connection& connection, const QString& itemRecNo) {
     Query query(connection, sql::countItemWinners(decimal(itemRecNo)));
     query.open();

@@ -114,6 +114,17 @@ void drawItem(PageWriter& out, const journal::RecordedItem& item, const ReportPi
         for (const journal::RecordedRemoval& r : item.removals)
             out.row({r.number, r.name, QStringLiteral("撤销于 ") + shownTime(r.at)}, lefts, small);
     }
+    if (!item.absences.empty()) {
+        out.space(0.3);
+        out.line(QStringLiteral("缺席补抽："), cjkFont(10, true));
+        const std::vector<double> lefts = {0.06, 0.2, 0.34, 0.62};
+        for (const journal::RecordedAbsence& a : item.absences)
+            out.row({a.number, a.name, QStringLiteral("缺席于 ") + shownTime(a.at),
+                     a.redrawnNumber.isEmpty()
+                         ? QStringLiteral("尚未补抽")
+                         : QStringLiteral("补抽：%1 %2").arg(a.redrawnNumber, a.redrawnName)},
+                    lefts, small);
+    }
 }
 
 // The winners an initialisation erased: they were drawn, and the record

@@ -4,6 +4,7 @@
 #include "layout/ScreenLayout.h"
 #include "platform/ErrorGuard.h"
 #include "platform/MessageBox.h"
+#include "screen/AbsentChooser.h"
 #include "screen/EditPanels.h"
 #include "screen/HeldKeys.h"
 #include "screen/PasswordBox.h"
@@ -158,6 +159,7 @@ void TStartFrm::buildComponents() {
     gbPrize->setObjectName(QStringLiteral("gbPrize"));
     installPictureEditPanels(*this);
     passwordBox = new PasswordBox(gbPSW, settings, [this] { openBlankLists(); });
+    absentChooser = new AbsentChooser(this, RzPanel1, engine());
 }
 
 QGroupBox* TStartFrm::addHiddenPanel(const QString& caption, int width, int height) {
@@ -214,6 +216,8 @@ void TStartFrm::buildCommands() {
                             QKeySequence(Qt::Key_Right), QKeySequence(Qt::Key_Left),
                             QKeySequence(Qt::Key_Period), QKeySequence(Qt::Key_B)},
                            &TStartFrm::ActRemoteExecute);
+    ActAbsent = addCommand(QStringLiteral("缺席补抽"), {QKeySequence(Qt::Key_Delete)},
+                           &TStartFrm::ActAbsentExecute);
 }
 
 void TStartFrm::applyFont(QWidget* widget, const QString& name, int color, int size) {
@@ -270,6 +274,7 @@ void TStartFrm::followDraw() {
     connect(draw, &DrawController::winnerAdded, this, &TStartFrm::addWinnerLabel);
     connect(draw, &DrawController::paintNow, this, &TStartFrm::showNow);
     connect(draw, &DrawController::winnerShown, this, &TStartFrm::winnerFixed);
+    connect(draw, &DrawController::winnerMarkedAbsent, this, &TStartFrm::winnerAbsent);
     connect(draw, &DrawController::closeDue, this, &QWidget::close);
 }
 
@@ -335,6 +340,7 @@ void TStartFrm::setDrawCommandsEnabled(bool enabled) {
 }
 
 void TStartFrm::clearWinnerPanel() {
+    absentChooser->dismiss();
     pictures->rolling();
     winnerPages_->clear();
 }
@@ -352,6 +358,18 @@ void TStartFrm::winnerFixed(const QString& number, const QString& company, const
     pictures->winnerFixed(number, company, name);
     if (!winnerPages_->labels().empty())
         pictures->addPanelCard(winnerPages_->labels().back(), name);
+}
+
+void TStartFrm::winnerAbsent(int panelIndex) {
+    winnerPages_->strikeOut(panelIndex);
+}
+
+void TStartFrm::ActAbsentExecute() {
+    runGuarded([this] {
+        // With a console the list opens there: the hall sees only the draw.
+        bringToOperator(absentChooser);
+        absentChooser->open();
+    });
 }
 
 void TStartFrm::RzPanel1DblClick() {

@@ -21,6 +21,7 @@ class ClickLabel;
 class ClickFrame;
 class StretchedBackground;
 class PasswordBox;
+class AbsentChooser;
 class ScreenPictures;
 class WinnerPanelPages;
 
@@ -57,6 +58,7 @@ public:
     void ActSetupExecute();       // F10, SetupCommands.cpp
     void ActListExecute();        // F11, ListCommands.cpp
     void ActSetBlankExecute();    // F2, BlankCommands.cpp
+    void ActAbsentExecute();      // Delete: a winner absent, AbsentChooser.h
     void ActBlankOnExecute();     // Ctrl+X, BlankCommands.cpp
     void ActBlankOFFExecute();    // Ctrl+Z, BlankCommands.cpp
     void ActEditPWSExecute();     // BlankCommands.cpp
@@ -105,6 +107,7 @@ public:
     QGroupBox* gbShow;
     QGroupBox* gbPSW;
     PasswordBox* passwordBox; // gbPSW's contents
+    AbsentChooser* absentChooser;
     // The journal's fingerprint in a corner and its edit panel
     // (FingerprintElement.cpp).
     ClickLabel* lblFingerprint;
@@ -127,6 +130,7 @@ public:
     QAction* ActEditPWS;
     QAction* ActNextScreen;
     QAction* ActRemote;
+    QAction* ActAbsent;
 
     // What the draw shows, from the controller's signals.
     void setRollingNumber(const QString& text);
@@ -143,6 +147,8 @@ public:
     // box): over the console when there is one, so the hall never sees it,
     // else centred on the draw screen (BlankCommands.cpp).
     void bringToOperator(QWidget* box);
+    // The panel's winner at `panelIndex` was marked absent.
+    void winnerAbsent(int panelIndex);
 
 Q_SIGNALS:
     void winnerPanelDoubleClicked();

@@ -28,6 +28,19 @@ void fitFont(QLabel* label, const QStringList& lines, int pixels, int width, int
     font.setPixelSize(std::max(pixels, 1));
     label->setFont(font);
 }
+// A name whose winner did not come: struck through, its colour half
+// faded, and told to a screen reader.
+void showStruckOut(QLabel* label) {
+    QFont font = label->font();
+    font.setStrikeOut(true);
+    label->setFont(font);
+    QPalette pal = label->palette();
+    QColor color = pal.color(QPalette::WindowText);
+    color.setAlpha(128);
+    pal.setColor(QPalette::WindowText, color);
+    label->setPalette(pal);
+    label->setAccessibleDescription(QStringLiteral("缺席"));
+}
 } // namespace
 
 WinnerPanelPages::WinnerPanelPages(QWidget* panel, std::function<void(QWidget*)> style)
@@ -46,6 +59,7 @@ ClickLabel* WinnerPanelPages::add(const QStringList& lines, int perDraw, int pre
     label->setText(lines.join(QLatin1Char('\n')));
     labels_.push_back(label);
     lines_.push_back(lines);
+    struck_.push_back(false);
     perDraw_ = std::max({perDraw, int(labels_.size()), 1});
     preferredColumns_ = preferredColumns;
     relayout(screenHeight, int(labels_.size()) - 1);
@@ -62,6 +76,7 @@ void WinnerPanelPages::clear() {
         delete label;
     labels_.clear();
     lines_.clear();
+    struck_.clear();
     delete caption_;
     caption_ = nullptr;
     page_ = 0;
@@ -116,8 +131,21 @@ void WinnerPanelPages::place(int index) {
     label->setGeometry(plan_.cellLeft(index), plan_.cellTop(index), plan_.cellWidth,
                        plan_.cellHeight);
     fitFont(label, lines_[size_t(index)], plan_.glyphPixels, plan_.cellWidth, plan_.cellHeight);
+    if (struck_[size_t(index)])
+        showStruckOut(label);
     if (placed_)
         placed_(label);
+}
+
+void WinnerPanelPages::strikeOut(int index) {
+    if (index < 0 || index >= int(labels_.size()))
+        return;
+    struck_[size_t(index)] = true;
+    showStruckOut(labels_[size_t(index)]);
+}
+
+bool WinnerPanelPages::struckOut(int index) const {
+    return index >= 0 && index < int(struck_.size()) && struck_[size_t(index)];
 }
 
 void WinnerPanelPages::showPage(int page) {

@@ -33,6 +33,10 @@ public:
     // as the draw goes on (unless a longer name needs wider cells).
     ClickLabel* add(const QStringList& lines, int perDraw, int preferredColumns, int screenHeight);
     void clear();
+    // The winner at `index` did not come (缺席): the name stays where it is,
+    // struck through and dimmed, until the next draw clears the panel.
+    void strikeOut(int index);
+    bool struckOut(int index) const;
     // Lays the labels out again for the panel's size and the settings' font
     // now (a screen change, an edit of the panel); labels before `from` only
     // when the grid changed.
@@ -57,6 +61,7 @@ private:
     std::function<void(ClickLabel*)> placed_;
     std::vector<ClickLabel*> labels_;
     std::vector<QStringList> lines_;
+    std::vector<bool> struck_;
     QLabel* caption_ = nullptr;
     WinnerPanelPlan plan_;
     int perDraw_ = 1;

@@ -181,7 +181,7 @@ void appendWinner(Connection& connection, const QString& number, const QString& 
         connection,
         QStringLiteral("select ItemName, Awards from AwardItem where RecNo = %1").arg(itemRecNo));
     item.open();
-    const QJsonObject body{
+    QJsonObject body{
         {QStringLiteral("winner"),
          winnerArray({record.value(0).toLongLong(), record.value(1).toString(),
                       record.value(2).toString(), record.value(3).toInt(),
@@ -192,6 +192,10 @@ void appendWinner(Connection& connection, const QString& number, const QString& 
         {QStringLiteral("from"),
          origin.fromWhiteList ? QStringLiteral("whiteList") : QStringLiteral("pool")},
         {QStringLiteral("couldWin"), origin.couldWin}};
+    // Only where it is so: a winner's entry of an ordinary draw reads as it
+    // always has.
+    if (origin.redraw)
+        body.insert(QStringLiteral("redraw"), true);
     append(connection, kind::kWinner, body);
 }
 
@@ -219,6 +223,48 @@ void appendRemoval(Connection& connection, const QString& number, const QString&
                        {QStringLiteral("company"), company},
                        {QStringLiteral("removed"), rows},
                        {QStringLiteral("recount"), counts}});
+}
+
+void appendAbsence(Connection& connection, const WinnerRow& removed, const QString& department,
+                   int recount, const QStringList& blackFields, const QVariantList& blackRow) {
+    Query item(connection, QStringLiteral("select ItemName, Awards from AwardItem where RecNo = %1")
+                               .arg(removed.item));
+    item.open();
+    QJsonObject body{
+        {QStringLiteral("absent"), winnerArray(removed)},
+        {QStringLiteral("itemName"), item.isEmpty() ? QString() : item.value(0).toString()},
+        {QStringLiteral("prize"), item.isEmpty() ? QString() : item.value(1).toString()},
+        {QStringLiteral("department"), department},
+        {QStringLiteral("recount"), recount},
+        {QStringLiteral("listsDigest"), lists::digestOf(lists::snapshot(connection))}};
+    if (!blackRow.isEmpty())
+        body.insert(QStringLiteral("blackList"), rowObject(blackFields, blackRow));
+    append(connection, kind::kAbsent, body);
+}
+
+std::vector<QVariantList> absenceBlackRows(Connection& connection) {
+    std::vector<QVariantList> rows;
+    if (!exists(connection))
+        return rows;
+    Query entries(connection,
+                  QStringLiteral("select Body from Journal where Kind = '%1' and RecNo > "
+                                 "(select ifnull(max(RecNo), 0) from Journal where Kind = '%2') "
+                                 "order by RecNo")
+                      .arg(kind::kAbsent, kind::kReset));
+    for (entries.open(); !entries.eof(); entries.next()) {
+        const QJsonObject row = QJsonDocument::fromJson(entries.value(0).toString().toUtf8())
+                                    .object()
+                                    .value(QStringLiteral("blackList"))
+                                    .toObject();
+        if (row.isEmpty())
+            continue;
+        rows.push_back({row.value(QStringLiteral("RecNo")).toVariant().toLongLong(),
+                        row.value(QStringLiteral("sNo")).toString(),
+                        row.value(QStringLiteral("sName")).toString(),
+                        row.value(QStringLiteral("sCompCode")).toString(),
+                        row.value(QStringLiteral("sDartNo")).toString()});
+    }
+    return rows;
 }
 
 void appendReset(Connection& connection) {
@@ -298,10 +344,12 @@ void noteTables(Connection& connection, bool external) {
         tablesSeen().dataVersion == version)
         return;
     tablesSeen() = {};
-    Query last(connection, QStringLiteral("select Body from Journal where Kind in ('%1', '%2', "
-                                          "'%3', '%4', '%5', '%6') order by RecNo desc limit 1")
-                               .arg(kind::kBegun, kind::kWhiteList, kind::kBlackList,
-                                    kind::kListsFound, kind::kExternalChange, kind::kItem));
+    Query last(connection,
+               QStringLiteral("select Body from Journal where Kind in ('%1', '%2', "
+                              "'%3', '%4', '%5', '%6', '%7') order by RecNo desc "
+                              "limit 1")
+                   .arg(kind::kBegun, kind::kWhiteList, kind::kBlackList, kind::kListsFound,
+                        kind::kExternalChange, kind::kItem, kind::kAbsent));
     last.open();
     // The digest is the body's last key (the writer sorts them), after the
     // lists themselves where the entry holds them.

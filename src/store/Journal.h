@@ -28,6 +28,9 @@ namespace kind {
 inline const QString kBegun = QStringLiteral("begun"); // the winners already recorded
 inline const QString kWinner = QStringLiteral("winner");
 inline const QString kRemoval = QStringLiteral("removal");
+// A winner who was not there when called: their record taken back so that
+// the place is drawn again (补抽).
+inline const QString kAbsent = QStringLiteral("absent");
 inline const QString kReset = QStringLiteral("reset");
 inline const QString kImport = QStringLiteral("import");
 inline const QString kEmployeesCleared = QStringLiteral("employeesCleared");
@@ -63,6 +66,8 @@ struct WinnerOrigin {
     QString department;
     bool fromWhiteList = false;
     int couldWin = 0;
+    // Drawn for a place an absent winner left (补抽).
+    bool redraw = false;
 };
 
 // The Winner record of the person on the item just written, with the item's
@@ -84,6 +89,17 @@ std::vector<WinnerRow> winnerRowsOf(Connection& connection, const QString& numbe
 // The records removed and each item's count of winners afterwards.
 void appendRemoval(Connection& connection, const QString& number, const QString& company,
                    const std::vector<WinnerRow>& removed, const std::map<int, int>& recounts);
+
+// A winner marked absent: the record taken away, the item's count of
+// winners afterwards, and the black-list row it added (fields as a list
+// change has them; empty when the person was on the list already), with
+// the lists as it leaves them.
+void appendAbsence(Connection& connection, const WinnerRow& removed, const QString& department,
+                   int recount, const QStringList& blackFields, const QVariantList& blackRow);
+
+// The black-list rows absences have added since the last initialisation
+// (RecNo, sNo, sName, sCompCode, sDartNo as added), oldest first.
+std::vector<QVariantList> absenceBlackRows(Connection& connection);
 
 // The initialisation: every winner gone, every item's count back to 0 but
 // those kept out of it.

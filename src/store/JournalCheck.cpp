@@ -10,6 +10,7 @@
 #include <QJsonObject>
 #include <QRegularExpression>
 #include <algorithm>
+#include <deque>
 #include <map>
 #include <sqlite3.h>
 
@@ -49,6 +50,12 @@ struct Reset {
 struct Removed {
     WinnerRow row;
     QString at;
+};
+
+struct Absent {
+    WinnerRow row;
+    QString at;
+    WinnerRow redrawn; // recNo 0 until the place is drawn again
 };
 
 // The journal walked from its first entry: the chain checked, and the
@@ -156,6 +163,7 @@ public:
 
     const std::map<qint64, Replayed>& winners() const { return winners_; }
     const std::vector<Removed>& removals() const { return removals_; }
+    const std::vector<Absent>& absences() const { return absences_; }
     const QString& lastReset() const { return lastReset_; }
     const std::vector<Reset>& resets() const { return resets_; }
     const lists::State& lists() const { return lists_; }
@@ -269,6 +277,15 @@ private:
                     .arg(row.item);
             if (lists_.known() && !fromWhiteList && lists_.onBlackList(row.number, row.company))
                 return QStringLiteral("中奖者（%1）抽中时在黑名单上").arg(personText(row));
+            // A re-drawn winner fills the item's places left by absences in
+            // the order they were marked.
+            if (body.value(QStringLiteral("redraw")).toBool()) {
+                std::deque<size_t>& open = openAbsences_[row.item];
+                if (!open.empty()) {
+                    absences_[open.front()].redrawn = row;
+                    open.pop_front();
+                }
+            }
         } else if (kind == kind::kRemoval) {
             for (const QJsonValue& value : body.value(QStringLiteral("removed")).toArray()) {
                 const WinnerRow row = winnerRow(value);
@@ -278,6 +295,19 @@ private:
                 winners_.erase(it);
                 removals_.push_back({row, at});
             }
+        } else if (kind == kind::kAbsent) {
+            const WinnerRow row = winnerRow(body.value(QStringLiteral("absent")));
+            const auto it = winners_.find(row.recNo);
+            if (it == winners_.end() || !sameRow(it->second.row, row))
+                return QStringLiteral("记为缺席的中奖者（%1）不是日志记下的中奖者")
+                    .arg(personText(row));
+            winners_.erase(it);
+            openAbsences_[row.item].push_back(absences_.size());
+            absences_.push_back({row, at, {}});
+            // Kept out of the event's later draws by the black list.
+            if (body.contains(QStringLiteral("blackList")))
+                lists_.change(false, QJsonObject(),
+                              body.value(QStringLiteral("blackList")).toObject());
         } else if (kind == kind::kWhiteList || kind == kind::kBlackList) {
             lists_.change(kind == kind::kWhiteList, body.value(QStringLiteral("before")).toObject(),
                           body.value(QStringLiteral("after")).toObject());
@@ -303,6 +333,8 @@ private:
             resets_.push_back(std::move(reset));
             winners_.clear();
             removals_.clear();
+            absences_.clear();
+            openAbsences_.clear();
             lastReset_ = at;
         }
         return QString();
@@ -346,6 +378,9 @@ private:
     QStringList external_;
     std::map<qint64, Replayed> winners_;
     std::vector<Removed> removals_;
+    std::vector<Absent> absences_;
+    // Per item, the absences whose place has not been drawn again.
+    std::map<int, std::deque<size_t>> openAbsences_;
     QString lastReset_;
     std::vector<Reset> resets_;
     QString title_;
@@ -428,7 +463,7 @@ EventRecord eventRecord(Connection& connection) {
     std::map<int, size_t> byItem;
     const auto addItem = [&](int recNo, const QString& name, const QString& prize, int total) {
         byItem[recNo] = record.items.size();
-        record.items.push_back({recNo, name, prize, total, {}, {}});
+        record.items.push_back({recNo, name, prize, total, {}, {}, {}});
     };
     if (replay.lists().known()) {
         // In drawing order: by the item's sequence, then its row.
@@ -469,6 +504,10 @@ EventRecord eventRecord(Connection& connection) {
     for (const Removed& removed : replay.removals())
         itemFor(removed.row.item, QString(), QString())
             .removals.push_back({removed.row.number, removed.row.name, removed.at});
+    for (const Absent& absent : replay.absences())
+        itemFor(absent.row.item, QString(), QString())
+            .absences.push_back({absent.row.number, absent.row.name, absent.at,
+                                 absent.redrawn.number, absent.redrawn.name});
     for (const Reset& reset : replay.resets()) {
         RecordedReset shown{reset.at, {}};
         for (const Replayed& w : reset.erased)

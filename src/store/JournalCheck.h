@@ -12,8 +12,8 @@ class Connection;
 namespace journal {
 
 // What the journal says of an event file: whether its chain holds and
-// AwardList is exactly what its winners, removals and initialisations
-// leave.
+// AwardList is exactly what its winners, removals, absences and
+// initialisations leave.
 struct Verdict {
     bool ok = false;
     int entries = 0;
@@ -73,6 +73,15 @@ struct RecordedRemoval {
     QString name;
     QString at;
 };
+// A winner marked absent, and who was drawn again for the place (empty
+// until the re-draw has been made).
+struct RecordedAbsence {
+    QString number;
+    QString name;
+    QString at;
+    QString redrawnNumber;
+    QString redrawnName;
+};
 struct RecordedItem {
     int recNo = 0;
     QString name;
@@ -80,6 +89,7 @@ struct RecordedItem {
     int total = 0;
     std::vector<RecordedWinner> winners;   // in the order they were drawn
     std::vector<RecordedRemoval> removals; // since the last initialisation
+    std::vector<RecordedAbsence> absences; // likewise, in the order marked
 };
 // An initialisation and the winners it erased, each under its item's name.
 struct RecordedReset {

@@ -99,6 +99,23 @@ QString deleteWinner(const QString& number, const QString& company) {
            QStringLiteral(" and [sCompCode] =") + literal(company);
 }
 
+QString deleteWinnerRecord(qint64 recNo) {
+    return QStringLiteral("delete from AwardList where RecNo = %1").arg(recNo);
+}
+
+QString deleteBlackListRow(qint64 recNo, const QString& number, const QString& company) {
+    return QStringLiteral("delete from AwardBlank where RecNo = %1 and ifnull(sNo, '') = ")
+               .arg(recNo) +
+           literal(number) + QStringLiteral(" and ifnull(sCompCode, '') = ") + literal(company);
+}
+
+QString insertBlackListRow(const QString& number, const QString& name, const QString& company,
+                           const QString& department) {
+    return QStringLiteral("insert into AwardBlank (sNo, sName, sCompCode, sDartNo) values (") +
+           literal(number) + QStringLiteral(", ") + literal(name) + QStringLiteral(", ") +
+           literal(company) + QStringLiteral(", ") + literal(department) + QStringLiteral(")");
+}
+
 QString countItemWinners(int itemRecNo) {
     return QStringLiteral("select Count(*) from AwardList  where [sTime]=%1").arg(itemRecNo);
 }

@@ -35,6 +35,11 @@ QString selectWhiteRowsOfPerson(const QString& number, const QString& company);
 QString selectWinnerRowsOf(const QString& number, const QString& company);
 QString selectLatestWinnerRow(const QString& number, const QString& company, int itemRecNo);
 QString deleteWinner(const QString& number, const QString& company);
+QString deleteWinnerRecord(qint64 recNo);
+// The row, while it still names the person.
+QString deleteBlackListRow(qint64 recNo, const QString& number, const QString& company);
+QString insertBlackListRow(const QString& number, const QString& name, const QString& company,
+                           const QString& department);
 QString countItemWinners(int itemRecNo);
 QString setItemDrawnCount(int count, int itemRecNo);
 QString selectItemCounts(int itemRecNo); // SumNumber, ExcNum

@@ -121,6 +121,8 @@ const Change kChanges[] = {
      }},
     {"the white list switched off", journal::kind::kWhiteListSwitch, "",
      [](DrawRig& r, int) { SwitchWhiteList(r.db.connection(), r.settings, false); }},
+    {"a winner absent", journal::kind::kAbsent, "AwardList",
+     [](DrawRig& r, int item) { RecordAbsence(r.db.connection(), "1001", "A", item, "dept"); }},
 };
 
 void prepare(DrawRig& r, int& item) {

@@ -124,6 +124,7 @@ void RecordingDrawScreen::setDrawCommandsEnabled(bool enabled) {
 
 void RecordingDrawScreen::clearWinnerPanel() {
     labels.clear();
+    absentLabels.clear();
     ++panelClears;
     write(log_, QStringLiteral("clear panel"));
 }

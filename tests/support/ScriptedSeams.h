@@ -110,6 +110,7 @@ public:
     void addWinnerLabel(const QString& number, const QString& name, int perDraw, int winnerIndex,
                         const QString& department) override;
     void showNow() override;
+    void winnerAbsent(int panelIndex) override { absentLabels.push_back(panelIndex); }
 
     QString rollingNumber;
     QString rollingName;
@@ -119,7 +120,8 @@ public:
     bool commandsEnabled = true;
     int panelClears = 0;
     int repaints = 0;
-    std::vector<Label> labels; // the panel as it stands
+    std::vector<Label> labels;     // the panel as it stands
+    std::vector<int> absentLabels; // marked absent since the panel was cleared
 
 private:
     QStringList* log_;

@@ -1,0 +1,153 @@
+#include "screen/AbsentChooser.h"
+
+#include "engine/DrawEngine.h"
+#include "platform/ErrorGuard.h"
+#include "platform/MessageBox.h"
+#include "widgets/Colors.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QListWidget>
+#include <QVBoxLayout>
+#include <algorithm>
+
+namespace tombolix {
+
+namespace {
+const QString kCaption = QStringLiteral("选择缺席的中奖者（回车确定，Esc 取消）");
+const QString kBoxCaption = QStringLiteral("系统提示");
+} // namespace
+
+AbsentChooser::AbsentChooser(QWidget* screen, QWidget* panel, DrawEngine& engine)
+    : QFrame(screen), panel_(panel), engine_(engine) {
+    setObjectName(QStringLiteral("AbsentChooser"));
+    setAccessibleName(QStringLiteral("缺席补抽"));
+    setFrameShape(QFrame::Box);
+    setAutoFillBackground(true);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, kSkyBlue);
+    pal.setColor(QPalette::WindowText, Qt::black);
+    setPalette(pal);
+    caption = new QLabel(kCaption, this);
+    caption->setObjectName(QStringLiteral("AbsentCaption"));
+    list = new QListWidget(this);
+    list->setObjectName(QStringLiteral("AbsentList"));
+    list->setAccessibleName(kCaption);
+    list->setSelectionMode(QAbstractItemView::SingleSelection);
+    auto* column = new QVBoxLayout(this);
+    column->addWidget(caption);
+    column->addWidget(list);
+    list->installEventFilter(this);
+    connect(list, &QListWidget::itemClicked, this, [this] { runGuarded([this] { choose(); }); });
+    hide();
+}
+
+void AbsentChooser::open() {
+    if (!engine_.mayMarkAbsent())
+        return;
+    list->clear();
+    rows_.clear();
+    const std::vector<ShownWinner>& winners = engine_.shownWinners;
+    for (size_t i = 0; i < winners.size(); ++i) {
+        const ShownWinner& w = winners[i];
+        if (w.absent)
+            continue;
+        list->addItem(QStringLiteral("%1　%2　%3")
+                          .arg(w.number.trimmed(), w.name.trimmed(), w.department.trimmed()));
+        rows_.push_back({i, w.number, w.company});
+    }
+    // Over the panel, and large enough to read where the panel is small; on
+    // the operator's console, in its middle.
+    const QSize least(360, 240);
+    if (panel_->window() == window()) {
+        const QRect over = panel_->geometry();
+        setGeometry(QRect(over.topLeft(), over.size().expandedTo(least))
+                        .intersected(parentWidget()->rect()));
+    } else {
+        const QRect home = parentWidget()->rect();
+        QRect centred(QPoint(), (home.size() / 2).expandedTo(least).boundedTo(home.size()));
+        centred.moveCenter(home.center());
+        setGeometry(centred);
+    }
+    // Read from the hall as well: the rows as large as the panel allows,
+    // a dozen of them in view.
+    QFont font(QStringLiteral("微软雅黑"));
+    font.setPixelSize(std::clamp(height() / 12, 16, 40));
+    list->setFont(font);
+    font.setPixelSize(std::clamp(height() / 18, 14, 28));
+    caption->setFont(font);
+    show();
+    raise();
+    list->setCurrentRow(0);
+    list->setFocus();
+}
+
+void AbsentChooser::dismiss() {
+    hide();
+    // Qt leaves the focus on a hidden control when nothing else takes it,
+    // and the window gives it back there after a message box.
+    for (QWidget* focus : {QApplication::focusWidget(), window()->focusWidget()})
+        if (focus && (focus == this || isAncestorOf(focus)))
+            focus->clearFocus();
+}
+
+bool AbsentChooser::eventFilter(QObject* watched, QEvent* event) {
+    if (watched != list)
+        return false;
+    if (event->type() == QEvent::ShortcutOverride) {
+        // Every key is the list's while it is open: Enter must not start a
+        // draw behind it, nor a function key open a dialog.
+        event->accept();
+        return false;
+    }
+    if (event->type() != QEvent::KeyPress)
+        return false;
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    if (key == Qt::Key_Escape) {
+        dismiss();
+        return true;
+    }
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+        runGuarded([this] { choose(); });
+        return true;
+    }
+    return false;
+}
+
+void AbsentChooser::choose() {
+    const int row = list->currentRow();
+    dismiss();
+    if (row < 0 || size_t(row) >= rows_.size())
+        return;
+    const Row chosen = rows_[size_t(row)];
+    const auto stillShown = [this, &chosen] {
+        const std::vector<ShownWinner>& winners = engine_.shownWinners;
+        return engine_.mayMarkAbsent() && chosen.index < winners.size() &&
+               !winners[chosen.index].absent && winners[chosen.index].number == chosen.number &&
+               winners[chosen.index].company == chosen.company;
+    };
+    // A draw started with the mouse while the list was open has other
+    // winners.
+    if (!stillShown())
+        return;
+    const ShownWinner& w = engine_.shownWinners[chosen.index];
+    const QString name = w.name.trimmed();
+    const QString question =
+        QStringLiteral("确认 %1（工号 %2）缺席，作废这次中奖并补抽一位？\n\n"
+                       "确认后%1列入黑名单，不再参加本次活动以后的抽奖；"
+                       "如需恢复，可在名单设置的黑名单中删除（Ctrl+X 开启名单后按 F2）。")
+            .arg(name, w.number.trimmed());
+    if (MessageBox::show(kBoxCaption, question, MessageBox::Icon::Question,
+                         MessageBox::Buttons::YesNoDefaultNo) != MessageBox::Answer::Yes)
+        return;
+    if (!stillShown())
+        return;
+    if (!engine_.markAbsent(chosen.index))
+        MessageBox::show(kBoxCaption,
+                         QStringLiteral("%1（工号 %2）已不在中奖名单中，没有作废。")
+                             .arg(name, chosen.number.trimmed()),
+                         MessageBox::Icon::Information);
+}
+
+} // namespace tombolix

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QFrame>
+#include <vector>
+
+class QLabel;
+class QListWidget;
+
+namespace tombolix {
+
+class DrawEngine;
+
+// Delete on the draw screen after a draw: a small list over the winner
+// panel of the draw's winners not yet marked absent (number, name,
+// department), the first one highlighted. The arrows move, Enter or a click
+// chooses, Esc closes it; the choice is asked once more (是/否) and on 是 the
+// engine marks the winner absent, to be drawn again by the next start.
+// While open the list has every key, the screen's commands included; once
+// closed the screen has them again.
+class AbsentChooser : public QFrame {
+public:
+    // Placed over `panel` whenever it opens; a child of the screen.
+    AbsentChooser(QWidget* screen, QWidget* panel, DrawEngine& engine);
+
+    // Opens when the last draw has a winner to mark; nothing otherwise.
+    void open();
+    // Hides the list and gives the screen its keys back.
+    void dismiss();
+
+    QLabel* caption;
+    QListWidget* list;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    // The highlighted row: closed first, then asked, then marked.
+    void choose();
+
+    QWidget* panel_;
+    DrawEngine& engine_;
+    // Per row of the list, the winner's place in the engine's shownWinners
+    // and their number when the list opened.
+    struct Row {
+        size_t index;
+        QString number;
+        QString company;
+    };
+    std::vector<Row> rows_;
+};
+
+} // namespace tombolix
