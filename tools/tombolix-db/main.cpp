@@ -10,6 +10,7 @@
 // user cannot write. Exit status: 0 done (the journal verifies), 1 the journal
 // does not verify or the file was not made, 2 the file could not be read or
 // the command was not understood.
+#include "platform/ConsoleText.h"
 #include "platform/Database.h"
 #include "platform/ProgramDir.h"
 #include "report/EventReport.h"
@@ -23,51 +24,23 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <cstdio>
-
-#ifdef Q_OS_WIN
-#include <windows.h>
-#endif
 
 using namespace tombolix;
 
 namespace {
-// Arguments as typed: Windows hands main() them in its code page, which
-// cannot spell every file name. Messages are UTF-8, which the console is
-// told to show.
-QStringList commandLine(int argc, char** argv) {
-    QStringList arguments;
-#ifdef Q_OS_WIN
-    (void)argc;
-    (void)argv;
-    SetConsoleOutputCP(CP_UTF8);
-    int count = 0;
-    LPWSTR* wide = CommandLineToArgvW(GetCommandLineW(), &count);
-    for (int i = 0; wide && i < count; ++i)
-        arguments << QString::fromWCharArray(wide[i]);
-    LocalFree(wide);
-#else
-    for (int i = 0; i < argc; ++i)
-        arguments << QString::fromLocal8Bit(argv[i]);
-#endif
-    return arguments;
-}
-
 void complain(const QString& text) {
-    std::fprintf(stderr, "tombolix-db: %s\n", text.toUtf8().constData());
+    printLine(ConsoleStream::Error, QStringLiteral("tombolix-db: ") + text);
 }
 
 int usage() {
-    std::fprintf(stderr, "%s",
-                 QStringLiteral("命令行不对。用法：\n"
-                                "  tombolix-db create 文件          新建空的事件数据库\n"
-                                "  tombolix-db demo 文件 [员工人数]  新建演示用的事件数据库\n"
-                                "  tombolix-db screen 文件          写出演示用的屏幕设置文件\n"
-                                "  tombolix-db verify 文件 [--expect 指纹]\n"
-                                "                                  校验事件日志\n"
-                                "  tombolix-db report 文件 输出.pdf  打印抽奖结果报告\n")
-                     .toUtf8()
-                     .constData());
+    printLine(ConsoleStream::Error,
+              QStringLiteral("命令行不对。用法：\n"
+                             "  tombolix-db create 文件          新建空的事件数据库\n"
+                             "  tombolix-db demo 文件 [员工人数]  新建演示用的事件数据库\n"
+                             "  tombolix-db screen 文件          写出演示用的屏幕设置文件\n"
+                             "  tombolix-db verify 文件 [--expect 指纹]\n"
+                             "                                  校验事件日志\n"
+                             "  tombolix-db report 文件 输出.pdf  打印抽奖结果报告"));
     return 2;
 }
 
@@ -96,7 +69,7 @@ int verify(const QString& path, const journal::VerifyRequest& request) {
         verdict.ok = false;
         verdict.reason = difference;
     }
-    std::printf("%s\n", journal::verdictText(verdict).toUtf8().constData());
+    printLine(ConsoleStream::Out, journal::verdictText(verdict));
     return verdict.ok ? 0 : 1;
 }
 
@@ -112,13 +85,13 @@ int report(int argc, char** argv, const QString& path, const QString& out) {
     openForReading(connection, path);
     ProgramDir::setOverride(QFileInfo(path).absolutePath() + QLatin1Char('/'));
     const journal::Verdict verdict = printEventReport(connection, out);
-    std::printf("%s\n", journal::verdictText(verdict).toUtf8().constData());
+    printLine(ConsoleStream::Out, journal::verdictText(verdict));
     return verdict.ok ? 0 : 1;
 }
 } // namespace
 
 int main(int argc, char** argv) {
-    const QStringList args = commandLine(argc, argv);
+    const QStringList args = consoleArguments(argc, argv);
     if (args.size() < 3)
         return usage();
     const QString& command = args[1];
