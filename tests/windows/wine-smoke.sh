@@ -167,12 +167,12 @@ e2e_key "$list" F10
 chooser=$(window 另存为) || fail "F10 opened no save chooser"
 sleep 1
 choose_file "$chooser" "$(windows_path "$results/获奖名单")"
+sleep 1
+screenshot export-chooser
 xdotool key Return
 sheet=$results/获奖名单.xls
 for _ in $(seq 100); do [ -s "$sheet" ] && gone 另存为 1 && break; sleep 0.1; done
 [ -s "$sheet" ] || fail "F10 wrote no $sheet"
-sleep 1
-screenshot exported
 # The worksheet read by xlrd, as another program reads it.
 /usr/bin/python3 - "$sheet" "$names" <<'EOF' || fail "$sheet does not list the winners"
 import sys
@@ -295,7 +295,9 @@ rc=0
 echo "tombolix-db.exe verify config.dll (exit $rc): $(cat "$verdict")"
 [ "$rc" -eq 0 ] && grep -q "^OK 日志共 [0-9]* 条，指纹 [0-9a-f]\{16\}" "$verdict" ||
     fail "tombolix-db.exe did not accept the event's journal in Chinese"
-# ...and in a console window as a user opens one, where the screenshot shows it.
+# ...and in a console window as a user opens one, where the screenshot shows
+# it; in a font with Chinese letters, as a Chinese Windows' console has.
+wine reg add 'HKCU\Console' /v FaceName /t REG_SZ /d 'WenQuanYi Micro Hei Mono' /f >/dev/null 2>&1 || true
 (cd "$home" && wineconsole cmd /c "tombolix-db.exe verify config.dll & pause" >/dev/null 2>&1) &
 console=$!
 window 'C:\\windows\\system32\\cmd.exe' 60 >/dev/null || fail "no console window opened"
