@@ -4,7 +4,8 @@
 # named in Chinese; an employee workbook named in Chinese imported through the
 # file chooser; a draw; the winners list exported and the report printed into
 # a folder named in Chinese, both read back here; a second start asked and
-# ended; Esc and Yes; tombolix-db.exe's verdict in a console window.
+# ended; Esc and Yes; tombolix-db.exe's verdict in a console window; a start
+# after a power cut.
 #
 #   bash tests/windows/wine-smoke.sh ZIP SCREENSHOT.png
 #
@@ -306,6 +307,31 @@ screenshot verify-console
 xdotool key Return
 for _ in $(seq 100); do kill -0 "$console" 2>/dev/null || break; sleep 0.1; done
 wineserver -k 2>/dev/null || true
+
+# A power cut: the program is killed with all of Windows, whose restart hands
+# the process ids out again (Wine's do so from its first). The start after
+# it opens the event without asking whether the program is already running
+# (the question comes before the draw screen, which waits for the answer).
+start_after_power_cut() {
+    (cd "$home" && wine Tombolix.exe >>"$E2E_DIR/out.log" 2>&1) &
+    E2E_PID=$!
+    E2E_WINDOW=$(e2e_wait_window '^员工抽奖系统$' 120) || {
+        cat "$E2E_DIR/out.log"
+        fail "the start after a power cut showed no draw screen"
+    }
+}
+start_after_power_cut
+sleep 1
+wineserver -k 2>/dev/null || true
+wait "$E2E_PID" 2>/dev/null || true
+[ -f "$home/config.dll.lock" ] || fail "the killed program left no lock to find"
+start_after_power_cut
+sleep 2
+screenshot after-power-cut
+wineserver -k 2>/dev/null || true
+wait "$E2E_PID" 2>/dev/null || true
+E2E_PID=""
 echo "smoke test passed: started from $folder as user 抽奖员, 员工名单.xlsx imported, winners recorded," \
     "获奖名单.xls and 抽奖结果报告.pdf written into 抽奖结果 and read back, a second start asked and" \
-    "ended, Esc and Yes ended it, tombolix-db.exe verified the journal"
+    "ended, Esc and Yes ended it, tombolix-db.exe verified the journal, a start after a power cut" \
+    "opened without a question"
