@@ -15,6 +15,8 @@
 # and clicks (xdotool) into windows found by their titles, and names are
 # pasted, as xdotool cannot type Chinese into a Wine program.
 set -euo pipefail
+# A step that fails without a word of its own says where it stopped.
+trap 'echo "FAIL: line $LINENO: $BASH_COMMAND (exit $?)"' ERR
 
 ROOT=$(cd "$(dirname "$0")/../.." && pwd)
 zip=$1
@@ -212,7 +214,9 @@ gone 获奖名单 || fail "Esc did not close 获奖名单"
 
 # Wine names a box that has no window manager to frame it by no title
 # an X search can match, so a question is the window that appears.
-visible() { xdotool search --onlyvisible --name '' 2>/dev/null | sort; }
+# A window closing while xdotool lists them makes it fail; the windows it has
+# found are listed all the same.
+visible() { { xdotool search --onlyvisible --name '' 2>/dev/null || true; } | sort; }
 # Of the windows in $1, the first smaller than the screen: a box. Wine can
 # show a screen-sized window of its own beside it (seen after a second
 # program has ended).
