@@ -16,7 +16,7 @@ packages=(
   fonts-wqy-microhei
   # tests: virtual display and real key presses; the accessibility bus and
   # its Python client; spreadsheet readers that check our written files
-  xvfb xdotool x11-utils x11-xserver-utils xauth
+  xvfb xdotool x11-utils x11-xserver-utils xauth xclip
   dbus dbus-x11 at-spi2-core gir1.2-atspi-2.0 python3-pyatspi
   python3-xlrd python3-openpyxl
   # photos of the tests made here: JPEG with EXIF rotation, WebP, bombs

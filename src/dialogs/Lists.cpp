@@ -9,6 +9,7 @@
 #include "widgets/DataGrid.h"
 
 #include <QAction>
+#include <QDir>
 #include <QHeaderView>
 #include <QLabel>
 #include <QStyle>
@@ -163,15 +164,17 @@ void TListsFrm::ActReportExecute() {
             return;
         const journal::Verdict verdict = printEventReport(AwardList.connection(), choice->path);
         showFingerprint();
+        // The name as the system writes it: "D:\抽奖\报告.pdf" on Windows.
+        const QString shown = QDir::toNativeSeparators(choice->path);
         if (verdict.ok)
-            MessageBox::show(QStringLiteral("系统提示"),
-                             QStringLiteral("报告已保存：\n%1\n日志指纹 %2")
-                                 .arg(choice->path, verdict.fingerprint),
-                             MessageBox::Icon::Information);
+            MessageBox::show(
+                QStringLiteral("系统提示"),
+                QStringLiteral("报告已保存：\n%1\n日志指纹 %2").arg(shown, verdict.fingerprint),
+                MessageBox::Icon::Information);
         else
             MessageBox::show(QStringLiteral("系统提示"),
                              QStringLiteral("报告已保存：\n%1\n\n%2\n此报告不能作为凭证。")
-                                 .arg(choice->path, journal::verdictText(verdict)),
+                                 .arg(shown, journal::verdictText(verdict)),
                              MessageBox::Icon::Warning);
     });
 }

@@ -1,5 +1,6 @@
 #include "platform/InstanceLock.h"
 
+#include "platform/LockFileHolder.h"
 #include "platform/MessageBox.h"
 
 #include <QSysInfo>
@@ -17,7 +18,7 @@ bool isThisMachine(const QString& host) {
 }
 } // namespace
 
-InstanceLock::InstanceLock(const QString& lockFilePath) : lock_(lockFilePath) {
+InstanceLock::InstanceLock(const QString& lockFilePath) : lock_(lockFilePath), path_(lockFilePath) {
     // Held for the whole run: never stale by age, only by its holder's end.
     lock_.setStaleLockTime(0);
 }
@@ -36,7 +37,12 @@ InstanceLock::State InstanceLock::tryAcquire() {
             return State::Acquired;
         return lock_.error() == QLockFile::LockFailedError ? State::HeldHere : State::Unavailable;
     }
-    return isThisMachine(holderHost_) ? State::HeldHere : State::HeldElsewhere;
+    if (!isThisMachine(holderHost_))
+        return State::HeldElsewhere;
+    // Left by a copy that ended, though its process id is in use again.
+    if (!lockFileHeldOpen(path_) && takeOver())
+        return State::Acquired;
+    return State::HeldHere;
 }
 
 bool InstanceLock::takeOver() {

@@ -7,10 +7,11 @@
 namespace tombolix {
 
 // One copy of the program per event: a lock file beside the event file, held
-// while the program runs. A lock whose holder is gone (its process ended, or
-// the machine started again since) is stale and taken over silently; a lock
-// written on another machine (an event folder on a USB stick carried over
-// after a crash there) cannot be judged from here and is reported as such.
+// while the program runs. A lock whose holder is gone (its process ended, the
+// machine started again since, or on Windows no process holds its file open)
+// is stale and taken over silently; a lock written on another machine (an
+// event folder on a USB stick carried over after a crash there) cannot be
+// judged from here and is reported as such.
 class InstanceLock {
 public:
     enum class State {
@@ -33,6 +34,7 @@ public:
 
 private:
     QLockFile lock_;
+    QString path_;
     qint64 holderPid_ = 0;
     QString holderHost_;
 };

@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QLockFile>
 #include <QSysInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -63,6 +64,32 @@ TEST_F(InstanceLockTest, StaleLocksOfThisMachineAreTakenOverWithoutAQuestion) {
         EXPECT_FALSE(askedForward);
     }
 }
+
+#ifdef Q_OS_WIN
+// Windows hands process ids out again after a restart, and its lock files
+// carry no boot id: a lock left by a copy of this very name and process id
+// (a power cut, then a start that is given the same id) is told stale by no
+// process holding its file open.
+TEST_F(InstanceLockTest, ALockLeftWithThisProcessIdIsTakenOverWhenNoProcessHoldsIt) {
+    QByteArray left;
+    {
+        QLockFile previous(path());
+        ASSERT_TRUE(previous.tryLock(0));
+        left = lockText();
+    }
+    ASSERT_TRUE(left.startsWith(QByteArray::number(QCoreApplication::applicationPid()) + '\n'));
+    QFile file(path());
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(left);
+    file.close();
+
+    InstanceLock lock(path());
+    EXPECT_EQ(claimEvent(lock, [](qint64) { ADD_FAILURE() << "no running copy to bring forward"; }),
+              EventClaim::Run);
+    EXPECT_TRUE(lock.isHeld());
+    EXPECT_TRUE(boxes_->shown().empty());
+}
+#endif
 
 TEST_F(InstanceLockTest, ASecondStartAsksAndByDefaultBringsTheRunningCopyForward) {
     InstanceLock first(path());

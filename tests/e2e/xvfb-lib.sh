@@ -7,30 +7,27 @@ e2e_start() {
     E2E_DIR=$(mktemp -d)
     cp -a "$bin_dir"/. "$E2E_DIR"/
     trap e2e_stop EXIT
-    # A display counts as ours only once a client has talked to the server on
-    # it: a lock file or socket of a server in another namespace can make a
-    # server start and report success on a display no client of ours reaches.
-    local n start=$((90 + RANDOM % 400))
-    for n in $(seq "$start" $((start + 40))); do
-        [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] && continue
-        # -noreset: by default the server resets whenever its last client
-        # leaves, and a client that connects during the reset is refused.
-        Xvfb ":$n" -screen 0 "${width}x${height}x24" -nolisten tcp -noreset \
-            >"$E2E_DIR/xvfb.log" 2>&1 &
-        E2E_XVFB=$!
-        export DISPLAY=":$n"
-        for _ in $(seq 50); do
+    # Xvfb takes the first display no server holds, one of another namespace
+    # included (whose socket refuses ours), and writes its number once it
+    # listens: a display found free here by its files alone could be such a
+    # server's, which our clients would then reach in place of ours.
+    # -noreset: by default the server resets whenever its last client
+    # leaves, and a client that connects during the reset is refused.
+    Xvfb -displayfd 3 -screen 0 "${width}x${height}x24" -nolisten tcp -noreset \
+        3>"$E2E_DIR/display" >"$E2E_DIR/xvfb.log" 2>&1 &
+    E2E_XVFB=$!
+    for _ in $(seq 100); do
+        if [ -s "$E2E_DIR/display" ]; then
+            export DISPLAY=":$(head -n1 "$E2E_DIR/display")"
             if xdpyinfo >/dev/null 2>&1; then
                 E2E_DISPLAY=$DISPLAY
                 return 0
             fi
-            kill -0 "$E2E_XVFB" 2>/dev/null || break
-            sleep 0.1
-        done
-        kill "$E2E_XVFB" 2>/dev/null || true
-        wait "$E2E_XVFB" 2>/dev/null || true
+        fi
+        kill -0 "$E2E_XVFB" 2>/dev/null || break
+        sleep 0.1
     done
-    echo "no X server could be started; the last one said:"
+    echo "no X server could be started; it said:"
     cat "$E2E_DIR/xvfb.log"
     return 1
 }

@@ -12,6 +12,7 @@
 // user cannot write. Exit status: 0 done (the journal verifies), 1 the journal
 // does not verify or the file was not made, 2 the file could not be read or
 // the command was not understood.
+#include "platform/ConsoleText.h"
 #include "platform/Database.h"
 #include "platform/ProgramDir.h"
 #include "report/EventReport.h"
@@ -26,53 +27,24 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <cstdio>
-
-#ifdef Q_OS_WIN
-#include <windows.h>
-#endif
 
 using namespace tombolix;
 
 namespace {
-// Arguments as typed: Windows hands main() them in its code page, which
-// cannot spell every file name. Messages are UTF-8, which the console is
-// told to show.
-QStringList commandLine(int argc, char** argv) {
-    QStringList arguments;
-#ifdef Q_OS_WIN
-    (void)argc;
-    (void)argv;
-    SetConsoleOutputCP(CP_UTF8);
-    SetConsoleCP(CP_UTF8); // a passphrase typed at the console, as UTF-8
-    int count = 0;
-    LPWSTR* wide = CommandLineToArgvW(GetCommandLineW(), &count);
-    for (int i = 0; wide && i < count; ++i)
-        arguments << QString::fromWCharArray(wide[i]);
-    LocalFree(wide);
-#else
-    for (int i = 0; i < argc; ++i)
-        arguments << QString::fromLocal8Bit(argv[i]);
-#endif
-    return arguments;
-}
-
 void complain(const QString& text) {
-    std::fprintf(stderr, "tombolix-db: %s\n", text.toUtf8().constData());
+    printLine(ConsoleStream::Error, QStringLiteral("tombolix-db: ") + text);
 }
 
 int usage() {
-    std::fprintf(stderr, "%s",
-                 QStringLiteral("命令行不对。用法：\n"
-                                "  tombolix-db create 文件          新建空的事件数据库\n"
-                                "  tombolix-db demo 文件 [员工人数]  新建演示用的事件数据库\n"
-                                "  tombolix-db screen 文件          写出演示用的屏幕设置文件\n"
-                                "  tombolix-db verify 文件 [--expect 指纹] [--witness 见证口令|-]\n"
-                                "                                  校验事件日志（口令写作 - 时"
-                                "从标准输入读一行）\n"
-                                "  tombolix-db report 文件 输出.pdf  打印抽奖结果报告\n")
-                     .toUtf8()
-                     .constData());
+    printLine(ConsoleStream::Error,
+              QStringLiteral("命令行不对。用法：\n"
+                             "  tombolix-db create 文件          新建空的事件数据库\n"
+                             "  tombolix-db demo 文件 [员工人数]  新建演示用的事件数据库\n"
+                             "  tombolix-db screen 文件          写出演示用的屏幕设置文件\n"
+                             "  tombolix-db verify 文件 [--expect 指纹] [--witness 见证口令|-]\n"
+                             "                                  校验事件日志（口令写作 - 时"
+                             "从标准输入读一行）\n"
+                             "  tombolix-db report 文件 输出.pdf  打印抽奖结果报告"));
     return 2;
 }
 
@@ -82,17 +54,6 @@ void openForReading(Connection& connection, const QString& path) {
     if (!QFileInfo(path).isFile())
         throw FileError(QStringLiteral("找不到文件 %1").arg(QDir::toNativeSeparators(path)));
     connection.openFileReadOnly(path, drawdb::kPassword);
-}
-
-// The first line of standard input, without its line end.
-QString passphraseFromInput() {
-    QFile input;
-    if (!input.open(stdin, QIODevice::ReadOnly))
-        return QString();
-    QByteArray line = input.readLine();
-    while (line.endsWith('\n') || line.endsWith('\r'))
-        line.chop(1);
-    return QString::fromUtf8(line);
 }
 
 // verify's options after the file; 0 when understood, else the exit status.
@@ -109,7 +70,7 @@ int verifyOptions(const QStringList& options, journal::VerifyRequest& request) {
             }
             request.expected = value;
         } else if (options[i] == QLatin1String("--witness") && !request.witness) {
-            request.witness = value == QLatin1String("-") ? passphraseFromInput() : value;
+            request.witness = value == QLatin1String("-") ? readLine() : value;
             if (request.witness->isEmpty()) {
                 complain(QStringLiteral("没有给出见证口令：--witness 后面是口令，或者是 -，"
                                         "从标准输入读一行"));
@@ -139,7 +100,7 @@ int verify(const QString& path, const journal::VerifyRequest& request) {
         verdict.ok = false;
         verdict.reason = difference;
     }
-    std::printf("%s\n", journal::verdictText(verdict).toUtf8().constData());
+    printLine(ConsoleStream::Out, journal::verdictText(verdict));
     return verdict.ok ? 0 : 1;
 }
 
@@ -155,13 +116,13 @@ int report(int argc, char** argv, const QString& path, const QString& out) {
     openForReading(connection, path);
     ProgramDir::setOverride(QFileInfo(path).absolutePath() + QLatin1Char('/'));
     const journal::Verdict verdict = printEventReport(connection, out);
-    std::printf("%s\n", journal::verdictText(verdict).toUtf8().constData());
+    printLine(ConsoleStream::Out, journal::verdictText(verdict));
     return verdict.ok ? 0 : 1;
 }
 } // namespace
 
 int main(int argc, char** argv) {
-    const QStringList args = commandLine(argc, argv);
+    const QStringList args = consoleArguments(argc, argv);
     if (args.size() < 3)
         return usage();
     const QString& command = args[1];

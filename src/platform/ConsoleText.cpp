@@ -1,0 +1,31 @@
+#include "platform/ConsoleText.h"
+
+#include <cstdio>
+#include <string>
+
+namespace tombolix {
+
+QStringList consoleArguments(int argc, char** argv) {
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    return arguments;
+}
+
+void printLine(ConsoleStream stream, const QString& text) {
+    std::FILE* file = stream == ConsoleStream::Out ? stdout : stderr;
+    const QByteArray bytes = (text + QLatin1Char('\n')).toUtf8();
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), file);
+    std::fflush(file);
+}
+
+QString readLine() {
+    std::string line;
+    for (int c = std::getchar(); c != EOF && c != '\n'; c = std::getchar())
+        line.push_back(char(c));
+    if (!line.empty() && line.back() == '\r')
+        line.pop_back();
+    return QString::fromStdString(line);
+}
+
+} // namespace tombolix
