@@ -106,6 +106,8 @@ bool DrawEngine::requestClose() {
 
 void DrawEngine::runDraw() {
     StopRequested = false;
+    if (!confirmFewerThanPlaces())
+        return;
     screen_.setDrawCommandsEnabled(false);
     screen_.clearWinnerPanel();
     if (!qAwardItem.isOpen() || qAwardItem.isEmpty())

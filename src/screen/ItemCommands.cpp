@@ -41,6 +41,7 @@ void TStartFrm::ActSetCurrItemExecute() {
     runGuarded([this] {
         TSetCurrItemFrm dialog(connection(), this);
         dialog.ADOQuery2.open();
+        dialog.setMayWinCount([this](int item) { return engine_->mayWinCount(item); });
         if (dialog.exec() != QDialog::Accepted)
             return;
         // Read before the refresh lets events run.

@@ -80,6 +80,9 @@ struct RecordedItem {
     int total = 0;
     std::vector<RecordedWinner> winners;   // in the order they were drawn
     std::vector<RecordedRemoval> removals; // since the last initialisation
+    // Who may win it as the journal last recorded (AwardRange::describe);
+    // empty when everyone may.
+    QString range;
 };
 // An initialisation and the winners it erased, each under its item's name.
 struct RecordedReset {

@@ -592,7 +592,11 @@ TEST(DrawStates, NobodyLeftToWinEndsTheDrawCleanly) {
 
         r.drawOnce();
 
-        EXPECT_EQ(r.messages(), QStringList{kNobodyLeftMessage});
+        // Asked first, as fewer may win than the draw's places; Enter goes on.
+        EXPECT_EQ(r.messages(),
+                  QStringList({QStringLiteral("可以中奖的只有 %1 人，少于剩余的 2 个名额，继续吗？")
+                                   .arg(c.winners.size()),
+                               kNobodyLeftMessage}));
         EXPECT_EQ(winnersOf(r.db, main), c.winners);
         EXPECT_EQ(r.itemField(main, "ExcNum"), c.winners.size());
         expectIdle(r);
