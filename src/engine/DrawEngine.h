@@ -122,8 +122,9 @@ public:
     // a tally of the pool by company and department, kept until the pool
     // changes.
     int mayWinCount(int itemRecNo);
-    // Before a draw: when fewer may win the current item than this draw's
-    // places, asks whether to draw all the same. False: nothing starts.
+    // Before a draw: when some but fewer may win the current item than this
+    // draw's places, asks whether to draw all the same. False: nothing
+    // starts.
     bool confirmFewerThanPlaces();
     // The idle status line for the current item.
     QString idleStatusText() const;

@@ -117,7 +117,9 @@ bool DrawEngine::confirmFewerThanPlaces() {
     followItemRange(CurrentItemNo);
     const int places = std::min(PerDraw, CurTotal - CurDrawn);
     const int count = mayWinCount(CurrentItemNo);
-    if (count >= places)
+    // With nobody at all the draw says so at once, as it always has; only a
+    // draw that would end halfway is asked about.
+    if (count >= places || count == 0)
         return true;
     return MessageBox::show(kCaption,
                             QStringLiteral("可以中奖的只有 %1 人，少于剩余的 %2 个名额，继续吗？")
