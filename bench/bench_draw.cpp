@@ -186,8 +186,8 @@ void registerFor(Event& event, int employees) {
         ->Iterations(200);
     // How many may still win an item (F9, the question before a draw): the
     // current item's is the pool's size; another range is counted over a
-    // tally of the pool by company and department, built once after the pool
-    // changed (a winner left it) and read as it stands after that.
+    // tally of the pool by company and department, built at the first count
+    // after the pool was listed and kept as winners leave it.
     benchmark::RegisterBenchmark(("may_win_count_current_item/" + size).c_str(),
                                  [&event](benchmark::State& state) {
                                      for (auto _ : state)
@@ -195,6 +195,19 @@ void registerFor(Event& event, int employees) {
                                              event.engine.mayWinCount(event.item));
                                  })
         ->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark(
+        ("may_win_count_other_range_first_after_the_lists_changed/" + size).c_str(),
+        [&event](benchmark::State& state) {
+            const int other = event.rangedItem();
+            for (auto _ : state) {
+                state.PauseTiming();
+                event.engine.reopenLists();
+                state.ResumeTiming();
+                benchmark::DoNotOptimize(event.engine.mayWinCount(other));
+            }
+        })
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(5);
     benchmark::RegisterBenchmark(("may_win_count_other_range_after_a_winner/" + size).c_str(),
                                  [&event](benchmark::State& state) {
                                      const int other = event.rangedItem();
@@ -208,15 +221,8 @@ void registerFor(Event& event, int employees) {
                                          benchmark::DoNotOptimize(event.engine.mayWinCount(other));
                                      }
                                  })
-        ->Unit(benchmark::kMillisecond)
-        ->Iterations(5);
-    benchmark::RegisterBenchmark(("may_win_count_other_range_again/" + size).c_str(),
-                                 [&event](benchmark::State& state) {
-                                     const int other = event.rangedItem();
-                                     for (auto _ : state)
-                                         benchmark::DoNotOptimize(event.engine.mayWinCount(other));
-                                 })
-        ->Unit(benchmark::kMicrosecond);
+        ->Unit(benchmark::kMicrosecond)
+        ->Iterations(20);
     benchmark::RegisterBenchmark(("lists_reread_and_pool_filtered/" + size).c_str(),
                                  [&event](benchmark::State& state) {
                                      for (auto _ : state)

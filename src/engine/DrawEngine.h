@@ -4,6 +4,8 @@
 #include "store/AwardRange.h"
 #include "store/Journal.h"
 
+#include <QHash>
+#include <QPair>
 #include <QString>
 #include <exception>
 #include <map>
@@ -119,8 +121,7 @@ public:
     // its range stand: those of the pool it admits, and its white-list
     // designations the draw would still take. The pool's own size for the
     // item the pool is filtered for; any other item's range is counted over
-    // a tally of the pool by company and department, kept until the pool
-    // changes.
+    // a tally of the pool by company and department.
     int mayWinCount(int itemRecNo);
     // Before a draw: when some but fewer may win the current item than this
     // draw's places, asks whether to draw all the same. False: nothing
@@ -235,11 +236,10 @@ private:
     // Per row of the pool view, whether the lists or a win keep them out,
     // whatever the range: what a count for another item's range starts from.
     std::vector<bool> listExcluded_;
-    // Raised whenever somebody joins or leaves the pool; the tally by company
-    // and department holds for the value it was built at.
-    unsigned poolChanges_ = 0;
-    unsigned tallyChanges_ = ~0u;
-    std::vector<std::pair<AwardRange::Row, int>> tally_;
+    // Those listExcluded_ leaves in, by company and department: built at the
+    // first count after the pool was listed, then kept as people leave.
+    QHash<QPair<QString, QString>, int> tally_;
+    bool tallyValid_ = false;
     // The ranges this engine has held against the journal, by item: only a
     // range read otherwise is looked up there.
     std::map<int, AwardRange> notedRanges_;

@@ -64,7 +64,7 @@ void DrawEngine::filterPool() {
     PoolKeys.clear();
     poolSlot_.clear();
     listExcluded_.clear();
-    ++poolChanges_;
+    tallyValid_ = false;
     if (personsEpoch_ != poolEpoch_ || !qEmpNoList.isOpen())
         return;
     const int rows = qEmpNoList.recordCount();
@@ -130,10 +130,14 @@ void DrawEngine::dropPoolEntry(int index) {
         if (row >= 0 && size_t(row) < poolSlot_.size())
             poolSlot_[size_t(row)] = slot;
         // The one leaving is out for the counts of every item too.
-        if (slot < 0 && row >= 0 && size_t(row) < listExcluded_.size())
+        if (slot < 0 && row >= 0 && size_t(row) < listExcluded_.size() &&
+            !listExcluded_[size_t(row)]) {
             listExcluded_[size_t(row)] = true;
+            if (tallyValid_)
+                --tally_[{qEmpNoList.viewValue(row, QStringLiteral("CompCode")).toString(),
+                          qEmpNoList.viewValue(row, QStringLiteral("DartNo")).toString()}];
+        }
     };
-    ++poolChanges_;
     const size_t last = PoolKeys.size() - 1;
     setSlot(PoolKeys[size_t(index)], -1);
     if (size_t(index) != last) {

@@ -4,8 +4,6 @@
 #include "store/Settings.h"
 #include "store/Statements.h"
 
-#include <QHash>
-#include <QPair>
 #include <QSet>
 #include <algorithm>
 
@@ -56,9 +54,8 @@ int DrawEngine::mayWinCount(int itemRecNo) {
 }
 
 int DrawEngine::poolCountIn(const AwardRange& range) {
-    if (tallyChanges_ != poolChanges_) {
+    if (!tallyValid_) {
         tally_.clear();
-        QHash<QPair<QString, QString>, int> counts;
         const bool known = qEmpNoList.isOpen() && !listExcluded_.empty() &&
                            listExcluded_.size() == size_t(qEmpNoList.recordCount());
         if (known) {
@@ -69,19 +66,16 @@ int DrawEngine::poolCountIn(const AwardRange& range) {
             for (int i = 0; i < people; ++i) {
                 const int row = everyRow ? i : personRows_[size_t(i)];
                 if (!listExcluded_[size_t(row)])
-                    ++counts[{qEmpNoList.viewValue(row, company).toString(),
+                    ++tally_[{qEmpNoList.viewValue(row, company).toString(),
                               qEmpNoList.viewValue(row, department).toString()}];
             }
         }
-        tally_.reserve(size_t(counts.size()));
-        for (auto it = counts.cbegin(); it != counts.cend(); ++it)
-            tally_.push_back({AwardRange::Row{it.key().first, it.key().second}, it.value()});
-        tallyChanges_ = poolChanges_;
+        tallyValid_ = true;
     }
     int count = 0;
-    for (const auto& [group, people] : tally_)
-        if (range.admits(group.company, group.department))
-            count += people;
+    for (auto group = tally_.cbegin(); group != tally_.cend(); ++group)
+        if (range.admits(group.key().first, group.key().second))
+            count += group.value();
     return count;
 }
 
