@@ -1,14 +1,16 @@
 // Figures for the draw on large events: what a rolling step and a spin cost
 // beyond their pauses, what recording a winner costs on a durable file (the
 // winner leaving the pool included; also under a witness passphrase), what a change of the lists
-// costs the pool, and how long the screen's refresh takes to reopen the views and list the pool.
-// Every event has 10,000 black-listed people and 10,000 earlier winners.
+// costs the pool, what counting who may still win an item costs, and how long the screen's refresh
+// takes to reopen the views and list the pool. Every event has 10,000 black-listed people and
+// 10,000 earlier winners.
 //   bench_draw [google benchmark flags]
 #include "BenchMemory.h"
 #include "engine/DrawEngine.h"
 #include "platform/Database.h"
 #include "platform/ProgramDir.h"
 #include "platform/Seams.h"
+#include "store/AwardRange.h"
 #include "store/DrawDatabase.h"
 #include "store/JournalWitness.h"
 #include "store/Settings.h"
@@ -108,6 +110,19 @@ struct Event {
         engine.rebuildPool();
     }
 
+    // A second item, kept for the company's 生产部.
+    int rangedItem() {
+        if (rangedItem_ == 0) {
+            connection.execute(QStringLiteral("insert into AwardItem (iSeq, ItemName, Awards, "
+                                              "SumNumber, iNumber, IsExec, ExcNum) values "
+                                              "(2, '二等奖', '手机', 10, 1, 0, 0)"));
+            rangedItem_ = int(connection.lastInsertId());
+            awardrange::write(connection, rangedItem_,
+                              AwardRange{{{QStringLiteral("华东工厂"), QStringLiteral("生产部")}}});
+        }
+        return rangedItem_;
+    }
+
     // The next person who has not won yet, for recording one more winner.
     QString nextNewWinner() { return employeeNumber(nextWinner_++ % employees_); }
 
@@ -124,6 +139,7 @@ struct Event {
 private:
     int employees_;
     int nextWinner_ = kBlackListed + kEarlierWinners;
+    int rangedItem_ = 0;
 };
 
 void registerFor(Event& event, int employees) {
@@ -168,6 +184,45 @@ void registerFor(Event& event, int employees) {
         })
         ->Unit(benchmark::kMillisecond)
         ->Iterations(200);
+    // How many may still win an item (F9, the question before a draw): the
+    // current item's is the pool's size; another range is counted over a
+    // tally of the pool by company and department, built at the first count
+    // after the pool was listed and kept as winners leave it.
+    benchmark::RegisterBenchmark(("may_win_count_current_item/" + size).c_str(),
+                                 [&event](benchmark::State& state) {
+                                     for (auto _ : state)
+                                         benchmark::DoNotOptimize(
+                                             event.engine.mayWinCount(event.item));
+                                 })
+        ->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark(
+        ("may_win_count_other_range_first_after_the_lists_changed/" + size).c_str(),
+        [&event](benchmark::State& state) {
+            const int other = event.rangedItem();
+            for (auto _ : state) {
+                state.PauseTiming();
+                event.engine.reopenLists();
+                state.ResumeTiming();
+                benchmark::DoNotOptimize(event.engine.mayWinCount(other));
+            }
+        })
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(5);
+    benchmark::RegisterBenchmark(("may_win_count_other_range_after_a_winner/" + size).c_str(),
+                                 [&event](benchmark::State& state) {
+                                     const int other = event.rangedItem();
+                                     const QString itemText = QString::number(event.item);
+                                     for (auto _ : state) {
+                                         state.PauseTiming();
+                                         event.engine.RecordWinner(event.nextNewWinner(),
+                                                                   QStringLiteral("员工"), itemText,
+                                                                   QStringLiteral("华东工厂"));
+                                         state.ResumeTiming();
+                                         benchmark::DoNotOptimize(event.engine.mayWinCount(other));
+                                     }
+                                 })
+        ->Unit(benchmark::kMicrosecond)
+        ->Iterations(20);
     benchmark::RegisterBenchmark(("lists_reread_and_pool_filtered/" + size).c_str(),
                                  [&event](benchmark::State& state) {
                                      for (auto _ : state)

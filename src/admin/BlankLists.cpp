@@ -1,5 +1,7 @@
 #include "admin/BlankLists.h"
 
+#include "store/AwardRange.h"
+
 #include "store/FailureText.h"
 #include "store/Journal.h"
 #include "store/Settings.h"
@@ -97,6 +99,14 @@ void BlankLists::followWhiteRow() {
     const QVariant item = ADOQuery1.value(kTime);
     if (!item.isNull())
         ADOQuery4.locate(kRecNo, {item});
+}
+
+bool BlankLists::whiteRowOutsideRange() const {
+    if (!ADOQuery1.isOpen() || (!isChanging(ADOQuery1) && ADOQuery1.eof()))
+        return false;
+    const AwardRange range = awardrange::read(ADOQuery1.connection(), ADOQuery1.asInteger(kTime));
+    return !range.admits(ADOQuery1.asString(QStringLiteral("sCompCode")),
+                         ADOQuery1.asString(QStringLiteral("sDartNo")));
 }
 
 void BlankLists::pickItem(int itemRecNo) {

@@ -39,6 +39,9 @@ public:
     // The operator picked an item in the box: it is selected and goes into
     // the current white-list row, which is stored when the box is left.
     void pickItem(int itemRecNo);
+    // Whether the current white-list row names somebody outside its prize
+    // item's range. The designation still wins: it is the organiser's choice.
+    bool whiteRowOutsideRange() const;
 
     // A new row from the employee on which ADOQuery3 stands, stored at once.
     // Nothing is stored when there is no employee; returns whether a row was.

@@ -215,7 +215,12 @@ void ConsoleWindow::showItem() {
                              .arg(draw.CurDrawn)
                              .arg(std::max(0, draw.CurTotal - draw.CurDrawn)));
     }
-    mayWin_->setText(QStringLiteral("可中奖人数：%1").arg(draw.PoolKeys.size()));
+    // Counted as the draw counts: the pool under the item's range, and its
+    // white-list designations who may still win.
+    mayWin_->setText(QStringLiteral("可中奖人数：%1")
+                         .arg(draw.CurrentItemNo > 0
+                                  ? screen_.engine().mayWinCount(draw.CurrentItemNo)
+                                  : int(draw.PoolKeys.size())));
     for (QLabel* label : {item_, prize_, places_, mayWin_})
         label->setAccessibleName(label->text());
 }

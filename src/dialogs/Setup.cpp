@@ -1,11 +1,13 @@
 #include "dialogs/Setup.h"
 
+#include "dialogs/AwardRangeDlg.h"
 #include "dialogs/PhotoSetup.h"
 
 #include "platform/Choosers.h"
 #include "platform/ErrorGuard.h"
 #include "platform/MessageBox.h"
 #include "platform/Seams.h"
+#include "store/AwardRange.h"
 #include "store/JournalWitness.h"
 #include "store/Settings.h"
 #include "widgets/Colors.h"
@@ -184,7 +186,10 @@ void TSetupFrm::buildGrids() {
     items.rowIndicator = true;
     dxDBGrid2->setOptions(items);
     dxDBGrid2->setDataSet(&setup_.ADOQuery2);
-    dxDBGrid2->setGeometry(318, 94, 302, 224);
+    dxDBGrid2->setGeometry(318, 94, 302, 196);
+    RangeButton = makeButton(this, "RangeButton", QStringLiteral("可抽范围…"), {318, 294, 90, 24});
+    connect(RangeButton, &QPushButton::clicked, this,
+            [this] { runGuarded([this] { RangeButtonClick(); }); });
 }
 
 void TSetupFrm::buildPasswordBox() {
@@ -325,6 +330,27 @@ void TSetupFrm::ActIniExecute() {
         Edit1->setFocus();
         return;
     }
+}
+
+// The range of the item the grid stands on, stored at once as the grid's
+// rows are; a new row is stored first, so that it has its number.
+void TSetupFrm::RangeButtonClick() {
+    if (!dxDBGrid2->postPending())
+        return;
+    DataSet& items = setup_.ADOQuery2;
+    if (!items.isOpen() || items.isEmpty() || items.eof()) {
+        MessageBox::show(QStringLiteral("系统提示"), QStringLiteral("请先选择奖项！"),
+                         MessageBox::Icon::Information);
+        return;
+    }
+    const int item = items.asInteger(QStringLiteral("RecNo"));
+    Connection& connection = items.connection();
+    TAwardRangeDlg dialog(awardrange::companies(connection), awardrange::departments(connection),
+                          awardrange::read(connection, item), this);
+    dialog.setWindowTitle(QStringLiteral("可抽范围：") +
+                          items.asString(QStringLiteral("ItemName")));
+    if (dialog.exec() == QDialog::Accepted)
+        awardrange::write(connection, item, dialog.chosen());
 }
 
 void TSetupFrm::BitBtn15Click() {

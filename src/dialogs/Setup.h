@@ -70,6 +70,7 @@ public:
     QLabel* Label4;
     QSpinBox* RzSpinEdit1;
     DataGrid* dxDBGrid2;
+    QPushButton* RangeButton; // 可抽范围…: who may win the item the grid stands on
     QLabel* Label1;
     QProgressBar* ProgressBar1;
     QLabel* ShareLabel;
@@ -106,6 +107,7 @@ public:
     void BitBtn16Click();
     void ActEditPWSExecute();
     void BitBtn2Click();
+    void RangeButtonClick();
 
 protected:
     void showEvent(QShowEvent* event) override;

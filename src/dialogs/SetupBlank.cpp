@@ -24,6 +24,8 @@ using List = BlankLists::List;
 
 const QString kWhiteTitle = QStringLiteral("设定白名单(内定中奖人):");
 const QString kBlackTitle = QStringLiteral("设定黑名单（不中奖人）:");
+const QString kOutsideRangeWarning =
+    QStringLiteral("注意：此人不在该奖项的可抽范围内，内定后仍会中奖。");
 
 QLineEdit* makeNumberBox(QWidget* parent, const char* name, const QRect& place) {
     auto* box = new QLineEdit(parent);
@@ -138,6 +140,10 @@ void TSetupBlankFrm::buildWhiteHalf() {
                           {QStringLiteral("sDartNo"), QStringLiteral("部门"), 60},
                           {QStringLiteral("sItemName"), QStringLiteral("奖项"), 70}},
                          QRect(8, 88, 348, 180));
+    rangeWarning = makeLabel(this, "rangeWarning", kOutsideRangeWarning, QRect(8, 276, 268, 27));
+    rangeWarning->setWordWrap(true);
+    rangeWarning->setStyleSheet(QStringLiteral("color: #c00000;"));
+    rangeWarning->hide();
 
     ActADD = makeAction(this, "ActADD", QStringLiteral("增加"));
     ActDEL = makeAction(this, "ActDEL", QStringLiteral("删除"));
@@ -322,6 +328,7 @@ void TSetupBlankFrm::showCurrentRows() {
     const bool hasRow = white.isOpen() && (white.state() != DataSet::State::Browse || !white.eof());
     const int item = hasRow ? white.asInteger(QStringLiteral("sTime")) : lists.selectedItem();
     dxDBLookupEdit1->setCurrentIndex(dxDBLookupEdit1->findData(item));
+    rangeWarning->setVisible(lists.whiteRowOutsideRange());
 }
 
 } // namespace tombolix

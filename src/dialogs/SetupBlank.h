@@ -34,6 +34,8 @@ public:
     QLabel* Label3;
     QComboBox* dxDBLookupEdit1;
     DataGrid* dxDBGrid1;
+    // Shown while the current entry names somebody outside its item's range.
+    QLabel* rangeWarning;
 
     QLabel* Label10;
     QLabel* Label2;

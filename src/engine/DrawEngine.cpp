@@ -114,6 +114,8 @@ bool DrawEngine::requestClose() {
 
 void DrawEngine::runDraw() {
     StopRequested = false;
+    if (!confirmFewerThanPlaces())
+        return;
     screen_.setDrawCommandsEnabled(false);
     screen_.clearWinnerPanel();
     screen_.drawPhase(DrawPhase::Rolling);

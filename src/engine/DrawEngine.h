@@ -5,8 +5,11 @@
 #include "store/AwardRange.h"
 #include "store/Journal.h"
 
+#include <QHash>
+#include <QPair>
 #include <QString>
 #include <exception>
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -126,6 +129,16 @@ public:
     bool poolRangeKnown = true;
     // Reads the item's range as stored now; the pool follows when it changed.
     void followItemRange(int itemRecNo);
+    // How many people may still win the item as the lists, the winners and
+    // its range stand: those of the pool it admits, and its white-list
+    // designations the draw would still take. The pool's own size for the
+    // item the pool is filtered for; any other item's range is counted over
+    // a tally of the pool by company and department.
+    int mayWinCount(int itemRecNo);
+    // Before a draw: when some but fewer may win the current item than this
+    // draw's places, asks whether to draw all the same. False: nothing
+    // starts.
+    bool confirmFewerThanPlaces();
     // The idle status line for the current item.
     QString idleStatusText() const;
 
@@ -208,6 +221,9 @@ private:
     void filterPool();
     // Marks the pool view's rows of people outside poolRange.
     void excludeOutsideRange(std::vector<bool>& excluded) const;
+    // The item's white-list people the draw would still take (DrawRange.cpp).
+    int whiteListMayWin(int itemRecNo);
+    int poolCountIn(const AwardRange& range);
     void dropPoolEntry(int index);
     std::optional<Candidate> whiteListWinner(int itemRecNo);
     bool currentItemHasPlaces(int itemRecNo);
@@ -248,6 +264,16 @@ private:
     std::vector<int> personRows_;
     // Per row of the pool view, its place in PoolKeys, or -1.
     std::vector<int> poolSlot_;
+    // Per row of the pool view, whether the lists or a win keep them out,
+    // whatever the range: what a count for another item's range starts from.
+    std::vector<bool> listExcluded_;
+    // Those listExcluded_ leaves in, by company and department: built at the
+    // first count after the pool was listed, then kept as people leave.
+    QHash<QPair<QString, QString>, int> tally_;
+    bool tallyValid_ = false;
+    // The ranges this engine has held against the journal, by item: only a
+    // range read otherwise is looked up there.
+    std::map<int, AwardRange> notedRanges_;
 };
 
 } // namespace tombolix

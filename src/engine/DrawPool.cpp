@@ -63,6 +63,8 @@ void DrawEngine::rebuildPool() {
 void DrawEngine::filterPool() {
     PoolKeys.clear();
     poolSlot_.clear();
+    listExcluded_.clear();
+    tallyValid_ = false;
     if (personsEpoch_ != poolEpoch_ || !qEmpNoList.isOpen())
         return;
     const int rows = qEmpNoList.recordCount();
@@ -89,6 +91,7 @@ void DrawEngine::filterPool() {
     Query white(connection_, sql::selectWhiteList());
     white.open();
     exclude(white, QStringLiteral("sNo"), QStringLiteral("sCompCode"));
+    listExcluded_ = excluded;
     excludeOutsideRange(excluded);
 
     const int recNo = qEmpNoList.fieldIndex(QStringLiteral("RecNo"));
@@ -126,6 +129,14 @@ void DrawEngine::dropPoolEntry(int index) {
         const int row = qEmpNoList.isOpen() ? qEmpNoList.find(QStringLiteral("RecNo"), {key}) : -1;
         if (row >= 0 && size_t(row) < poolSlot_.size())
             poolSlot_[size_t(row)] = slot;
+        // The one leaving is out for the counts of every item too.
+        if (slot < 0 && row >= 0 && size_t(row) < listExcluded_.size() &&
+            !listExcluded_[size_t(row)]) {
+            listExcluded_[size_t(row)] = true;
+            if (tallyValid_)
+                --tally_[{qEmpNoList.viewValue(row, QStringLiteral("CompCode")).toString(),
+                          qEmpNoList.viewValue(row, QStringLiteral("DartNo")).toString()}];
+        }
     };
     const size_t last = PoolKeys.size() - 1;
     setSlot(PoolKeys[size_t(index)], -1);

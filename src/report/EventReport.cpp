@@ -62,6 +62,8 @@ void drawItem(PageWriter& out, const journal::RecordedItem& item, const ReportPi
     out.space(0.6);
     out.line(caption, heading);
     out.rule();
+    if (!item.range.isEmpty())
+        out.line(QStringLiteral("可抽范围：") + item.range, text);
     if (!prize.isNull())
         out.picture(prize, prizeSide);
     if (item.winners.empty()) {

@@ -42,6 +42,7 @@ void TStartFrm::ActSetCurrItemExecute() {
     runGuarded([this] {
         TSetCurrItemFrm dialog(connection(), dialoghome::parentFor(this));
         dialog.ADOQuery2.open();
+        dialog.setMayWinCount([this](int item) { return engine().mayWinCount(item); });
         if (dialog.exec() != QDialog::Accepted)
             return;
         // Read before the refresh lets events run.

@@ -1,6 +1,7 @@
 #include "store/AwardRange.h"
 
 #include "platform/Database.h"
+#include "store/Journal.h"
 
 #include <sqlite3.h>
 
@@ -14,6 +15,35 @@ bool AwardRange::admits(const QString& company, const QString& department) const
             (row.department.isEmpty() || row.department == department))
             return true;
     return false;
+}
+
+QJsonArray AwardRange::toJson() const {
+    QJsonArray array;
+    for (const Row& row : rows)
+        array.append(QJsonArray{row.company, row.department});
+    return array;
+}
+
+AwardRange AwardRange::fromJson(const QJsonArray& array) {
+    AwardRange range;
+    for (const QJsonValue& value : array) {
+        const QJsonArray row = value.toArray();
+        range.rows.push_back({row.at(0).toString(), row.at(1).toString()});
+    }
+    return range;
+}
+
+QString AwardRange::describe() const {
+    QStringList parts;
+    for (const Row& row : rows) {
+        if (row.department.isEmpty())
+            parts << row.company;
+        else if (row.company.isEmpty())
+            parts << row.department + QStringLiteral("（各工厂）");
+        else
+            parts << row.company + QLatin1Char(' ') + row.department;
+    }
+    return parts.join(QStringLiteral("、"));
 }
 
 namespace awardrange {
@@ -66,12 +96,24 @@ AwardRange read(Connection& connection, int itemRecNo) {
 void write(Connection& connection, int itemRecNo, const AwardRange& range) {
     ensure(connection);
     Transaction transaction(connection);
+    const bool changed = read(connection, itemRecNo) != range;
     connection.execute(QStringLiteral("delete from AwardRange where ItemRecNo = ?"), {itemRecNo});
     for (const AwardRange::Row& row : range.rows)
         connection.execute(
             QStringLiteral("insert into AwardRange (ItemRecNo, CompCode, DartNo) values (?, ?, ?)"),
             {itemRecNo, row.company, row.department});
+    if (changed && journal::exists(connection))
+        journal::appendRange(connection, itemRecNo, range.toJson(), false);
     transaction.commit();
+}
+
+void noteFound(Connection& connection, int itemRecNo, const AwardRange& range) {
+    if (sqlite3_db_readonly(connection.handle(), "main") == 1 || !journal::exists(connection))
+        return;
+    const std::optional<QJsonArray> journaled = journal::journaledRange(connection, itemRecNo);
+    if (journaled ? AwardRange::fromJson(*journaled) == range : !range.limited())
+        return;
+    journal::appendRange(connection, itemRecNo, range.toJson(), true);
 }
 
 QStringList companies(Connection& connection) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QJsonArray>
 #include <QString>
 #include <QStringList>
 #include <vector>
@@ -27,6 +28,13 @@ struct AwardRange {
     bool admits(const QString& company, const QString& department) const;
     bool operator==(const AwardRange& o) const { return rows == o.rows; }
     bool operator!=(const AwardRange& o) const { return !(rows == o.rows); }
+
+    // As the journal keeps it: [company, department] per row.
+    QJsonArray toJson() const;
+    static AwardRange fromJson(const QJsonArray& rows);
+    // As people read it, e.g. "A厂、财务部（各工厂）、B厂 生产部"; empty when
+    // the item is open to everyone.
+    QString describe() const;
 };
 
 namespace awardrange {
@@ -38,8 +46,15 @@ void ensure(Connection& connection);
 // The item's range as stored; open to everyone where the table is missing.
 AwardRange read(Connection& connection, int itemRecNo);
 
-// Puts the item's rows in place of those it had, in one transaction.
+// Puts the item's rows in place of those it had, in one transaction, with
+// the journal's entry when they changed.
 void write(Connection& connection, int itemRecNo, const AwardRange& range);
+
+// The range read before a draw, entered in the journal as found when it is
+// not what the journal last recorded for the item (another program wrote the
+// table), so that the winners are checked against the range they were drawn
+// under. Nothing on a file that cannot be written or has no journal.
+void noteFound(Connection& connection, int itemRecNo, const AwardRange& range);
 
 // The companies and the departments of the employee list, each once, sorted.
 QStringList companies(Connection& connection);

@@ -313,6 +313,26 @@ void appendWhiteListSwitch(Connection& connection, bool on) {
     append(connection, kind::kWhiteListSwitch, QJsonObject{{QStringLiteral("on"), on}});
 }
 
+void appendRange(Connection& connection, int itemRecNo, const QJsonArray& rows, bool found) {
+    QJsonObject body{{QStringLiteral("item"), itemRecNo}, {QStringLiteral("rows"), rows}};
+    if (found)
+        body.insert(QStringLiteral("found"), true);
+    append(connection, kind::kRange, body);
+}
+
+std::optional<QJsonArray> journaledRange(Connection& connection, int itemRecNo) {
+    Query entries(connection, QStringLiteral("select Body from Journal where Kind = %1 order by "
+                                             "RecNo desc")
+                                  .arg(sql::literal(kind::kRange)));
+    for (entries.open(); !entries.eof(); entries.next()) {
+        const QJsonObject body =
+            QJsonDocument::fromJson(entries.value(0).toString().toUtf8()).object();
+        if (body.value(QStringLiteral("item")).toInt() == itemRecNo)
+            return body.value(QStringLiteral("rows")).toArray();
+    }
+    return std::nullopt;
+}
+
 namespace {
 
 // Where the tables were last found as the journal has them, and the engine's

@@ -5,8 +5,10 @@
 #include <QStringList>
 #include <QVariantList>
 #include <map>
+#include <optional>
 #include <vector>
 
+class QJsonArray;
 class QJsonObject;
 
 namespace tombolix {
@@ -47,6 +49,9 @@ inline const QString kExternalChange = QStringLiteral("externalChange");
 // The first entry under a witness passphrase: its salt and verifier
 // (JournalWitness.h).
 inline const QString kWitness = QStringLiteral("witness");
+// Who may win a prize item (table AwardRange): its rows whole, as set in the
+// program or as found before a draw after another program changed them.
+inline const QString kRange = QStringLiteral("range");
 } // namespace kind
 
 bool exists(Connection& connection);
@@ -118,6 +123,13 @@ void appendListChange(Connection& connection, List list, const QStringList& fiel
                       const QVariantList& before, const QVariantList& after);
 
 void appendWhiteListSwitch(Connection& connection, bool on);
+
+// An item's range rows ([company, department] each; none: open to everyone);
+// `found` when another program changed them.
+void appendRange(Connection& connection, int itemRecNo, const QJsonArray& rows, bool found);
+// The rows the journal last recorded for the item; null when it recorded
+// none.
+std::optional<QJsonArray> journaledRange(Connection& connection, int itemRecNo);
 
 // A row of AwardItem written through a data set, as appendListChange.
 void appendItemChange(Connection& connection, const QStringList& fields, const QVariantList& before,

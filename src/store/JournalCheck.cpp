@@ -1,6 +1,7 @@
 #include "store/JournalCheck.h"
 
 #include "platform/Database.h"
+#include "store/AwardRange.h"
 #include "store/Journal.h"
 #include "store/JournalLists.h"
 #include "store/JournalWitness.h"
@@ -168,6 +169,10 @@ public:
     const std::vector<Reset>& resets() const { return resets_; }
     const lists::State& lists() const { return lists_; }
     const QString& title() const { return title_; }
+    QString rangeText(int item) const {
+        const auto range = ranges_.find(item);
+        return range == ranges_.end() ? QString() : range->second.describe();
+    }
 
 private:
     Verdict broken(qint64 at, const QString& reason) const {
@@ -286,6 +291,17 @@ private:
                     open.pop_front();
                 }
             }
+            // A white-list designation wins whatever the range.
+            const auto range = ranges_.find(row.item);
+            if (!fromWhiteList && range != ranges_.end() &&
+                !range->second.admits(row.company, winners_[row.recNo].department))
+                return QStringLiteral("中奖者（%1，%2 %3）不在奖项 %4 当时的可抽范围（%5）之内")
+                    .arg(personText(row), row.company, winners_[row.recNo].department)
+                    .arg(row.item)
+                    .arg(range->second.describe());
+        } else if (kind == kind::kRange) {
+            ranges_[body.value(QStringLiteral("item")).toInt()] =
+                AwardRange::fromJson(body.value(QStringLiteral("rows")).toArray());
         } else if (kind == kind::kRemoval) {
             for (const QJsonValue& value : body.value(QStringLiteral("removed")).toArray()) {
                 const WinnerRow row = winnerRow(value);
@@ -384,6 +400,8 @@ private:
     QString lastReset_;
     std::vector<Reset> resets_;
     QString title_;
+    // Each item's range as last recorded; an item without one is open.
+    std::map<int, AwardRange> ranges_;
 };
 
 } // namespace
@@ -463,7 +481,7 @@ EventRecord eventRecord(Connection& connection) {
     std::map<int, size_t> byItem;
     const auto addItem = [&](int recNo, const QString& name, const QString& prize, int total) {
         byItem[recNo] = record.items.size();
-        record.items.push_back({recNo, name, prize, total, {}, {}, {}});
+        record.items.push_back({recNo, name, prize, total, {}, {}, {}, replay.rangeText(recNo)});
     };
     if (replay.lists().known()) {
         // In drawing order: by the item's sequence, then its row.

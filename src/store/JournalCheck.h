@@ -90,6 +90,9 @@ struct RecordedItem {
     std::vector<RecordedWinner> winners;   // in the order they were drawn
     std::vector<RecordedRemoval> removals; // since the last initialisation
     std::vector<RecordedAbsence> absences; // likewise, in the order marked
+    // Who may win it as the journal last recorded (AwardRange::describe);
+    // empty when everyone may.
+    QString range;
 };
 // An initialisation and the winners it erased, each under its item's name.
 struct RecordedReset {

@@ -2,6 +2,7 @@
 // winners and the pool keep to the item's range; an old file without the
 // table draws as before.
 #include "store/AwardRange.h"
+#include "store/JournalCheck.h"
 #include "support/DrawRig.h"
 
 #include <gtest/gtest.h>
@@ -94,6 +95,13 @@ TEST(AwardRange, RowsWrittenByAnotherProgramCountFromTheNextDraw) {
     for (const QString& w : winnersOf(r.db, item))
         EXPECT_TRUE(w.endsWith("@B")) << w.toStdString();
     EXPECT_EQ(r.engine.PoolKeys.size(), 1u); // the B person left
+    // The rows were entered in the journal as found before the draw, so the
+    // winners verify against them.
+    EXPECT_EQ(scalar(r.db, "select count(*) from Journal where Kind = 'range' and Body like "
+                           "'%\"found\":true%'"),
+              1);
+    EXPECT_TRUE(journal::verify(r.db.connection()).ok)
+        << journal::verdictText(journal::verify(r.db.connection())).toStdString();
 }
 
 // The organiser's white-list choice wins the item it names, also from outside
@@ -109,6 +117,55 @@ TEST(AwardRange, WhiteListDesignationStillWins) {
     r.refresh();
     r.drawOnce();
     EXPECT_EQ(winnersOf(r.db, item), QStringList{"B1@B"});
+}
+
+// The count honours the range, the black list, the winners and the white
+// list as the draw does, for the current item (the pool's size) and for
+// another (the tally); when fewer may win than the draw's places, Enter asks
+// first, and No starts nothing.
+TEST(AwardRange, FewerWhoMayWinThanPlacesAsksFirst) {
+    for (const auto answer : {MessageBox::Answer::No, MessageBox::Answer::Yes}) {
+        DrawRig r;
+        r.settings.IsBlank = true;
+        r.addPeople({"A1", "A2", "A3", "A4"}, "A");
+        r.addPeople({"B1", "B2", "B3"}, "B");
+        const int forA = r.db.addItem("A 厂专属", 5, 5, 1);
+        const int open = r.db.addItem("全员", 9, 9, 2);
+        addRangeRow(r.db, forA, "A", "");
+        addBlackListed(r.db, "A3", "A");
+        addWinner(r.db, "A4", "A", open);
+        addWhiteListed(r.db, "B1", "name B1", "B", forA);
+        r.refresh();
+        // A1, A2 and the designated B1; for the open item A1, A2, B2, B3.
+        EXPECT_EQ(r.engine.mayWinCount(forA), 3);
+        EXPECT_EQ(r.engine.mayWinCount(open), 4);
+
+        r.boxes->answerNext(answer);
+        if (answer == MessageBox::Answer::No) {
+            r.engine.ActStartExecute();
+            EXPECT_TRUE(winnersOf(r.db, forA).isEmpty());
+            EXPECT_TRUE(r.seams.screen.rollingNames.isEmpty());
+            EXPECT_EQ(r.messages(),
+                      QStringList{"可以中奖的只有 3 人，少于剩余的 5 个名额，继续吗？"});
+            continue;
+        }
+        r.drawOnce();
+        EXPECT_EQ(winnersOf(r.db, forA).size(), 3);
+        EXPECT_EQ(r.messages().size(), 2);
+        EXPECT_EQ(r.messages().value(1), "没有可以中奖的人员了！");
+        // The winners left the tally too: the open item has B2 and B3 left.
+        EXPECT_EQ(r.engine.mayWinCount(open), 2);
+    }
+}
+
+TEST(AwardRange, EnoughWhoMayWinStartsWithoutAQuestion) {
+    DrawRig r;
+    r.addPeople({"A1", "A2", "A3"}, "A");
+    const int item = r.db.addItem("x", 6, 3, 1);
+    r.refresh();
+    r.drawOnce();
+    EXPECT_EQ(winnersOf(r.db, item).size(), 3);
+    EXPECT_TRUE(r.messages().isEmpty());
 }
 
 TEST(AwardRange, AFileWithoutTheTableDrawsAsBefore) {

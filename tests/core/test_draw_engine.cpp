@@ -592,7 +592,12 @@ TEST(DrawStates, NobodyLeftToWinEndsTheDrawCleanly) {
 
         r.drawOnce();
 
-        EXPECT_EQ(r.messages(), QStringList{kNobodyLeftMessage});
+        // With somebody left but fewer than the draw's places, asked first;
+        // Enter goes on. With nobody, told at once.
+        QStringList told{kNobodyLeftMessage};
+        if (!c.winners.isEmpty())
+            told.prepend(QStringLiteral("可以中奖的只有 1 人，少于剩余的 2 个名额，继续吗？"));
+        EXPECT_EQ(r.messages(), told);
         EXPECT_EQ(winnersOf(r.db, main), c.winners);
         EXPECT_EQ(r.itemField(main, "ExcNum"), c.winners.size());
         expectIdle(r);

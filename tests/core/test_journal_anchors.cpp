@@ -3,6 +3,7 @@
 // through the stock sqlcipher shell with the program's key.
 #include "admin/SystemSetup.h"
 #include "platform/ProgramDir.h"
+#include "store/AwardRange.h"
 #include "store/DrawDatabase.h"
 #include "store/Journal.h"
 #include "store/JournalAnchor.h"
@@ -263,27 +264,35 @@ TEST(JournalAnchors, NoJournalBegunOverWinnersWithoutTheOperatorsYes) {
     }
 }
 
-// A winner's origin held against the lists the journal has in force when the
-// winner is entered.
+// A winner's origin held against the lists and the item's range the journal
+// has in force when the winner is entered.
 struct ListCase {
     const char* what;
     const char* shellFirst; // run with the shell before the winner, or null
     bool fromWhiteList;
     bool ok;
     const char* says;
+    const char* rangeCompany; // the item's range set in the program first, or null
 };
 
 const ListCase kListCases[] = {
     {"a white-list row the shell inserted",
      "insert into Award (sNo, sName, sTime, Checked, "
      "sCompCode) values ('1002', 'name 1002', @item, 0, 'A');",
-     true, true, "外部修改：日志第 2 条"},
+     true, true, "外部修改：日志第 2 条", nullptr},
     {"a white-list winner with no white-list row", nullptr, true, false,
-     "记为来自白名单，但当时的白名单上没有他"},
+     "记为来自白名单，但当时的白名单上没有他", nullptr},
     {"a pool winner the shell put on the black list",
      "insert into AwardBlank (sNo, sName, sCompCode) values ('1002', 'name 1002', 'A');", false,
-     false, "抽中时在黑名单上"},
-    {"a pool winner on no list", nullptr, false, true, "OK 日志共 3 条"},
+     false, "抽中时在黑名单上", nullptr},
+    {"a pool winner on no list", nullptr, false, true, "OK 日志共 3 条", nullptr},
+    {"a pool winner outside the item's range", nullptr, false, false,
+     "中奖者（工号 1002 姓名 name 1002，A dept）不在奖项 1 当时的可抽范围（B）之内", "B"},
+    {"a pool winner inside the item's range", nullptr, false, true, "OK 日志共 4 条", "A"},
+    {"a white-list designation outside the item's range",
+     "insert into Award (sNo, sName, sTime, Checked, "
+     "sCompCode) values ('1002', 'name 1002', @item, 0, 'A');",
+     true, true, "外部修改：日志第 3 条", "B"},
 };
 
 TEST(JournalAnchors, WinnersAreHeldAgainstTheListsInForceAndOutsideChangesAreEntered) {
@@ -294,6 +303,8 @@ TEST(JournalAnchors, WinnersAreHeldAgainstTheListsInForceAndOutsideChangesAreEnt
         const int item = r.db.addItem("main", 5, 1);
         r.refresh();
         r.engine.LoadCurrentItem();
+        if (c.rangeCompany)
+            awardrange::write(r.db.connection(), item, AwardRange{{{c.rangeCompany, ""}}});
         if (c.shellFirst)
             shell(r.db.file(), QString(c.shellFirst).replace("@item", QString::number(item)));
         r.engine.winnerOrigin = {QStringLiteral("dept"), c.fromWhiteList, 2};

@@ -6,6 +6,7 @@
 #include "admin/SystemSetup.h"
 #include "engine/WinnerRemoval.h"
 #include "report/EventReport.h"
+#include "store/AwardRange.h"
 #include "store/Journal.h"
 #include "store/JournalCheck.h"
 #include "store/Settings.h"
@@ -50,6 +51,7 @@ TEST(EventReport, ReadBackHoldsEveryWinnerAndTheFingerprintOnEveryPage) {
         }
     const int first = r.db.addItem("一等奖", 20, 5, 1);
     const int second = r.db.addItem("幸运奖", 200, 10, 2);
+    awardrange::write(r.db.connection(), first, AwardRange{{{"华东工厂", ""}, {"", "生产部"}}});
     r.refresh();
     for (int i = 0; i < names.size(); ++i) {
         r.engine.winnerOrigin = {"生产部", false, int(names.size()) - i};
@@ -71,6 +73,9 @@ TEST(EventReport, ReadBackHoldsEveryWinnerAndTheFingerprintOnEveryPage) {
     EXPECT_TRUE(text.contains("二〇二六年新春年会"));
     EXPECT_TRUE(text.contains("操作员签名") && text.contains("见证人签名"));
     EXPECT_LT(text.indexOf("一等奖"), text.indexOf("幸运奖"));
+    // Each item's range as recorded; the open one says nothing.
+    EXPECT_EQ(text.count("可抽范围："), 1);
+    EXPECT_TRUE(text.contains("可抽范围：华东工厂、生产部（各工厂）"));
     for (int i = 0; i < names.size(); ++i) {
         SCOPED_TRACE(names[i].toStdString());
         // Each winner's row holds the number and the name; the removed one

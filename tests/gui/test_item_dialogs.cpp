@@ -245,12 +245,22 @@ TEST(SetCurrItemDialog, ArrowsEnterAndDoubleClickChooseEscCancels) {
     rig.db.addItem("first", 4, 1, 2);
     const int second = rig.db.addItem("second", 4, 1, 3);
     const int third = rig.db.addItem("third", 4, 1, 4);
+    rig.db.addEmployee("2001", "n", "B");
+    rig.db.connection().execute(
+        QStringLiteral("insert into AwardRange (ItemRecNo, CompCode, DartNo) values (%1, 'B', '')")
+            .arg(second));
     TStartFrm& f = rig.open();
     f.show();
 
     whenShown<TSetCurrItemFrm>([](TSetCurrItemFrm& d) {
         EXPECT_EQ(d.windowTitle(), "选择奖项");
-        EXPECT_EQ(d.size(), QSize(613, 440));
+        EXPECT_EQ(d.size(), QSize(613, 480));
+        // Who may still win the highlighted item: the pool's own count for
+        // the current one, the item's range for another.
+        EXPECT_EQ(d.mayWinLine->text(), "可以中奖的人员：7 人，剩余名额：4 个");
+        QTest::keyClick(d.dxDBGrid1->view(), Qt::Key_Down);
+        EXPECT_EQ(d.mayWinLine->text(), "可以中奖的人员：1 人，剩余名额：4 个（少于剩余名额）");
+        QTest::keyClick(d.dxDBGrid1->view(), Qt::Key_Up);
         EXPECT_EQ(d.dxDBGrid1->rowCount(), 3); // the full item is not offered
         QStringList headers;
         for (int c : d.dxDBGrid1->shownColumns())

@@ -5,6 +5,7 @@
 #include "dialogs/SelectEmpDlg.h"
 #include "dialogs/SetupBlank.h"
 #include "screen/PasswordBox.h"
+#include "store/AwardRange.h"
 #include "store/DrawDatabase.h"
 #include "support/DrawRows.h"
 #include "widgets/DataGrid.h"
@@ -176,6 +177,27 @@ TEST(SetupBlank, NewEntriesTakeTheSelectedPrizeItem) {
         d.Button1->click();
         EXPECT_EQ(stored(rig.db, "Award"), QStringList{"K9|李娜|A|财务部|0"});
     }
+}
+
+// A designation outside its item's range is allowed, and said so while its
+// entry is the current one.
+TEST(SetupBlank, WarnsOfADesignationOutsideTheItemsRange) {
+    DialogRig rig;
+    awardrange::write(rig.db.connection(), rig.itemA, AwardRange{{{"A", ""}}});
+    TSetupBlankFrm& d = rig.open();
+    pickEmployee(d, "K9", "A");
+    d.Button1->click();
+    EXPECT_FALSE(d.rangeWarning->isVisible());
+    pickEmployee(d, "1001", "B");
+    d.Button1->click();
+    EXPECT_TRUE(d.rangeWarning->isVisible());
+    EXPECT_EQ(d.rangeWarning->text(), "注意：此人不在该奖项的可抽范围内，内定后仍会中奖。");
+    // The item open to everybody: no warning.
+    d.dxDBLookupEdit1->setFocus();
+    QTest::keyClick(d.dxDBLookupEdit1, Qt::Key_Down);
+    EXPECT_EQ(d.dxDBLookupEdit1->currentText(), "二等奖");
+    EXPECT_FALSE(d.rangeWarning->isVisible());
+    EXPECT_EQ(stored(rig.db, "Award").size(), 2);
 }
 
 TEST(SetupBlank, NumberBoxes) {

@@ -2,6 +2,7 @@
 // the real draw screen; message boxes and choosers answered by the test.
 #include "GuiTest.h"
 
+#include "dialogs/AwardRangeDlg.h"
 #include "dialogs/Setup.h"
 #include "store/DrawDatabase.h"
 #include "store/JournalWitness.h"
@@ -21,6 +22,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -247,6 +249,37 @@ TEST(SetupDialog, WitnessSwitchedOnHasThePassphraseChosenAtOnceAndStaysOnOnceCho
             EXPECT_FALSE(d.WitnessKey->isEnabled());
         },
         false);
+}
+
+// 可抽范围… beside the item grid: the picker for the item the grid stands on,
+// stored at once with its journal entry; the draw follows it after OK.
+TEST(SetupDialog, RangeButtonLimitsTheSelectedItem) {
+    DrawnRig rig;
+    rig.db.addEmployee("2001", "员工B", "B");
+    TStartFrm& f = rig.open();
+    bool picked = false;
+    pressF10(
+        f,
+        [&](TSetupFrm& d) {
+            QTimer::singleShot(0, [&] {
+                auto* picker = qobject_cast<TAwardRangeDlg*>(QApplication::activeModalWidget());
+                ASSERT_NE(picker, nullptr);
+                EXPECT_EQ(picker->windowTitle(), "可抽范围：一等奖");
+                picker->companyList->findItems("B", Qt::MatchExactly)[0]->setCheckState(
+                    Qt::Checked);
+                picked = true;
+                picker->accept();
+            });
+            d.RangeButton->click();
+        },
+        true);
+    ASSERT_TRUE(picked);
+    EXPECT_EQ(scalar(f.connection(), "select count(*) from AwardRange where CompCode = 'B' and "
+                                     "DartNo = '' and ItemRecNo = " +
+                                         QString::number(rig.item)),
+              1);
+    EXPECT_EQ(scalar(f.connection(), "select count(*) from Journal where Kind = 'range'"), 1);
+    EXPECT_EQ(f.engine().PoolKeys.size(), 1u);
 }
 
 TEST(SetupDialog, InitialiseBehindThePasswordBox) {
