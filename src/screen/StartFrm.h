@@ -22,6 +22,7 @@ class ClickFrame;
 class StretchedBackground;
 class PasswordBox;
 class AbsentChooser;
+class HallNotice;
 class ScreenPictures;
 class WinnerPanelPages;
 
@@ -208,6 +209,7 @@ private:
     // After the connection its views read from, so it goes first.
     std::unique_ptr<DrawController> controller_;
     WinnerPanelPages* winnerPages_; // the labels in RzPanel1
+    HallNotice* hallNotice_;        // the draw's notices while the console has their box
     layout::Scale scale_;
     QSize firstScreenSize_; // the layout's size for a file that records none
     QString movedTo_;       // the screen F12 chose
