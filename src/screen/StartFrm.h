@@ -8,6 +8,7 @@
 
 #include <QAction>
 #include <QGroupBox>
+#include <QImage>
 #include <QTimer>
 #include <QWidget>
 #include <array>
@@ -184,6 +185,10 @@ private:
     // A start while the event file is not open: says so and why, and opens
     // it again if the operator asks (StartFrmRefresh.cpp).
     void offerToOpenEventFile();
+    // The background picture of the settings; one that is missing, also as
+    // the program's own, or unreadable is told and the screen's plain colour
+    // shows, so the event opens all the same (StartFrmRefresh.cpp).
+    QImage backgroundPicture(const QString& chosen);
     // After a right password: the white and black lists dialog (BlankCommands.cpp).
     void openBlankLists();
     // The screen the draw screen belongs on: the one F12 last chose, else the
@@ -215,6 +220,7 @@ private:
     QString movedTo_;       // the screen F12 chose
     QTimer screensChanged_;
     QString settingsNoticeTold_; // what the last refresh told of the settings file
+    QString pictureNoticeTold_;  // what the last refresh told of the background picture
     QString openFailure_;        // why the event file could not be opened
 };
 
