@@ -69,7 +69,7 @@ QImage TStartFrm::backgroundPicture(const QString& chosen) {
         picture = loadPicture(settings.backImage);
     } catch (const FileError& e) {
         const QString cause =
-            chosen != settings.backImage
+            chosen != settings.backImage && !QFileInfo(settings.backImage).isFile()
                 ? QStringLiteral("找不到设置的背景图片：%1\n也找不到程序自带的背景图片：%2")
                       .arg(QDir::toNativeSeparators(chosen),
                            QDir::toNativeSeparators(settings.backImage))
