@@ -3,6 +3,8 @@
 #include "platform/ErrorGuard.h"
 #include "platform/MessageBox.h"
 
+#include <QScopeGuard>
+
 namespace tombolix {
 
 DrawController::DrawController(Connection& connection, Settings& settings, EventPump& events,
@@ -35,12 +37,9 @@ void DrawController::reload() {
     DrawEngine& draw = *engine_;
     draw.reopenViews();
     if (draw.qEmpNoList.isEmpty())
-        MessageBox::show(QStringLiteral("系统提示"),
-                         QStringLiteral("员工资料为空，请先导入员工资料!"),
-                         MessageBox::Icon::Information);
+        showNotice(QStringLiteral("员工资料为空，请先导入员工资料!"));
     if (draw.qAwardItem.isEmpty())
-        MessageBox::show(QStringLiteral("系统提示"), QStringLiteral("奖项已经抽完，或未设置奖项!"),
-                         MessageBox::Icon::Information);
+        showNotice(QStringLiteral("奖项已经抽完，或未设置奖项!"));
     draw.takeCurrentItem();
     draw.rebuildPool();
     Q_EMIT itemChanged();
@@ -100,6 +99,20 @@ void DrawController::winnerFixed(const QString& number, const QString& company,
 void DrawController::winnerAbsent(int panelIndex) {
     Q_EMIT winnerMarkedAbsent(panelIndex);
     Q_EMIT itemChanged();
+}
+
+void DrawController::noticeOpened(const QString& text) {
+    Q_EMIT drawNoticeOpened(text);
+}
+
+void DrawController::noticeClosed() {
+    Q_EMIT drawNoticeClosed();
+}
+
+void DrawController::showNotice(const QString& text) {
+    noticeOpened(text);
+    const auto closed = qScopeGuard([this] { noticeClosed(); });
+    MessageBox::show(QStringLiteral("系统提示"), text, MessageBox::Icon::Information);
 }
 
 void DrawController::drawPhase(DrawPhase phase) {

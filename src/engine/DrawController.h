@@ -69,6 +69,10 @@ Q_SIGNALS:
     void itemChanged();
     // The draw ended that a close request waited for: the window closes now.
     void closeDue();
+    // A notice of the draw itself stands open for the operator to answer,
+    // and has closed.
+    void drawNoticeOpened(const QString& text);
+    void drawNoticeClosed();
 
 private:
     // DrawScreen: what the engine shows, passed on to both windows.
@@ -83,6 +87,10 @@ private:
     void winnerFixed(const QString& number, const QString& company, const QString& name) override;
     void drawPhase(DrawPhase phase) override;
     void winnerAbsent(int panelIndex) override;
+    void noticeOpened(const QString& text) override;
+    void noticeClosed() override;
+    // A notice of the reload, told as the engine tells its own.
+    void showNotice(const QString& text);
 
     std::unique_ptr<DrawEngine> engine_;
     DrawPhase phase_ = DrawPhase::Idle;

@@ -7,6 +7,8 @@
 #include "store/Settings.h"
 #include "store/Statements.h"
 
+#include <QScopeGuard>
+
 namespace tombolix {
 
 using namespace drawtext;
@@ -234,6 +236,13 @@ void DrawEngine::startSound(const QString& fileName) {
 
 void DrawEngine::showStatus(const QString& text) {
     screen_.setStatusLine(text);
+}
+
+void DrawEngine::showNotice(const QString& text) {
+    screen_.noticeOpened(text);
+    // Closed also when the box fails to show.
+    const auto closed = qScopeGuard([this] { screen_.noticeClosed(); });
+    MessageBox::show(kCaption, text, MessageBox::Icon::Information);
 }
 
 QString DrawEngine::PadNumber(const QString& text, int width, bool atRight) {

@@ -49,6 +49,11 @@ public:
     // The panel's winner at `panelIndex` (in the order they came) was
     // marked absent. Nothing by default.
     virtual void winnerAbsent(int /*panelIndex*/) {}
+    // A notice of the draw itself ("没有可以中奖的人员了！") opened for the
+    // operator to answer, and closed again: the hall may see it meanwhile.
+    // Nothing by default.
+    virtual void noticeOpened(const QString& /*text*/) {}
+    virtual void noticeClosed() {}
 };
 
 // The draw: the main screen's five views of the Draw database, the current
@@ -211,6 +216,9 @@ private:
     void showRecording();
     void startSound(const QString& fileName);
     void showStatus(const QString& text);
+    // The box of one of the draw's own notices, told to the screen while it
+    // stands open.
+    void showNotice(const QString& text);
     void clearCurrentItem();
     // The current item's fields from the first row of qAwardItem.
     void copyCurrentItem();

@@ -67,8 +67,4 @@ inline const QString kNotRecorded = QStringLiteral("未能记录");
 inline const QString kRecorded = QStringLiteral("已记入中奖名单");
 inline const QString kUnconfirmed = QStringLiteral("无法确认是否已记录");
 
-inline void showNotice(const QString& text) {
-    MessageBox::show(kCaption, text, MessageBox::Icon::Information);
-}
-
 } // namespace tombolix::drawtext

@@ -6,6 +6,7 @@
 #include "platform/MessageBox.h"
 #include "screen/AbsentChooser.h"
 #include "screen/EditPanels.h"
+#include "screen/HallNotice.h"
 #include "screen/HeldKeys.h"
 #include "screen/PasswordBox.h"
 #include "screen/ScreenPictures.h"
@@ -276,6 +277,9 @@ void TStartFrm::followDraw() {
     connect(draw, &DrawController::winnerShown, this, &TStartFrm::winnerFixed);
     connect(draw, &DrawController::winnerMarkedAbsent, this, &TStartFrm::winnerAbsent);
     connect(draw, &DrawController::closeDue, this, &QWidget::close);
+    hallNotice_ = new HallNotice(this);
+    connect(draw, &DrawController::drawNoticeOpened, hallNotice_, &HallNotice::opened);
+    connect(draw, &DrawController::drawNoticeClosed, hallNotice_, &HallNotice::closed);
 }
 
 void TStartFrm::ActCloseExecute() {

@@ -8,6 +8,7 @@
 
 #include <QAction>
 #include <QGroupBox>
+#include <QImage>
 #include <QTimer>
 #include <QWidget>
 #include <array>
@@ -22,6 +23,7 @@ class ClickFrame;
 class StretchedBackground;
 class PasswordBox;
 class AbsentChooser;
+class HallNotice;
 class ScreenPictures;
 class WinnerPanelPages;
 
@@ -183,6 +185,10 @@ private:
     // A start while the event file is not open: says so and why, and opens
     // it again if the operator asks (StartFrmRefresh.cpp).
     void offerToOpenEventFile();
+    // The background picture of the settings; one that is missing, also as
+    // the program's own, or unreadable is told and the screen's plain colour
+    // shows, so the event opens all the same (StartFrmRefresh.cpp).
+    QImage backgroundPicture(const QString& chosen);
     // After a right password: the white and black lists dialog (BlankCommands.cpp).
     void openBlankLists();
     // The screen the draw screen belongs on: the one F12 last chose, else the
@@ -208,11 +214,13 @@ private:
     // After the connection its views read from, so it goes first.
     std::unique_ptr<DrawController> controller_;
     WinnerPanelPages* winnerPages_; // the labels in RzPanel1
+    HallNotice* hallNotice_;        // the draw's notices while the console has their box
     layout::Scale scale_;
     QSize firstScreenSize_; // the layout's size for a file that records none
     QString movedTo_;       // the screen F12 chose
     QTimer screensChanged_;
     QString settingsNoticeTold_; // what the last refresh told of the settings file
+    QString pictureNoticeTold_;  // what the last refresh told of the background picture
     QString openFailure_;        // why the event file could not be opened
 };
 

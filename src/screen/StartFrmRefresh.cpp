@@ -1,6 +1,7 @@
 // Bringing the draw screen into its idle state from the settings file and the
 // database.
 #include "layout/ScreenLayout.h"
+#include "platform/Error.h"
 #include "platform/MessageBox.h"
 #include "platform/ProgramDir.h"
 #include "screen/ScreenPictures.h"
@@ -35,11 +36,12 @@ void TStartFrm::RefreshScreen() {
     // settings file keeps the old path until it is next written.
     if (!QFileInfo(settings.backSound).isFile())
         settings.backSound = ProgramDir::file(QStringLiteral("back.wma"));
+    const QString chosenImage = settings.backImage;
     if (!QFileInfo(settings.backImage).isFile())
         settings.backImage = ProgramDir::file(QStringLiteral("backgroup.jpg"));
 
     RzBackground1->hide();
-    RzBackground1->setPicture(loadPicture(settings.backImage));
+    RzBackground1->setPicture(backgroundPicture(chosenImage));
     RzBackground1->show();
     RzBackground1->lower();
 
@@ -58,6 +60,28 @@ void TStartFrm::RefreshScreen() {
     // At their sizes on this screen.
     pictures->refresh();
     showFingerprint();
+}
+
+QImage TStartFrm::backgroundPicture(const QString& chosen) {
+    QString notice;
+    QImage picture;
+    try {
+        picture = loadPicture(settings.backImage);
+    } catch (const FileError& e) {
+        const QString cause =
+            chosen != settings.backImage && !QFileInfo(settings.backImage).isFile()
+                ? QStringLiteral("找不到设置的背景图片：%1\n也找不到程序自带的背景图片：%2")
+                      .arg(QDir::toNativeSeparators(chosen),
+                           QDir::toNativeSeparators(settings.backImage))
+                : e.text();
+        notice = cause + QStringLiteral("\n\n现在以纯色背景显示，抽奖照常进行。"
+                                        "可在系统设置（F10）中另选背景图片。");
+    }
+    // A picture that stays missing is told once, not at every refresh.
+    if (!notice.isEmpty() && notice != pictureNoticeTold_)
+        MessageBox::show(QStringLiteral("系统提示"), notice, MessageBox::Icon::Warning);
+    pictureNoticeTold_ = notice;
+    return picture;
 }
 
 void TStartFrm::offerToOpenEventFile() {

@@ -14,12 +14,71 @@
 #include <QScrollBar>
 #include <QTableView>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace tombolix {
 
 namespace {
 const QColor kBlue(0, 0, 255);
 constexpr int kIndicatorWidth = 22;
+// The widest a column grows to show its texts in ordinary type: one very
+// long text must not push the others out of sight.
+constexpr int kWidestColumn = 400;
+constexpr int kMeasuredRows = 200;
+
+// Widths for columns of the given shares across `available` pixels: in
+// proportion to the shares, except that a column whose texts want more gets
+// what they want (at most half the width) while the others give way in
+// proportion; when the wants alone overflow the width, in proportion to them.
+QList<int> spreadWidths(const QList<qint64>& shares, QList<int> wants, int available) {
+    const qsizetype n = shares.size();
+    qint64 wanted = 0;
+    for (int& want : wants) {
+        want = std::clamp(want, 0, available / 2);
+        wanted += want;
+    }
+    QList<int> sizes(n, 0);
+    QList<bool> fixed(n, false);
+    qint64 rest = available;
+    if (wanted >= available) {
+        rest = 0;
+        for (qsizetype i = 0; i < n; ++i)
+            sizes[i] = int(wants[i] * available / wanted);
+    } else {
+        // The columns that their share leaves short keep what their texts
+        // want; the rest is shared again among the others, until none is short.
+        for (bool changed = true; changed;) {
+            changed = false;
+            rest = available;
+            qint64 restShares = 0;
+            for (qsizetype i = 0; i < n; ++i) {
+                if (fixed[i])
+                    rest -= wants[i];
+                else
+                    restShares += shares[i];
+            }
+            for (qsizetype i = 0; i < n; ++i) {
+                if (fixed[i])
+                    continue;
+                if (restShares <= 0 || shares[i] * rest / restShares < wants[i]) {
+                    fixed[i] = changed = true;
+                    continue;
+                }
+                sizes[i] = int(shares[i] * rest / restShares);
+            }
+        }
+        for (qsizetype i = 0; i < n; ++i)
+            if (fixed[i])
+                sizes[i] = wants[i];
+    }
+    // The last column takes what rounding left over.
+    int used = 0;
+    for (qsizetype i = 0; i + 1 < n; ++i)
+        used += sizes[i];
+    if (n > 0)
+        sizes[n - 1] = available - used;
+    return sizes;
+}
 } // namespace
 
 // The table itself; the grid decides what its keys, double clicks and
@@ -30,6 +89,8 @@ public:
     // The grid is going away: what the view does while it is taken down
     // reaches it no more.
     void detach() { grid_ = nullptr; }
+    // The width the column's texts want, from the rows the header measures.
+    int textWidth(int column) const { return sizeHintForColumn(column); }
 
     // Closes a cell editor that is open, storing its text in the row first
     // when `keep`.
@@ -139,6 +200,9 @@ DataGrid::DataGrid(const QString& name, QWidget* parent)
     view_->setItemDelegate(new GridDelegate(view_));
     view_->setWordWrap(false);
     view_->horizontalHeader()->setHighlightSections(false);
+    // The rows a column's width is measured from: enough to see the long
+    // texts of a list, few enough for a grid of a million rows to open at once.
+    view_->horizontalHeader()->setResizeContentsPrecision(kMeasuredRows);
     view_->verticalHeader()->setHighlightSections(false);
     view_->verticalHeader()->setFont(font());
     view_->verticalHeader()->setFixedWidth(kIndicatorWidth);
@@ -154,6 +218,7 @@ DataGrid::DataGrid(const QString& name, QWidget* parent)
     for (auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
         connect(model_, signal, this, &DataGrid::updateFooter);
     connect(model_, &QAbstractItemModel::modelReset, this, &DataGrid::updateFooter);
+    connect(model_, &QAbstractItemModel::modelReset, this, &DataGrid::fitContents);
     QHeaderView* header = view_->horizontalHeader();
     connect(header, &QHeaderView::sectionResized, this, &DataGrid::columnResized);
     connect(header, &QHeaderView::sectionMoved, this, &DataGrid::placeFooter);
@@ -192,7 +257,7 @@ void DataGrid::setColumns(const QList<GridColumn>& columns) {
         shares_ << columns[c].width;
     }
     fitting_ = false;
-    fitColumns();
+    fitContents();
     updateFooter();
 }
 
@@ -243,7 +308,7 @@ void DataGrid::setOptions(const GridOptions& options) {
                                                       : QHeaderView::Fixed);
 
     footerBar_->setVisible(!options.footerField.isEmpty());
-    fitColumns();
+    fitContents();
     updateFooter();
 }
 
@@ -408,27 +473,50 @@ void DataGrid::columnResized(int column, int newSize) {
     placeFooter();
 }
 
-// Large type fills the width: each column keeps its share of it.
+// What each column's caption and texts want, from the rows in sight and the
+// next ones (kMeasuredRows in all).
+void DataGrid::fitContents() {
+    QHeaderView* header = view_->horizontalHeader();
+    wants_.clear();
+    for (int c = 0; c < columns_.size(); ++c)
+        wants_ << std::max(view_->textWidth(c), header->sectionSizeHint(c));
+    if (options_.largeType) {
+        fitColumns();
+        return;
+    }
+    // Ordinary type: a column grows to its texts, never narrower than it was.
+    fitting_ = true;
+    for (int c = 0; c < columns_.size(); ++c) {
+        const int widest = std::max(kWidestColumn, columns_[c].width);
+        if (wants_[c] > header->sectionSize(c))
+            header->resizeSection(c, std::min(wants_[c], widest));
+    }
+    fitting_ = false;
+    placeFooter();
+}
+
+// Large type fills the width: each column keeps its share of it, and what
+// its texts want where the width allows.
 void DataGrid::fitColumns() {
     if (!options_.largeType || fitting_)
         return;
     QHeaderView* header = view_->horizontalHeader();
     const QList<int> shown = shownColumns();
     const int available = view_->viewport()->width();
+    QList<qint64> shares;
+    QList<int> wants;
     qint64 total = 0;
-    for (int c : shown)
-        total += c < shares_.size() ? shares_[c] : 0;
+    for (int c : shown) {
+        shares << (c < shares_.size() ? shares_[c] : 0);
+        wants << (c < wants_.size() ? wants_[c] : 0);
+        total += shares.constLast();
+    }
     if (shown.isEmpty() || total <= 0 || available <= 0)
         return;
+    const QList<int> sizes = spreadWidths(shares, wants, available);
     fitting_ = true;
-    int used = 0;
-    for (int i = 0; i < shown.size(); ++i) {
-        const int c = shown[i];
-        const int size =
-            i + 1 == shown.size() ? available - used : int(shares_[c] * available / total);
-        header->resizeSection(c, std::max(size, 1));
-        used += size;
-    }
+    for (int i = 0; i < shown.size(); ++i)
+        header->resizeSection(shown[i], std::max(sizes[i], 1));
     fitting_ = false;
     placeFooter();
 }

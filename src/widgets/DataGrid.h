@@ -98,6 +98,8 @@ private:
     // -1 when the row being left was refused.
     int leaveRowFor(int row);
     void followDataSet(int row);
+    // Measures what the columns' texts want and fits the columns to it.
+    void fitContents();
     void fitColumns();
     void columnResized(int column, int newSize);
     void placeFooter();
@@ -114,6 +116,8 @@ private:
     // Each column's share of the width in large type: its declared width,
     // then the width the operator gave it.
     QList<int> shares_;
+    // The width each column's caption and texts want, as last measured.
+    QList<int> wants_;
     GridOptions options_;
     bool syncing_ = false; // the view follows the data set
     bool moving_ = false;  // the data set follows the view

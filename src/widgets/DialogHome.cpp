@@ -20,12 +20,12 @@ QWidget* drawScreen() {
             return top;
     return nullptr;
 }
+} // namespace
 
 bool onProjector(const QWidget* window) {
     return QGuiApplication::screens().size() > 1 && window->screen() &&
            window->screen() != QGuiApplication::primaryScreen();
 }
-} // namespace
 
 void setConsole(QWidget* console) {
     consoleWindow() = console;

@@ -24,6 +24,10 @@ QWidget* parentFor(QWidget* own);
 // the box then opens alone, placed by placeAlone.
 QWidget* owner();
 
+// True when `window` stands on a screen other than the primary one (the
+// operator's): the boxes of the program then open away from it.
+bool onProjector(const QWidget* window);
+
 // A box without a parent: centred on the primary screen, the operator's.
 void placeAlone(QWidget* box);
 

@@ -2,7 +2,9 @@
 (the primary screen) shows 抽奖控制台 with its named parts; the dialogs, the
 password box and the exit question open on the laptop, whichever window had
 the keys, and the password box keeps its keys there; the presenter's key held in the console starts one draw on the projector,
-Enter there fixes its winners, and the console lists the winners AwardList holds, newest first; F12 brings the draw screen
+Enter there fixes its winners, and the console lists the winners AwardList holds, newest first;
+with nobody left to win, the draw's notice opens on the console with the keys while its copy shows
+on the projector; F12 brings the draw screen
 to the laptop and the console goes, F12 again and it is back. Screenshots of
 both monitors go to $TOMBOLIX_SHOTS when it names a folder."""
 import os
@@ -108,6 +110,25 @@ def test(s):
     s.wait_for(lambda: s.find_all("label", re.compile("^名额：共 \\d+，已抽 3")) or None,
                "three places drawn on the console")
     shoot(s, "drawn")
+
+    # Nobody left who may win (the items' range is a factory without staff):
+    # the draw's notice opens on the console and keeps the keys there, and
+    # its copy stands over the draw on the projector until it is answered.
+    s.sql("create table if not exists AwardRange (RecNo integer primary key autoincrement, "
+          "ItemRecNo integer, CompCode text(100), DartNo text(50)); "
+          "insert into AwardRange (ItemRecNo, CompCode, DartNo) "
+          "select RecNo, '无人工厂', '' from AwardItem")
+    notice = "没有可以中奖的人员了！"
+    s.key("Return", window=CONSOLE)
+    box = s.alert(notice, timeout=30)
+    assert inside(s, box, LAPTOP), f"the notice at {s.extents(box)}"
+    copy = s.wait_for(lambda: next((l for l in s.find_all("label", notice)
+                                    if inside(s, l, PROJECTOR)), None),
+                      "the notice's copy on the projector")
+    shoot(s, "notice")
+    s._xdotool("key", "Return")  # to the window that has the keys
+    s.wait_gone(box)
+    s.wait_gone(copy)
 
     # F12 brings the draw screen to the laptop: no console; again, and it is back.
     s.key("F12", window=CONSOLE)

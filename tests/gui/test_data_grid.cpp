@@ -320,4 +320,49 @@ TEST(DataGrid, ShownColumnsCaptionsAndLook) {
     EXPECT_FALSE(grid.view()->verticalHeader()->accessibleName().isEmpty());
 }
 
+// A long department name shows whole: in ordinary type its column grows to
+// it, though never past a sane width; in large type it takes the width its
+// text wants from the other columns, which still fill the grid's width.
+TEST(DataGrid, ColumnsWidenToTheirTexts) {
+    const struct {
+        bool large;
+        QString department;
+        int width; // the column's width; 0: wider than its text
+    } cases[] = {
+        {false, QStringLiteral("华东区域销售与市场推广事业部"), 0},
+        {false, QString(50, QChar(0x90E8)), 400},
+        {true, QStringLiteral("华东区域市场推广部"), 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.department.left(20).toStdString());
+        auto boxes = RecordingMessageBox::install();
+        TestDatabase db;
+        db.addEmployee("1001", "王伟", "A", c.department);
+        DataSet pool(db.connection(), QStringLiteral("select * from EmpNo order by RecNo"));
+        pool.open();
+        DataGrid grid(QStringLiteral("获奖名单"));
+        grid.setColumns({{"DartNo", "部门名称", 125},
+                         {"EmpCode", "中奖号码", 171, Qt::AlignCenter, true},
+                         {"EmpName", "姓名", 171, Qt::AlignCenter, true}});
+        GridOptions options;
+        options.largeType = c.large;
+        grid.setOptions(options);
+        grid.setDataSet(&pool);
+        grid.resize(790, 300);
+        grid.show();
+        const QHeaderView* header = grid.view()->horizontalHeader();
+        const QFontMetrics metrics(grid.view()->font());
+        if (c.width) {
+            EXPECT_EQ(header->sectionSize(0), c.width);
+        } else {
+            EXPECT_GT(header->sectionSize(0), metrics.horizontalAdvance(c.department));
+        }
+        EXPECT_GT(header->sectionSize(1), metrics.horizontalAdvance("1001"));
+        if (c.large) {
+            EXPECT_EQ(header->sectionSize(0) + header->sectionSize(1) + header->sectionSize(2),
+                      grid.view()->viewport()->width());
+        }
+    }
+}
+
 } // namespace

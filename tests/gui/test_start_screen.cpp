@@ -109,21 +109,42 @@ TEST(StartScreen, MissingPictureFallsBackToTheProgramsOwn) {
     EXPECT_EQ(f.settings.backImage, rig.db.dir() + "backgroup.jpg");
 }
 
-TEST(StartScreen, UnreadablePictureStopsTheRefreshWithTheLoadersMessage) {
-    for (const char* name : {"picture.emf", "broken.png"}) {
-        SCOPED_TRACE(name);
+// A background that cannot show (missing, the program's own too, or not a
+// picture) is told once, and the event opens on the screen's plain colour.
+TEST(StartScreen, PictureThatCannotShowIsToldAndTheEventOpens) {
+    const struct {
+        const char* name; // written as a broken file; nullptr: none, nor backgroup.jpg
+        QStringList told;
+    } cases[] = {
+        {nullptr, {"找不到设置的背景图片：/nowhere/picture.jpg", "backgroup.jpg"}},
+        {"picture.emf", {"picture.emf"}},
+        {"broken.png", {"broken.png"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name ? c.name : "missing");
         ScreenRig rig;
         rig.db.addEmployee("1", "a", "A");
-        QFile bad(rig.db.dir() + name);
-        bad.open(QIODevice::WriteOnly);
-        bad.write("not a picture");
-        bad.close();
-        rig.writeSettings("backImage=" + rig.db.dir() + name + "\r\n");
+        rig.db.addItem("x", 1, 1);
+        QString picture = QStringLiteral("/nowhere/picture.jpg");
+        if (c.name) {
+            picture = rig.db.dir() + c.name;
+            QFile bad(picture);
+            bad.open(QIODevice::WriteOnly);
+            bad.write("not a picture");
+        } else {
+            ASSERT_TRUE(QFile::remove(rig.db.dir() + "backgroup.jpg"));
+        }
+        rig.writeSettings("backImage=" + picture + "\r\n");
         TStartFrm& f = rig.open();
-        ASSERT_EQ(rig.boxes->shown().size(), 1u);
-        EXPECT_TRUE(rig.boxes->shown()[0].text.contains(name));
-        EXPECT_FALSE(f.engine().qEmpNoList.isOpen()); // stopped before the data sets
-        EXPECT_EQ(f.descs->text(), "本次是第几轮抽奖,正在抽取第几位......");
+        ASSERT_EQ(rig.boxes->shown().size(), 1u) << texts(*rig.boxes).join('|').toStdString();
+        const QString told = rig.boxes->shown()[0].text;
+        for (const QString& part : c.told + QStringList{"抽奖照常进行"})
+            EXPECT_TRUE(told.contains(part)) << told.toStdString();
+        EXPECT_TRUE(f.RzBackground1->picture().isNull());
+        EXPECT_EQ(f.engine().qEmpNoList.recordCount(), 1);
+        EXPECT_TRUE(f.descs->text().startsWith("现在抽取:x")) << f.descs->text().toStdString();
+        f.RefreshScreen();
+        EXPECT_EQ(rig.boxes->shown().size(), 1u);
     }
 }
 
