@@ -448,6 +448,31 @@ class Session:
         ids = r.stdout.split()
         return ids[-1] if ids else None
 
+    def monitors(self, *plugged):
+        """Sets the monitors of the X screen, each (name, (x, y, width,
+        height)); the one named LAPTOP is the primary."""
+        r = subprocess.run(["xrandr", "--listmonitors"], env=self.env, capture_output=True,
+                           text=True)
+        for line in r.stdout.splitlines()[1:]:
+            name = line.split()[1].lstrip("+*")
+            subprocess.run(["xrandr", "--delmonitor", name], env=self.env, capture_output=True)
+        for name, (x, y, w, h) in plugged:
+            laptop = name == "LAPTOP"
+            subprocess.run(["xrandr", "--setmonitor", ("*" if laptop else "") + name,
+                            f"{w}/{w // 4}x{h}/{h // 4}+{x}+{y}", "screen" if laptop else "none"],
+                           env=self.env, check=True, capture_output=True)
+
+    def window_geometry(self, title=MAIN_TITLE):
+        """(x, y, width, height) of the window with the title as X has it;
+        None while no such window shows."""
+        wid = self.window_id(title)
+        if wid is None:
+            return None
+        r = subprocess.run(["xdotool", "getwindowgeometry", "--shell", wid], env=self.env,
+                           capture_output=True, text=True)
+        v = dict(line.split("=", 1) for line in r.stdout.split())
+        return tuple(int(v[k]) for k in ("X", "Y", "WIDTH", "HEIGHT"))
+
     def _xdotool(self, *args, check=True):
         r = subprocess.run(["xdotool", *args], env=self.env, capture_output=True, text=True)
         if check and r.returncode != 0:
