@@ -21,6 +21,7 @@
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <memory>
 
 using namespace tombolix;
@@ -123,8 +124,12 @@ struct Event {
         return rangedItem_;
     }
 
-    // The next person who has not won yet, for recording one more winner.
-    QString nextNewWinner() { return employeeNumber(nextWinner_++ % employees_); }
+    // One more winner of the item, a person who has not won yet.
+    bool recordNewWinner() {
+        return engine.RecordWinner(employeeNumber(nextWinner_++ % employees_),
+                                   QStringLiteral("员工"), QString::number(item),
+                                   QStringLiteral("华东工厂"));
+    }
 
     QTemporaryDir dir;
     Connection connection;
@@ -156,34 +161,21 @@ void registerFor(Event& event, int employees) {
                                          benchmark::DoNotOptimize(event.engine.Spin());
                                  })
         ->Unit(benchmark::kMicrosecond);
-    benchmark::RegisterBenchmark(
-        ("record_winner_durable/" + size).c_str(),
-        [&event](benchmark::State& state) {
-            const QString itemText = QString::number(event.item);
-            for (auto _ : state) {
-                const QString number = event.nextNewWinner();
-                benchmark::DoNotOptimize(event.engine.RecordWinner(
-                    number, QStringLiteral("员工"), itemText, QStringLiteral("华东工厂")));
-            }
-        })
-        ->Unit(benchmark::kMillisecond)
-        ->Iterations(200);
-    // The same under a witness passphrase: each entry also marked. The key
-    // is derived once, before the measured winners.
-    benchmark::RegisterBenchmark(
-        ("record_winner_durable_witnessed/" + size).c_str(),
-        [&event](benchmark::State& state) {
-            if (journal::witnessEntry(event.connection) == 0)
-                journal::beginWitness(event.connection, QStringLiteral("bench witness"));
-            const QString itemText = QString::number(event.item);
-            for (auto _ : state) {
-                const QString number = event.nextNewWinner();
-                benchmark::DoNotOptimize(event.engine.RecordWinner(
-                    number, QStringLiteral("员工"), itemText, QStringLiteral("华东工厂")));
-            }
-        })
-        ->Unit(benchmark::kMillisecond)
-        ->Iterations(200);
+    // Recording a winner, then the same under a witness passphrase: each
+    // entry also marked. The key is derived once, before the measured
+    // winners.
+    for (const bool witnessed : {false, true})
+        benchmark::RegisterBenchmark(
+            ((witnessed ? "record_winner_durable_witnessed/" : "record_winner_durable/") + size)
+                .c_str(),
+            [&event, witnessed](benchmark::State& state) {
+                if (witnessed && journal::witnessEntry(event.connection) == 0)
+                    journal::beginWitness(event.connection, QStringLiteral("bench witness"));
+                for (auto _ : state)
+                    benchmark::DoNotOptimize(event.recordNewWinner());
+            })
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(200);
     // How many may still win an item (F9, the question before a draw): the
     // current item's is the pool's size; another range is counted over a
     // tally of the pool by company and department, built at the first count
@@ -195,34 +187,29 @@ void registerFor(Event& event, int employees) {
                                              event.engine.mayWinCount(event.item));
                                  })
         ->Unit(benchmark::kMicrosecond);
-    benchmark::RegisterBenchmark(
-        ("may_win_count_other_range_first_after_the_lists_changed/" + size).c_str(),
-        [&event](benchmark::State& state) {
-            const int other = event.rangedItem();
-            for (auto _ : state) {
-                state.PauseTiming();
-                event.engine.reopenLists();
-                state.ResumeTiming();
-                benchmark::DoNotOptimize(event.engine.mayWinCount(other));
-            }
-        })
-        ->Unit(benchmark::kMillisecond)
-        ->Iterations(5);
-    benchmark::RegisterBenchmark(("may_win_count_other_range_after_a_winner/" + size).c_str(),
-                                 [&event](benchmark::State& state) {
-                                     const int other = event.rangedItem();
-                                     const QString itemText = QString::number(event.item);
-                                     for (auto _ : state) {
-                                         state.PauseTiming();
-                                         event.engine.RecordWinner(event.nextNewWinner(),
-                                                                   QStringLiteral("员工"), itemText,
-                                                                   QStringLiteral("华东工厂"));
-                                         state.ResumeTiming();
-                                         benchmark::DoNotOptimize(event.engine.mayWinCount(other));
-                                     }
-                                 })
-        ->Unit(benchmark::kMicrosecond)
-        ->Iterations(20);
+    // Another item's count after what it follows, made before the clock runs.
+    const auto mayWinOtherAfter = [&event, &size](const std::string& name,
+                                                  std::function<void()> before,
+                                                  benchmark::TimeUnit unit, int iterations) {
+        benchmark::RegisterBenchmark(("may_win_count_other_range_" + name + "/" + size).c_str(),
+                                     [&event, before](benchmark::State& state) {
+                                         const int other = event.rangedItem();
+                                         for (auto _ : state) {
+                                             state.PauseTiming();
+                                             before();
+                                             state.ResumeTiming();
+                                             benchmark::DoNotOptimize(
+                                                 event.engine.mayWinCount(other));
+                                         }
+                                     })
+            ->Unit(unit)
+            ->Iterations(iterations);
+    };
+    mayWinOtherAfter(
+        "first_after_the_lists_changed", [&event] { event.engine.reopenLists(); },
+        benchmark::kMillisecond, 5);
+    mayWinOtherAfter(
+        "after_a_winner", [&event] { event.recordNewWinner(); }, benchmark::kMicrosecond, 20);
     benchmark::RegisterBenchmark(("lists_reread_and_pool_filtered/" + size).c_str(),
                                  [&event](benchmark::State& state) {
                                      for (auto _ : state)

@@ -1,7 +1,8 @@
 #include "platform/ConsoleText.h"
 
+#include "platform/Utf8Line.h"
+
 #include <cstdio>
-#include <string>
 
 namespace tombolix {
 
@@ -20,12 +21,7 @@ void printLine(ConsoleStream stream, const QString& text) {
 }
 
 QString readLine() {
-    std::string line;
-    for (int c = std::getchar(); c != EOF && c != '\n'; c = std::getchar())
-        line.push_back(char(c));
-    if (!line.empty() && line.back() == '\r')
-        line.pop_back();
-    return QString::fromStdString(line);
+    return readUtf8Line();
 }
 
 } // namespace tombolix

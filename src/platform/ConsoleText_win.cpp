@@ -1,5 +1,7 @@
 #include "platform/ConsoleText.h"
 
+#include "platform/Utf8Line.h"
+
 #include <cstdio>
 #include <string>
 #include <windows.h>
@@ -21,12 +23,7 @@ QString readLine() {
             wide.pop_back();
         return QString::fromStdWString(wide);
     }
-    std::string line;
-    for (int c = std::getchar(); c != EOF && c != '\n'; c = std::getchar())
-        line.push_back(char(c));
-    if (!line.empty() && line.back() == '\r')
-        line.pop_back();
-    return QString::fromStdString(line);
+    return readUtf8Line();
 }
 
 QStringList consoleArguments(int, char**) {

@@ -1,63 +1,20 @@
 #include "store/JournalCheck.h"
 
 #include "platform/Database.h"
-#include "store/AwardRange.h"
 #include "store/Journal.h"
-#include "store/JournalLists.h"
+#include "store/JournalReplay.h"
 #include "store/JournalWitness.h"
 
-#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
 #include <algorithm>
-#include <deque>
 #include <map>
 #include <sqlite3.h>
 
 namespace tombolix::journal {
 
 namespace {
-
-WinnerRow winnerRow(const QJsonValue& value) {
-    const QJsonArray a = value.toArray();
-    return {qint64(a.at(0).toDouble()), a.at(1).toString(), a.at(2).toString(), a.at(3).toInt(),
-            a.at(4).toString()};
-}
-
-bool sameRow(const WinnerRow& a, const WinnerRow& b) {
-    return a.recNo == b.recNo && a.number == b.number && a.name == b.name && a.item == b.item &&
-           a.company == b.company;
-}
-
-QString personText(const WinnerRow& row) {
-    return QStringLiteral("工号 %1 姓名 %2").arg(row.number, row.name);
-}
-
-struct Replayed {
-    WinnerRow row;
-    QString at;
-    QString department;
-    bool fromWhiteList = false;
-    QString itemName; // as the winner's entry names the item
-    QString prize;
-};
-
-struct Reset {
-    QString at;
-    std::vector<Replayed> erased;
-};
-
-struct Removed {
-    WinnerRow row;
-    QString at;
-};
-
-struct Absent {
-    WinnerRow row;
-    QString at;
-    WinnerRow redrawn; // recNo 0 until the place is drawn again
-};
 
 // The journal walked from its first entry: the chain checked, and the
 // winners its entries leave.
@@ -116,7 +73,7 @@ public:
                 expectedAt_ = at;
             }
             const QString fault =
-                apply(recNo, at, kind, QJsonDocument::fromJson(body.toUtf8()).object());
+                entries_.apply(recNo, at, kind, QJsonDocument::fromJson(body.toUtf8()).object());
             if (!fault.isEmpty())
                 return broken(recNo, fault);
         }
@@ -138,9 +95,9 @@ public:
         if (request_.witness && witnessFrom_ == 0)
             return broken(0, QStringLiteral("给出了见证口令，但此日志没有见证记录：这次活动没有"
                                             "使用见证口令，或者日志连同见证记录被人重写过"));
-        QString fault = compareWithAwardList();
+        QString fault = entries_.differenceToAwardList(connection_);
         if (fault.isEmpty())
-            fault = lists_.itemDifference(connection_);
+            fault = entries_.lists().itemDifference(connection_);
         if (!fault.isEmpty())
             return broken(0, fault);
         if (!request_.expected.isEmpty() && expectedEntry_ == 0)
@@ -152,8 +109,8 @@ public:
         verdict.ok = true;
         verdict.entries = int(count);
         verdict.fingerprint = previous.left(16);
-        verdict.winnersAtStart = winnersAtStart_;
-        verdict.externalChanges = external_;
+        verdict.winnersAtStart = entries_.winnersAtStart();
+        verdict.externalChanges = entries_.externalChanges();
         verdict.expected = request_.expected;
         verdict.expectedEntry = expectedEntry_;
         verdict.expectedAt = expectedAt_;
@@ -162,25 +119,15 @@ public:
         return verdict;
     }
 
-    const std::map<qint64, Replayed>& winners() const { return winners_; }
-    const std::vector<Removed>& removals() const { return removals_; }
-    const std::vector<Absent>& absences() const { return absences_; }
-    const QString& lastReset() const { return lastReset_; }
-    const std::vector<Reset>& resets() const { return resets_; }
-    const lists::State& lists() const { return lists_; }
-    const QString& title() const { return title_; }
-    QString rangeText(int item) const {
-        const auto range = ranges_.find(item);
-        return range == ranges_.end() ? QString() : range->second.describe();
-    }
+    const EntryReplay& entries() const { return entries_; }
 
 private:
     Verdict broken(qint64 at, const QString& reason) const {
         Verdict verdict;
         verdict.brokenAt = at;
         verdict.reason = reason;
-        verdict.winnersAtStart = winnersAtStart_;
-        verdict.externalChanges = external_;
+        verdict.winnersAtStart = entries_.winnersAtStart();
+        verdict.externalChanges = entries_.externalChanges();
         verdict.expected = request_.expected;
         return verdict;
     }
@@ -249,159 +196,13 @@ private:
         return QStringLiteral("数据库文件有损坏的页，其中的记录不可信\n") +
                problems.join(QLatin1Char('\n'));
     }
-
-    QString apply(qint64 recNo, const QString& at, const QString& kind, const QJsonObject& body) {
-        if (kind == kind::kBegun) {
-            if (recNo != 1)
-                return QStringLiteral("日志在中途重新开始");
-            const QJsonArray already = body.value(QStringLiteral("winners")).toArray();
-            winnersAtStart_ = int(already.size());
-            for (const QJsonValue& value : already) {
-                const WinnerRow row = winnerRow(value);
-                winners_[row.recNo] = {row, QString(), QString(), false, QString(), QString()};
-            }
-            if (body.contains(QStringLiteral("lists")))
-                lists_.take(body.value(QStringLiteral("lists")).toObject());
-        } else if (kind == kind::kWinner) {
-            const WinnerRow row = winnerRow(body.value(QStringLiteral("winner")));
-            if (winners_.count(row.recNo))
-                return QStringLiteral("同一条中奖记录（%1）被记了两次").arg(personText(row));
-            const bool fromWhiteList =
-                body.value(QStringLiteral("from")).toString() == QLatin1String("whiteList");
-            winners_[row.recNo] = {row,
-                                   at,
-                                   body.value(QStringLiteral("department")).toString(),
-                                   fromWhiteList,
-                                   body.value(QStringLiteral("itemName")).toString(),
-                                   body.value(QStringLiteral("prize")).toString()};
-            if (lists_.known() && fromWhiteList &&
-                !lists_.onWhiteList(row.number, row.company, row.item))
-                return QStringLiteral(
-                           "中奖者（%1）记为来自白名单，但当时的白名单上没有他（奖项 %2）")
-                    .arg(personText(row))
-                    .arg(row.item);
-            if (lists_.known() && !fromWhiteList && lists_.onBlackList(row.number, row.company))
-                return QStringLiteral("中奖者（%1）抽中时在黑名单上").arg(personText(row));
-            // A re-drawn winner fills the item's places left by absences in
-            // the order they were marked.
-            if (body.value(QStringLiteral("redraw")).toBool()) {
-                std::deque<size_t>& open = openAbsences_[row.item];
-                if (!open.empty()) {
-                    absences_[open.front()].redrawn = row;
-                    open.pop_front();
-                }
-            }
-            // A white-list designation wins whatever the range.
-            const auto range = ranges_.find(row.item);
-            if (!fromWhiteList && range != ranges_.end() &&
-                !range->second.admits(row.company, winners_[row.recNo].department))
-                return QStringLiteral("中奖者（%1，%2 %3）不在奖项 %4 当时的可抽范围（%5）之内")
-                    .arg(personText(row), row.company, winners_[row.recNo].department)
-                    .arg(row.item)
-                    .arg(range->second.describe());
-        } else if (kind == kind::kRange) {
-            ranges_[body.value(QStringLiteral("item")).toInt()] =
-                AwardRange::fromJson(body.value(QStringLiteral("rows")).toArray());
-        } else if (kind == kind::kRemoval) {
-            for (const QJsonValue& value : body.value(QStringLiteral("removed")).toArray()) {
-                const WinnerRow row = winnerRow(value);
-                const auto it = winners_.find(row.recNo);
-                if (it == winners_.end() || !sameRow(it->second.row, row))
-                    return QStringLiteral("删除了日志中没有的中奖记录（%1）").arg(personText(row));
-                winners_.erase(it);
-                removals_.push_back({row, at});
-            }
-        } else if (kind == kind::kAbsent) {
-            const WinnerRow row = winnerRow(body.value(QStringLiteral("absent")));
-            const auto it = winners_.find(row.recNo);
-            if (it == winners_.end() || !sameRow(it->second.row, row))
-                return QStringLiteral("记为缺席的中奖者（%1）不是日志记下的中奖者")
-                    .arg(personText(row));
-            winners_.erase(it);
-            openAbsences_[row.item].push_back(absences_.size());
-            absences_.push_back({row, at, {}});
-            // Kept out of the event's later draws by the black list.
-            if (body.contains(QStringLiteral("blackList")))
-                lists_.change(false, QJsonObject(),
-                              body.value(QStringLiteral("blackList")).toObject());
-        } else if (kind == kind::kWhiteList || kind == kind::kBlackList) {
-            lists_.change(kind == kind::kWhiteList, body.value(QStringLiteral("before")).toObject(),
-                          body.value(QStringLiteral("after")).toObject());
-        } else if (kind == kind::kListsFound) {
-            lists_.take(body.value(QStringLiteral("lists")).toObject());
-        } else if (kind == kind::kExternalChange) {
-            const QJsonObject found = body.value(QStringLiteral("lists")).toObject();
-            const QString what = lists_.known() ? lists_.differenceTo(found) : QString();
-            external_ << QStringLiteral("日志第 %1 条（%2）：在程序之外修改了名单或奖项%3")
-                             .arg(recNo)
-                             .arg(at.left(19).replace(QLatin1Char('T'), QLatin1Char(' ')))
-                             .arg(what.isEmpty() ? QString() : QStringLiteral("：") + what);
-            lists_.take(found);
-        } else if (kind == kind::kItem) {
-            lists_.changeItem(body.value(QStringLiteral("before")).toObject(),
-                              body.value(QStringLiteral("after")).toObject());
-        } else if (kind == kind::kTitle) {
-            title_ = body.value(QStringLiteral("title")).toString(QStringLiteral(""));
-        } else if (kind == kind::kReset) {
-            Reset reset{at, {}};
-            for (const auto& entry : winners_)
-                reset.erased.push_back(entry.second);
-            resets_.push_back(std::move(reset));
-            winners_.clear();
-            removals_.clear();
-            absences_.clear();
-            openAbsences_.clear();
-            lastReset_ = at;
-        }
-        return QString();
-    }
-
-    QString compareWithAwardList() {
-        Query list(connection_, QStringLiteral("select RecNo, sNo, sName, sTime, sCompcode from "
-                                               "AwardList order by RecNo"));
-        std::map<qint64, bool> seen;
-        for (list.open(); !list.eof(); list.next()) {
-            const WinnerRow row{list.value(0).toLongLong(), list.value(1).toString(),
-                                list.value(2).toString(), list.value(3).toInt(),
-                                list.value(4).toString()};
-            const auto it = winners_.find(row.recNo);
-            if (it == winners_.end())
-                return QStringLiteral("AwardList 第 %1 行（%2）不是日志记下的中奖者")
-                    .arg(row.recNo)
-                    .arg(personText(row));
-            if (!sameRow(it->second.row, row))
-                return QStringLiteral("AwardList 第 %1 行（%2）与日志记下的（%3）不同")
-                    .arg(row.recNo)
-                    .arg(personText(row), personText(it->second.row));
-            seen[row.recNo] = true;
-        }
-        for (const auto& [recNo, winner] : winners_) {
-            if (!seen.count(recNo))
-                return QStringLiteral("日志记下的中奖者（%1）不在 AwardList 中")
-                    .arg(personText(winner.row));
-        }
-        return QString();
-    }
-
     Connection& connection_;
     VerifyRequest request_;
     qint64 expectedEntry_ = 0;
     QString expectedAt_;
     qint64 witnessFrom_ = 0;
     QByteArray witnessKey_;
-    int winnersAtStart_ = 0;
-    lists::State lists_;
-    QStringList external_;
-    std::map<qint64, Replayed> winners_;
-    std::vector<Removed> removals_;
-    std::vector<Absent> absences_;
-    // Per item, the absences whose place has not been drawn again.
-    std::map<int, std::deque<size_t>> openAbsences_;
-    QString lastReset_;
-    std::vector<Reset> resets_;
-    QString title_;
-    // Each item's range as last recorded; an item without one is open.
-    std::map<int, AwardRange> ranges_;
+    EntryReplay entries_;
 };
 
 } // namespace
@@ -466,7 +267,7 @@ Verdict verify(Connection& connection, const VerifyRequest& request) {
 
 namespace {
 
-RecordedWinner recordedWinner(const Replayed& w) {
+RecordedWinner recordedWinner(const EntryReplay::Winner& w) {
     return {w.row.number, w.row.name, w.row.company, w.department, w.at, w.fromWhiteList};
 }
 
@@ -476,17 +277,18 @@ EventRecord eventRecord(Connection& connection) {
     Replay replay(connection);
     EventRecord record;
     record.verdict = replay.run();
-    record.lastReset = replay.lastReset();
-    record.title = replay.title();
+    const EntryReplay& entries = replay.entries();
+    record.lastReset = entries.lastReset();
+    record.title = entries.title();
     std::map<int, size_t> byItem;
     const auto addItem = [&](int recNo, const QString& name, const QString& prize, int total) {
         byItem[recNo] = record.items.size();
-        record.items.push_back({recNo, name, prize, total, {}, {}, {}, replay.rangeText(recNo)});
+        record.items.push_back({recNo, name, prize, total, {}, {}, {}, entries.rangeText(recNo)});
     };
-    if (replay.lists().known()) {
+    if (entries.lists().known()) {
         // In drawing order: by the item's sequence, then its row.
         std::vector<std::pair<std::pair<int, int>, const lists::State::Item*>> order;
-        for (const auto& [recNo, item] : replay.lists().items())
+        for (const auto& [recNo, item] : entries.lists().items())
             order.push_back({{item.seq, recNo}, &item});
         std::sort(order.begin(), order.end(),
                   [](const auto& a, const auto& b) { return a.first < b.first; });
@@ -517,18 +319,18 @@ EventRecord eventRecord(Connection& connection) {
         return it == byItem.end() ? fallback : record.items[it->second].name;
     };
     // The winners as the journal records them, in the order they were drawn.
-    for (const auto& [recNo, w] : replay.winners())
+    for (const auto& [recNo, w] : entries.winners())
         itemFor(w.row.item, w.itemName, w.prize).winners.push_back(recordedWinner(w));
-    for (const Removed& removed : replay.removals())
+    for (const EntryReplay::Removal& removed : entries.removals())
         itemFor(removed.row.item, QString(), QString())
             .removals.push_back({removed.row.number, removed.row.name, removed.at});
-    for (const Absent& absent : replay.absences())
+    for (const EntryReplay::Absence& absent : entries.absences())
         itemFor(absent.row.item, QString(), QString())
             .absences.push_back({absent.row.number, absent.row.name, absent.at,
                                  absent.redrawn.number, absent.redrawn.name});
-    for (const Reset& reset : replay.resets()) {
+    for (const EntryReplay::Reset& reset : entries.resets()) {
         RecordedReset shown{reset.at, {}};
-        for (const Replayed& w : reset.erased)
+        for (const EntryReplay::Winner& w : reset.erased)
             shown.erased.push_back(
                 {nameOf(w.row.item, w.itemName.isEmpty() ? QStringLiteral("奖项 %1").arg(w.row.item)
                                                          : w.itemName),

@@ -21,8 +21,8 @@ process: pyatspi stays bound to the first session's bus.
 import ctypes
 import ctypes.util
 import os
-import random
 import re
+import select
 import shutil
 import signal
 import subprocess
@@ -101,28 +101,33 @@ class Session:
             subprocess.run([tool, "create", db], check=True, capture_output=True)
 
     def _start_x(self):
-        # A display counts as ours only once a client has talked to the server
-        # on it; -noreset keeps the server from resetting between clients.
-        start = 90 + random.randrange(400)
+        # Xvfb takes the first display no server holds, one of another
+        # namespace included, and writes its number once it listens: a
+        # display found free here by its files alone could be taken by a
+        # server starting beside this one, which our clients would then
+        # reach in place of ours. -noreset keeps the server from resetting
+        # between clients.
         log = os.path.join(self.dir, "xvfb.log")
-        for n in range(start, start + 40):
-            if os.path.exists(f"/tmp/.X11-unix/X{n}") or os.path.exists(f"/tmp/.X{n}-lock"):
-                continue
-            with open(log, "w") as out:
-                self._xvfb = subprocess.Popen(
-                    ["Xvfb", f":{n}", "-screen", "0", f"{self.width}x{self.height}x24",
-                     "-nolisten", "tcp", "-noreset"], stdout=out, stderr=out)
-            env = dict(os.environ, DISPLAY=f":{n}")
-            for _ in range(100):
-                if subprocess.run(["xdpyinfo"], env=env, capture_output=True).returncode == 0:
-                    self.display = f":{n}"
-                    return
-                if self._xvfb.poll() is not None:
-                    break
-                time.sleep(0.1)
-            self._end(self._xvfb)
-            self._xvfb = None
-        raise Failure("no X server could be started; the last one said:\n" + open(log).read())
+        read, write = os.pipe()
+        with open(log, "w") as out:
+            self._xvfb = subprocess.Popen(
+                ["Xvfb", "-displayfd", str(write), "-screen", "0",
+                 f"{self.width}x{self.height}x24", "-nolisten", "tcp", "-noreset"],
+                stdout=out, stderr=out, pass_fds=(write,))
+        os.close(write)
+        number = b""
+        end = time.monotonic() + 60
+        with os.fdopen(read, "rb") as pipe:
+            while not number.endswith(b"\n") and time.monotonic() < end:
+                ready, _, _ = select.select([pipe], [], [], 1)
+                if ready:
+                    chunk = os.read(pipe.fileno(), 16)
+                    if not chunk:
+                        break  # the server ended
+                    number += chunk
+        if not number.strip().isdigit():
+            raise Failure("no X server could be started; it said:\n" + open(log).read())
+        self.display = f":{number.strip().decode()}"
 
     def _start_buses(self):
         # A private session bus, so nothing of the machine's desktop answers,
@@ -138,29 +143,58 @@ class Session:
                         QT_QPA_PLATFORM="xcb", NO_AT_BRIDGE="0")
         self.env.pop("WAYLAND_DISPLAY", None)
         self.env.pop("AT_SPI_BUS_ADDRESS", None)
+        # The launcher's bus listens in the runtime folder, which is the
+        # user's cache folder when none is set: one of the session's own, so
+        # that no other session's bus takes its place.
+        runtime = os.path.join(self.dir, "runtime")
+        os.mkdir(runtime, 0o700)
+        self.env["XDG_RUNTIME_DIR"] = runtime
         with open(os.path.join(self.dir, "at-spi.log"), "w") as out:
             self._launcher = subprocess.Popen(
                 ["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"], env=self.env,
                 stdout=out, stderr=out, start_new_session=True)
-        # pyatspi connects when imported and reads the buses from the
-        # environment of this process.
-        os.environ.update(DISPLAY=self.display, DBUS_SESSION_BUS_ADDRESS=address)
-        os.environ.pop("AT_SPI_BUS_ADDRESS", None)
-        self._wait(self._a11y_bus_up, 30, "the accessibility bus")
+        # The launcher answers once its bus listens.
+        a11y = self._wait(self._a11y_bus_address, 60, "the accessibility bus")
+        # The registry, which the program joins at its start, is started now:
+        # started by the program's first call, it could answer after the
+        # program has stopped waiting for it on a loaded machine.
+        self._wait(lambda: self._registry_up(a11y), 60, "the accessibility registry")
+        # pyatspi connects at its first call, with the buses of this
+        # process's environment, and ends the process when it cannot: it is
+        # given the accessibility bus outright and joins it here.
+        os.environ.update(DISPLAY=self.display, DBUS_SESSION_BUS_ADDRESS=address,
+                          AT_SPI_BUS_ADDRESS=a11y)
         global pyatspi, Atspi
         import gi
         gi.require_version("Atspi", "2.0")
         from gi.repository import Atspi
         import pyatspi
+        if Atspi.init() not in (0, 1):
+            raise Failure(f"pyatspi could not join the accessibility bus at {a11y}")
         # Calls wait for a program that is busy drawing; answers come when it
         # next lets events run.
         Atspi.set_timeout(20000, 30000)
 
-    def _a11y_bus_up(self):
+    def _a11y_bus_address(self):
         r = subprocess.run(
             ["dbus-send", "--session", "--print-reply", "--dest=org.a11y.Bus", "/org/a11y/bus",
              "org.a11y.Bus.GetAddress"], env=self.env, capture_output=True, text=True)
-        return r.returncode == 0 and "unix:" in r.stdout
+        found = re.search(r'string "(unix:[^"]+)"', r.stdout)
+        return found.group(1) if r.returncode == 0 and found else None
+
+    @staticmethod
+    def _registry_up(a11y):
+        from gi.repository import Gio, GLib
+        bus = Gio.DBusConnection.new_for_address_sync(
+            a11y, Gio.DBusConnectionFlags.AUTHENTICATION_CLIENT
+            | Gio.DBusConnectionFlags.MESSAGE_BUS_CONNECTION, None, None)
+        try:
+            bus.call_sync("org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+                          "StartServiceByName", GLib.Variant("(su)", ("org.a11y.atspi.Registry", 0)),
+                          GLib.VariantType("(u)"), Gio.DBusCallFlags.NONE, 30000, None)
+        finally:
+            bus.close_sync(None)
+        return True
 
     def stop(self):
         if self.program and self.program.poll() is None:
@@ -447,6 +481,31 @@ class Session:
                            env=self.env, capture_output=True, text=True)
         ids = r.stdout.split()
         return ids[-1] if ids else None
+
+    def monitors(self, *plugged):
+        """Sets the monitors of the X screen, each (name, (x, y, width,
+        height)); the one named LAPTOP is the primary."""
+        r = subprocess.run(["xrandr", "--listmonitors"], env=self.env, capture_output=True,
+                           text=True)
+        for line in r.stdout.splitlines()[1:]:
+            name = line.split()[1].lstrip("+*")
+            subprocess.run(["xrandr", "--delmonitor", name], env=self.env, capture_output=True)
+        for name, (x, y, w, h) in plugged:
+            laptop = name == "LAPTOP"
+            subprocess.run(["xrandr", "--setmonitor", ("*" if laptop else "") + name,
+                            f"{w}/{w // 4}x{h}/{h // 4}+{x}+{y}", "screen" if laptop else "none"],
+                           env=self.env, check=True, capture_output=True)
+
+    def window_geometry(self, title=MAIN_TITLE):
+        """(x, y, width, height) of the window with the title as X has it;
+        None while no such window shows."""
+        wid = self.window_id(title)
+        if wid is None:
+            return None
+        r = subprocess.run(["xdotool", "getwindowgeometry", "--shell", wid], env=self.env,
+                           capture_output=True, text=True)
+        v = dict(line.split("=", 1) for line in r.stdout.split())
+        return tuple(int(v[k]) for k in ("X", "Y", "WIDTH", "HEIGHT"))
 
     def _xdotool(self, *args, check=True):
         r = subprocess.run(["xdotool", *args], env=self.env, capture_output=True, text=True)

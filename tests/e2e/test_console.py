@@ -13,21 +13,11 @@ import subprocess
 import time
 
 import a11y
-from test_venue_screens import LAPTOP, PROJECTOR, inside, monitors, on
+from test_venue_screens import LAPTOP, PROJECTOR, inside, on
 
 CONSOLE = "抽奖控制台"
 BUTTONS = ["开始/停止 (Enter)", "当前奖项 (F9)", "设置奖项 (F8)", "获奖名单 (F11)",
            "系统设置 (F10)", "黑白名单 (F2)", "退出 (Esc)"]
-
-
-def console_geometry(s):
-    wid = s.window_id(CONSOLE)
-    if wid is None:
-        return None
-    r = subprocess.run(["xdotool", "getwindowgeometry", "--shell", wid], env=s.env,
-                       capture_output=True, text=True)
-    v = dict(line.split("=", 1) for line in r.stdout.split())
-    return tuple(int(v[k]) for k in ("X", "Y", "WIDTH", "HEIGHT"))
 
 
 def shoot(s, name):
@@ -49,10 +39,10 @@ def opens_on_laptop(s, key, window, find, close_key="Escape"):
 
 def test(s):
     s.sql("update AwardItem set iNumber = 3")
-    monitors(s, ("LAPTOP", LAPTOP), ("PROJ", PROJECTOR))
+    s.monitors(("LAPTOP", LAPTOP), ("PROJ", PROJECTOR))
     s.launch()
     on(s, PROJECTOR)
-    s.wait_for(lambda: console_geometry(s) == LAPTOP, "the console maximised on the laptop")
+    s.wait_for(lambda: s.window_geometry(CONSOLE) == LAPTOP, "the console maximised on the laptop")
     console = s.find(None, CONSOLE)
     parts = [s.find("label", re.compile("^当前奖项：.+")), s.find("label", re.compile("^奖品：")),
              s.find("label", re.compile("^名额：共 \\d+，已抽 0")),
@@ -133,10 +123,10 @@ def test(s):
     # F12 brings the draw screen to the laptop: no console; again, and it is back.
     s.key("F12", window=CONSOLE)
     on(s, LAPTOP)
-    s.wait_for(lambda: console_geometry(s) is None, "the console gone")
+    s.wait_for(lambda: s.window_geometry(CONSOLE) is None, "the console gone")
     s.key("F12")
     on(s, PROJECTOR)
-    s.wait_for(lambda: console_geometry(s) == LAPTOP, "the console back on the laptop")
+    s.wait_for(lambda: s.window_geometry(CONSOLE) == LAPTOP, "the console back on the laptop")
 
 
 if __name__ == "__main__":

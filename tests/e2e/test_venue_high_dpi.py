@@ -20,11 +20,8 @@ def test(s):
     subprocess.run(["xrdb", "-merge", "-"], input="Xft.dpi: 192\n", text=True, env=s.env,
                    check=True)
     s.launch()
-    wid = s.window_id(a11y.MAIN_TITLE)
-    r = subprocess.run(["xdotool", "getwindowgeometry", "--shell", wid], env=s.env,
-                       capture_output=True, text=True)
-    v = dict(line.split("=", 1) for line in r.stdout.split())
-    assert (v["WIDTH"], v["HEIGHT"]) == ("3840", "2160"), r.stdout
+    geometry = s.window_geometry()
+    assert geometry[2:] == (3840, 2160), geometry
 
     # The accessibility bus gives the layout's own pixels: nothing was scaled
     # by the layout, the screen's double size did it all.

@@ -27,31 +27,8 @@ LAYOUT = {
 }
 
 
-def monitors(s, *plugged):
-    """Sets the monitors of the X screen; the laptop is always the primary."""
-    r = subprocess.run(["xrandr", "--listmonitors"], env=s.env, capture_output=True, text=True)
-    for line in r.stdout.splitlines()[1:]:
-        name = line.split()[1].lstrip("+*")
-        subprocess.run(["xrandr", "--delmonitor", name], env=s.env, capture_output=True)
-    for name, (x, y, w, h) in plugged:
-        output = "screen" if name == "LAPTOP" else "none"
-        subprocess.run(["xrandr", "--setmonitor", ("*" if name == "LAPTOP" else "") + name,
-                        f"{w}/{w // 4}x{h}/{h // 4}+{x}+{y}", output],
-                       env=s.env, check=True, capture_output=True)
-
-
-def window_geometry(s):
-    wid = s.window_id(a11y.MAIN_TITLE)
-    if wid is None:
-        return None
-    r = subprocess.run(["xdotool", "getwindowgeometry", "--shell", wid], env=s.env,
-                       capture_output=True, text=True)
-    v = dict(line.split("=", 1) for line in r.stdout.split())
-    return tuple(int(v[k]) for k in ("X", "Y", "WIDTH", "HEIGHT"))
-
-
 def on(s, screen):
-    s.wait_for(lambda: window_geometry(s) == screen, f"the draw screen at {screen}")
+    s.wait_for(lambda: s.window_geometry() == screen, f"the draw screen at {screen}")
 
 
 def inside(s, acc, screen):
@@ -74,7 +51,7 @@ def all_inside(s, elements, screen):
 def test(s):
     with open(os.path.join(s.dir, "config.ini"), "w", encoding="gbk", newline="") as f:
         f.write("[config]\r\n" + "".join(f"{k}={v}\r\n" for k, v in LAYOUT.items()))
-    monitors(s, ("LAPTOP", LAPTOP), ("PROJ", PROJECTOR))
+    s.monitors(("LAPTOP", LAPTOP), ("PROJ", PROJECTOR))
 
     # The messages of the start, before the draw screen shows, open on the
     # laptop, not before the hall.
@@ -124,7 +101,7 @@ def test(s):
     first = s.text(rolling)
     s.key_until("Return", lambda: s.text(rolling) != first, "the names to roll")
 
-    monitors(s, ("LAPTOP", LAPTOP))
+    s.monitors(("LAPTOP", LAPTOP))
     on(s, LAPTOP)
     s.wait_for(lambda: s.window_id(CONSOLE) is None, "the console closed")
     all_inside(s, elements, LAPTOP)
@@ -133,7 +110,7 @@ def test(s):
     title = s.extents(elements[0])
     assert (title[1], title[2]) == (13, 1280), f"the title scaled by 2/3: {title}"
 
-    monitors(s, ("LAPTOP", LAPTOP), ("PROJ", PROJECTOR))
+    s.monitors(("LAPTOP", LAPTOP), ("PROJ", PROJECTOR))
     on(s, PROJECTOR)
     s.wait_for(lambda: s.window_id(CONSOLE), "the console back")
     all_inside(s, elements, PROJECTOR)
@@ -151,7 +128,7 @@ def test(s):
     all_inside(s, labels, PROJECTOR)
 
     # Unplugged after the draw: the winners stay in the panel, on the laptop.
-    monitors(s, ("LAPTOP", LAPTOP))
+    s.monitors(("LAPTOP", LAPTOP))
     on(s, LAPTOP)
     all_inside(s, labels + elements, LAPTOP)
     assert s.sql("select count(*) from AwardList") == [["3"]]

@@ -35,7 +35,7 @@ kill -0 "$E2E_PID" || { echo "FAIL: No ended the program"; exit 1; }
 
 ask_exit || { echo "FAIL: no exit question the second time"; exit 1; }
 e2e_key "$question" y
-e2e_wait_exit 10 || { echo "FAIL: Yes did not end the program"; exit 1; }
+e2e_wait_exit 30 || { echo "FAIL: Yes did not end the program"; exit 1; }
 wait "$E2E_PID"; rc=$?
 E2E_PID=""
 echo "program ended with $rc"

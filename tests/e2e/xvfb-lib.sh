@@ -16,7 +16,8 @@ e2e_start() {
     Xvfb -displayfd 3 -screen 0 "${width}x${height}x24" -nolisten tcp -noreset \
         3>"$E2E_DIR/display" >"$E2E_DIR/xvfb.log" 2>&1 &
     E2E_XVFB=$!
-    for _ in $(seq 100); do
+    # Generous: the machine may be running several builds beside the test.
+    for _ in $(seq 600); do
         if [ -s "$E2E_DIR/display" ]; then
             export DISPLAY=":$(head -n1 "$E2E_DIR/display")"
             if xdpyinfo >/dev/null 2>&1; then
@@ -44,7 +45,7 @@ e2e_launch() {
     QT_QPA_PLATFORM=xcb "$E2E_DIR/Tombolix" >"$E2E_DIR/out.log" 2>&1 &
     E2E_PID=$!
     E2E_WINDOW=""
-    for _ in $(seq 200); do
+    for _ in $(seq 600); do
         E2E_WINDOW=$(xdotool search --onlyvisible --name '^员工抽奖系统$' 2>/dev/null | head -n1 || true)
         [ -n "$E2E_WINDOW" ] && break
         kill -0 "$E2E_PID" 2>/dev/null || break

@@ -10,6 +10,8 @@
 #include <QApplication>
 #include <QFile>
 #include <QImage>
+#include <QTest>
+#include <gtest/gtest.h>
 #include <memory>
 
 namespace tombolix::test {
@@ -37,6 +39,17 @@ struct ScreenRig {
         return *form;
     }
 
+    // The screen shown and active, so its command keys reach it; the boxes
+    // its start showed are forgotten.
+    TStartFrm& openActive() {
+        TStartFrm& f = open();
+        f.show();
+        f.activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&f));
+        boxes->clear();
+        return f;
+    }
+
     TestDatabase db;
     std::shared_ptr<RecordingMessageBox> boxes = RecordingMessageBox::install();
     QStringList log;
@@ -46,5 +59,12 @@ struct ScreenRig {
     ReplayedRandom random;
     std::unique_ptr<TStartFrm> form;
 };
+
+// A real key press into the widget that has the keys, the screen when none
+// has.
+inline void press(TStartFrm& f, QKeyCombination key) {
+    QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : &f;
+    QTest::keyClick(target, key.key(), key.keyboardModifiers());
+}
 
 } // namespace tombolix::test

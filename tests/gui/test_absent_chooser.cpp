@@ -27,17 +27,7 @@ TStartFrm& openActive(ScreenRig& rig) {
         rig.db.addEmployee(n, QStringLiteral("员工") + n, "A", "生产部");
     rig.db.addItem("一等奖", 3, 3, 1);
     rig.db.addItem("二等奖", 2, 2, 2);
-    TStartFrm& f = rig.open();
-    f.show();
-    f.activateWindow();
-    EXPECT_TRUE(QTest::qWaitForWindowActive(&f));
-    rig.boxes->clear();
-    return f;
-}
-
-void press(TStartFrm& f, Qt::Key key) {
-    QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : &f;
-    QTest::keyClick(target, key);
+    return rig.openActive();
 }
 
 // Enter starts a draw, Enter nested in its rolling stops it.

@@ -25,17 +25,7 @@ namespace {
 TStartFrm& openActive(ScreenRig& rig) {
     rig.db.addEmployee("1001", "王伟", "A");
     rig.db.addItem("一等奖", 5, 1, 1);
-    TStartFrm& f = rig.open();
-    f.show();
-    f.activateWindow();
-    EXPECT_TRUE(QTest::qWaitForWindowActive(&f));
-    rig.boxes->clear();
-    return f;
-}
-
-void press(TStartFrm& f, QKeyCombination key) {
-    QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : &f;
-    QTest::keyClick(target, key.key(), key.keyboardModifiers());
+    return rig.openActive();
 }
 
 // Closes the lists dialog once it shows; tells whether it did.

@@ -82,12 +82,26 @@ click() {
     xdotool mousemove --window "$1" "$2" "$3" click 1
 }
 # The file chooser's name box has the focus when it opens; the name goes in
-# through the clipboard, and Enter takes it.
+# through the clipboard, and Enter takes it. The chooser is shot before when
+# $3 names the screenshot.
 choose_file() {
     local chooser=$1 path=$2
     printf '%s' "$path" | xclip -selection clipboard
     xdotool windowfocus --sync "$chooser" 2>/dev/null || true
     xdotool key ctrl+a ctrl+v
+    sleep 1
+    [ -z "${3:-}" ] || screenshot "$3"
+    xdotool key Return
+}
+# The box 系统提示 that ends a piece of work ($1), shot as $2 and closed with
+# Enter.
+close_done_box() {
+    local box
+    box=$(window 系统提示 60) || fail "the $1 ended with no box"
+    sleep 1
+    screenshot "$2"
+    e2e_key "$box" Return
+    gone 系统提示 || fail "the $1's box stayed"
 }
 sql() {
     printf "PRAGMA key = 'TrueGate742';\n%s\n" "$1" | sqlcipher -batch "$home/config.dll" | grep -v '^ok$'
@@ -116,15 +130,8 @@ sleep 1
 click "$setup" 263 78
 chooser=$(window 导入员工列表) || fail "导入员工列表 opened no file chooser"
 sleep 1
-choose_file "$chooser" "$(windows_path "$sheets/员工名单.xlsx")"
-sleep 1
-screenshot import-chooser
-xdotool key Return
-box=$(window 系统提示 60) || fail "the import ended with no box"
-sleep 1
-screenshot import-done
-e2e_key "$box" Return
-gone 系统提示 || fail "the import's box stayed"
+choose_file "$chooser" "$(windows_path "$sheets/员工名单.xlsx")" import-chooser
+close_done_box import import-done
 imported=$(sql "SELECT count(*) FROM EmpNo WHERE EmpName='赵六' AND CompCode='深圳工厂' AND DartNo='质检部';")
 employees=$(sql "SELECT count(*) FROM EmpNo;")
 echo "employees: $employees_before before the import, $employees after; 赵六 of 深圳工厂 质检部: $imported"
@@ -169,10 +176,7 @@ screenshot winners-list
 e2e_key "$list" F10
 chooser=$(window 另存为) || fail "F10 opened no save chooser"
 sleep 1
-choose_file "$chooser" "$(windows_path "$results/获奖名单")"
-sleep 1
-screenshot export-chooser
-xdotool key Return
+choose_file "$chooser" "$(windows_path "$results/获奖名单")" export-chooser
 sheet=$results/获奖名单.xls
 for _ in $(seq 100); do [ -s "$sheet" ] && gone 另存为 1 && break; sleep 0.1; done
 [ -s "$sheet" ] || fail "F10 wrote no $sheet"
@@ -196,12 +200,7 @@ e2e_key "$list" F9
 chooser=$(window 另存为) || fail "F9 opened no save chooser"
 sleep 1
 choose_file "$chooser" "$(windows_path "$results/抽奖结果报告")"
-xdotool key Return
-box=$(window 系统提示 60) || fail "the report ended with no box"
-sleep 1
-screenshot report-saved
-e2e_key "$box" Return
-gone 系统提示 || fail "the report's box stayed"
+close_done_box report report-saved
 pdf=$results/抽奖结果报告.pdf
 [ "$(head -c 5 "$pdf" 2>/dev/null)" = "%PDF-" ] || fail "F9 wrote no PDF $pdf"
 text=$(pdftotext -enc UTF-8 "$pdf" - 2>/dev/null) || fail "pdftotext cannot read $pdf"
