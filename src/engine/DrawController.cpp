@@ -37,9 +37,9 @@ void DrawController::reload() {
     DrawEngine& draw = *engine_;
     draw.reopenViews();
     if (draw.qEmpNoList.isEmpty())
-        showNotice(QStringLiteral("员工资料为空，请先导入员工资料!"));
+        draw.showNotice(QStringLiteral("员工资料为空，请先导入员工资料!"));
     if (draw.qAwardItem.isEmpty())
-        showNotice(QStringLiteral("奖项已经抽完，或未设置奖项!"));
+        draw.showNotice(QStringLiteral("奖项已经抽完，或未设置奖项!"));
     draw.takeCurrentItem();
     draw.rebuildPool();
     Q_EMIT itemChanged();
@@ -107,12 +107,6 @@ void DrawController::noticeOpened(const QString& text) {
 
 void DrawController::noticeClosed() {
     Q_EMIT drawNoticeClosed();
-}
-
-void DrawController::showNotice(const QString& text) {
-    noticeOpened(text);
-    const auto closed = qScopeGuard([this] { noticeClosed(); });
-    MessageBox::show(QStringLiteral("系统提示"), text, MessageBox::Icon::Information);
 }
 
 void DrawController::drawPhase(DrawPhase phase) {

@@ -89,8 +89,6 @@ private:
     void winnerAbsent(int panelIndex) override;
     void noticeOpened(const QString& text) override;
     void noticeClosed() override;
-    // A notice of the reload, told as the engine tells its own.
-    void showNotice(const QString& text);
 
     std::unique_ptr<DrawEngine> engine_;
     DrawPhase phase_ = DrawPhase::Idle;

@@ -119,6 +119,9 @@ public:
     void reopenViews();
     void takeCurrentItem();
     void rebuildPool();
+    // The box of one of the draw's own notices, told to the screen while it
+    // stands open.
+    void showNotice(const QString& text);
     // The lists as stored now, after the operator has changed them: the
     // black and white list views are read again and the pool follows them.
     // The current item and the screen stay as they are; WhiteKeys is rebuilt
@@ -216,9 +219,6 @@ private:
     void showRecording();
     void startSound(const QString& fileName);
     void showStatus(const QString& text);
-    // The box of one of the draw's own notices, told to the screen while it
-    // stands open.
-    void showNotice(const QString& text);
     void clearCurrentItem();
     // The current item's fields from the first row of qAwardItem.
     void copyCurrentItem();

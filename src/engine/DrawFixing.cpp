@@ -4,6 +4,7 @@
 #include "admin/SystemSetup.h"
 #include "engine/DrawEngine.h"
 #include "engine/DrawTexts.h"
+#include "platform/MessageBox.h"
 #include "platform/Seams.h"
 #include "store/FailureText.h"
 #include "store/Settings.h"

@@ -1,6 +1,7 @@
 #include "engine/DrawEngine.h"
 
 #include "engine/DrawTexts.h"
+#include "platform/MessageBox.h"
 #include "store/Settings.h"
 #include "store/Statements.h"
 

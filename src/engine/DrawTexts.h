@@ -4,7 +4,6 @@
 // and the shapes of its status line. Internal to src/engine.
 
 #include "engine/NextNumber.h"
-#include "platform/MessageBox.h"
 
 #include <QString>
 

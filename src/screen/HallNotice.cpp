@@ -8,7 +8,6 @@ namespace tombolix {
 
 HallNotice::HallNotice(QWidget* drawScreen) : QLabel(drawScreen) {
     setObjectName(QStringLiteral("hallNotice"));
-    setAttribute(Qt::WA_ShowWithoutActivating);
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setFocusPolicy(Qt::NoFocus);
     setAlignment(Qt::AlignCenter);
@@ -32,8 +31,11 @@ void HallNotice::closed() {
 void HallNotice::showLatest() {
     const QWidget* screen = parentWidget();
     // The box opens away from the draw screen: on the console, or alone on
-    // the laptop while no console shows yet (the start's notices).
-    if (open_.isEmpty() || !(dialoghome::console() || dialoghome::onProjector(screen))) {
+    // the laptop while no console shows yet (the start's notices). Over the
+    // draw screen itself it needs no copy.
+    const bool away =
+        dialoghome::owner() != screen && (dialoghome::console() || dialoghome::onProjector(screen));
+    if (open_.isEmpty() || !away) {
         hide();
         return;
     }

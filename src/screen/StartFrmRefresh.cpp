@@ -27,9 +27,10 @@ void TStartFrm::RefreshScreen() {
     // below open over it there.
     if (!isVisible())
         moveToScreen(chosenScreen());
-    if (!settingsNotice.isEmpty() && settingsNotice != settingsNoticeTold_)
-        MessageBox::show(QStringLiteral("系统提示"), settingsNotice, MessageBox::Icon::Warning);
+    const bool tellSettings = !settingsNotice.isEmpty() && settingsNotice != settingsNoticeTold_;
     settingsNoticeTold_ = settingsNotice;
+    if (tellSettings)
+        MessageBox::show(QStringLiteral("系统提示"), settingsNotice, MessageBox::Icon::Warning);
     takeScale();
 
     // A file that has gone missing falls back to the program's own; the
@@ -68,19 +69,22 @@ QImage TStartFrm::backgroundPicture(const QString& chosen) {
     try {
         picture = loadPicture(settings.backImage);
     } catch (const FileError& e) {
-        const QString cause =
-            chosen != settings.backImage && !QFileInfo(settings.backImage).isFile()
-                ? QStringLiteral("找不到设置的背景图片：%1\n也找不到程序自带的背景图片：%2")
-                      .arg(QDir::toNativeSeparators(chosen),
-                           QDir::toNativeSeparators(settings.backImage))
-                : e.text();
+        const QString own = QDir::toNativeSeparators(settings.backImage);
+        QString cause = e.text();
+        if (chosen != settings.backImage && !QFileInfo(settings.backImage).isFile())
+            cause = chosen.isEmpty()
+                        ? QStringLiteral("找不到程序自带的背景图片：%1").arg(own)
+                        : QStringLiteral("找不到设置的背景图片：%1\n也找不到程序自带的背景图片：%2")
+                              .arg(QDir::toNativeSeparators(chosen), own);
         notice = cause + QStringLiteral("\n\n现在以纯色背景显示，抽奖照常进行。"
                                         "可在系统设置（F10）中另选背景图片。");
     }
-    // A picture that stays missing is told once, not at every refresh.
-    if (!notice.isEmpty() && notice != pictureNoticeTold_)
-        MessageBox::show(QStringLiteral("系统提示"), notice, MessageBox::Icon::Warning);
+    // A picture that stays missing is told once, not at every refresh, nor
+    // again by a refresh that runs while its box stands open.
+    const bool tell = !notice.isEmpty() && notice != pictureNoticeTold_;
     pictureNoticeTold_ = notice;
+    if (tell)
+        MessageBox::show(QStringLiteral("系统提示"), notice, MessageBox::Icon::Warning);
     return picture;
 }
 

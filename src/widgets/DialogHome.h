@@ -25,7 +25,7 @@ QWidget* parentFor(QWidget* own);
 QWidget* owner();
 
 // True when `window` stands on a screen other than the primary one (the
-// operator's): the boxes of the program then open away from it.
+// operator's).
 bool onProjector(const QWidget* window);
 
 // A box without a parent: centred on the primary screen, the operator's.
