@@ -286,6 +286,11 @@ TEST(EmployeeImport, CauseOfAFailedImportIsToldOnce) {
                        "begin select raise(abort, 'database or disk is full'); end"));
     const auto result = rig.import.run(rig.csv(QStringLiteral("a,b,c,1\na,b,c,2\na,b,c,3\n")));
     EXPECT_EQ(result.ending, EmployeeImport::Ending::Failed);
+    // The last batch, written on the writer's own connection, is left out
+    // whole with the entry that failed: what is stored is what is told.
+    EXPECT_LE(result.rowsStored, 2);
+    EXPECT_EQ(rig.stored().size(), result.rowsStored);
+    EXPECT_NE(sqlite3_get_autocommit(rig.db.connection().handle()), 0);
     ASSERT_EQ(rig.boxes->shown().size(), 1u);
     const QString message = rig.boxes->shown()[0].text;
     EXPECT_EQ(message.count(QStringLiteral("database or disk is full")), 1)
@@ -311,9 +316,10 @@ TEST(EmployeeImport, UnreadableFileOrCellIsReported) {
     EXPECT_TRUE(rig.boxes->shown()[0].text.contains(QStringLiteral("第 2 行")));
 }
 
-TEST(EmployeeImport, RowsAreCommittedBeforeEveryEventTurnAndAtEveryEnding) {
-    // A clock that moves 1 ms per reading: events run every few dozen rows,
-    // and no transaction is ever open while they do.
+TEST(EmployeeImport, WindowsConnectionIsNeverInTheImportsTransactions) {
+    // A clock that moves 1 ms per reading: events run every few dozen rows;
+    // the rows are stored on another connection, so the window's is never
+    // inside a transaction while they do.
     ImportRig rig(1);
     int openDuringEvents = 0;
     std::vector<int> storedAtTurns;
@@ -325,11 +331,11 @@ TEST(EmployeeImport, RowsAreCommittedBeforeEveryEventTurnAndAtEveryEnding) {
     const auto result = rig.import.run(rig.numberedRows(400));
     EXPECT_EQ(result.rowsStored, 400);
     EXPECT_EQ(openDuringEvents, 0);
-    EXPECT_GT(rig.events.calls(), 3);
-    EXPECT_LT(rig.events.calls(), 40);
+    // The progress is shown at the turns while reading, not at every row.
+    EXPECT_GT(rig.view.texts.size(), 3);
+    EXPECT_LT(rig.view.texts.size(), 40);
     ASSERT_GE(storedAtTurns.size(), 2u);
     EXPECT_EQ(storedAtTurns[0], 0);
-    EXPECT_GT(storedAtTurns[1], 0);
     EXPECT_NE(sqlite3_get_autocommit(rig.db.connection().handle()), 0);
 
     // Whatever the ending, what was read is in the file for another
