@@ -80,15 +80,11 @@ std::unique_ptr<sheets::SheetReader> EmployeeImport::open(const QString& path) {
         reader = sheets::openSheet(path);
         source_ = {QFileInfo(path).fileName(), journal::fileSha256(path)};
     };
-    readAhead_ = QFileInfo(path).size() >= kOpenInPlaceBytes;
     // Opening reads the whole file (its kind, its encoding, a workbook's
-    // sheet unpacked once, the hash the journal keeps): a large one is
-    // opened on a worker while the window keeps turning. Nothing else
-    // touches the file or the import meanwhile.
-    if (readAhead_)
-        workWhileTurning(events_, opening);
-    else
-        opening();
+    // sheet unpacked once, the hash the journal keeps): it is done on a
+    // worker while the window keeps turning. Nothing else touches the file
+    // or the import meanwhile.
+    workWhileTurning(events_, opening);
     return reader;
 }
 
@@ -102,13 +98,6 @@ EmployeeImport::Result EmployeeImport::run(const QString& path) {
         finish(0);
         return {Ending::NotOpened, 0, 0};
     }
-    // A large file's reader holds much: it is freed on a worker too.
-    const auto close = [&] {
-        if (readAhead_)
-            workWhileTurning(events_, [&] { reader.reset(); });
-        else
-            reader.reset();
-    };
     Result result;
     try {
         result = readRows(*reader);
@@ -117,28 +106,14 @@ EmployeeImport::Result EmployeeImport::run(const QString& path) {
         finish(0);
         throw;
     }
-    close();
-    finish(result.rowsStored);
-    return result;
-}
-
-EmployeeImport::Result EmployeeImport::run(sheets::SheetReader& reader) {
-    begin();
-    source_ = {};
-    readAhead_ = false;
-    Result result;
-    try {
-        result = readRows(reader);
-    } catch (...) {
-        finish(0);
-        throw;
-    }
+    // A large file's reader holds much: it is freed on a worker too.
+    workWhileTurning(events_, [&] { reader.reset(); });
     finish(result.rowsStored);
     return result;
 }
 
 int EmployeeImport::waitBeforeTurn(qint64 lastTurn) {
-    return int(std::max<qint64>(1, kLargeFileIntervalMs - (clock_.milliseconds() - lastTurn)));
+    return int(std::max<qint64>(1, kEventIntervalMs - (clock_.milliseconds() - lastTurn)));
 }
 
 int EmployeeImport::rowsWithDataFrom(sheets::SheetReader& reader, int row) {
@@ -173,7 +148,7 @@ void EmployeeImport::requestStop() {
 EmployeeImport::Result EmployeeImport::readRows(sheets::SheetReader& reader) {
     // Company, department, name and number: nothing after column D is read.
     reader.readColumnsUpTo(4);
-    ImportRows rows(reader, readAhead_);
+    ImportRows rows(reader);
     ImportWriter writer(connection_, {source_.fileName, source_.sha256});
     Result result;
     int row = 1;
@@ -190,8 +165,7 @@ EmployeeImport::Result EmployeeImport::readRows(sheets::SheetReader& reader) {
         view_.setShareText(shareText(rows.shareRead()));
         shownRow = 0;
     };
-    const qint64 interval = readAhead_ ? kLargeFileIntervalMs : kEventIntervalMs;
-    qint64 lastTurn = clock_.milliseconds() - interval;
+    qint64 lastTurn = clock_.milliseconds() - kEventIntervalMs;
     const auto turn = [&] {
         show();
         writer.hand(std::move(read));
@@ -206,8 +180,7 @@ EmployeeImport::Result EmployeeImport::readRows(sheets::SheetReader& reader) {
         while (!writer.failed()) {
             // A row read ahead is waited for no longer than the next turn is due.
             ImportRows::Next next;
-            while ((next = rows.next(cells, rows.readsAhead() ? waitBeforeTurn(lastTurn) : 0)) ==
-                   ImportRows::Next::NotYet)
+            while ((next = rows.next(cells, waitBeforeTurn(lastTurn))) == ImportRows::Next::NotYet)
                 turn();
             if (next == ImportRows::Next::End || stopRequested_)
                 break;
@@ -216,7 +189,7 @@ EmployeeImport::Result EmployeeImport::readRows(sheets::SheetReader& reader) {
                 writer.waitForStoring(waitBeforeTurn(lastTurn));
                 turn();
             }
-            if (clock_.milliseconds() - lastTurn >= interval)
+            if (clock_.milliseconds() - lastTurn >= kEventIntervalMs)
                 turn();
             shownRow = row;
             read.push_back(std::move(cells));
@@ -233,7 +206,7 @@ EmployeeImport::Result EmployeeImport::readRows(sheets::SheetReader& reader) {
     // Counted while the writer makes the last rows durable.
     if (!unread && !writer.failed() && !stopped)
         result.rowsLeft = rowsWithDataFrom(reader, row);
-    while (!writer.wait(int(kLargeFileIntervalMs)))
+    while (!writer.wait(int(kEventIntervalMs)))
         events_.processEvents();
     result.rowsStored = writer.rowsStored();
     result.lastRow = row;

@@ -50,18 +50,16 @@ private:
 // calls run() from its import command and requestStop() from its Cancel button while running() is
 // true.
 //
-// The rows are stored by a worker through a connection of its own
-// (ImportWriter), so the window's thread runs no database work while they
-// go in: it reads the rows, or takes them from a reader on another worker,
-// and hands them over at each event turn (every kEventIntervalMs). However
+// A file of any size is opened, read ahead and freed on workers, and its
+// rows are stored by another through a connection of its own
+// (ImportWriter), so the window's thread neither parses nor runs database
+// work: it takes the rows read, shows them and hands them over at each
+// event turn (every kEventIntervalMs). However
 // the import ends, every row read before its end is stored and none after:
 // a stop stores the row in hand, a refused row or damage keeps the rows
 // before it. The progress shown is what the operator would see with one
 // update per row: it is set before each event turn and at the end; after a
 // failure the progress text is cleared, as the row it named was not stored.
-//
-// A large file never holds up the window: it is opened, read ahead and
-// freed on workers too.
 class EmployeeImport {
 public:
     enum class Ending { Completed, Stopped, Failed, NotOpened };
@@ -72,17 +70,12 @@ public:
         int rowsLeft = 0; // rows with data from lastRow on, when column A ended it
     };
 
-    // Milliseconds of rows read between event turns, well within the 30 ms
-    // the dialog answers in. A large file's rows, read on a worker, go in
-    // shorter slices: the machine's other work stretches a slice, not the
-    // worker's reading.
-    static constexpr qint64 kEventIntervalMs = 20;
-    static constexpr qint64 kLargeFileIntervalMs = 8;
+    // Milliseconds between event turns, well within the 30 ms the dialog
+    // answers in: the machine's other work stretches a slice, not the
+    // workers' reading and storing.
+    static constexpr qint64 kEventIntervalMs = 8;
     // Rows read and not yet stored at most: reading waits for the writer.
     static constexpr size_t kRowsAheadOfStoring = 65536;
-    // Files smaller than this are opened and read in a few milliseconds on
-    // the window's thread; larger ones on workers, as above.
-    static constexpr qint64 kOpenInPlaceBytes = 1 << 20;
 
     EmployeeImport(Connection& connection, EventPump& events, ImportView& view, ImportClock& clock);
 
@@ -91,8 +84,6 @@ public:
     // the completion message or the reason it ended early, closes the file
     // and makes the dialog idle again.
     Result run(const QString& path);
-    // The same on a file already open; the reader is left open.
-    Result run(sheets::SheetReader& reader);
 
     // The Cancel button during an import: asks whether to stop; on OK the
     // import stores the row in hand and then ends as completed.
@@ -120,8 +111,6 @@ private:
     ImportClock& clock_;
     bool running_ = false;
     bool stopRequested_ = false;
-    // A large file is read on a worker, ahead of the rows being stored.
-    bool readAhead_ = false;
     // The file being imported, as the journal records it.
     struct Source {
         QString fileName;
