@@ -173,8 +173,8 @@ EmployeeImport::Result EmployeeImport::readRows(sheets::SheetReader& reader) {
         events_.processEvents();
         lastTurn = clock_.milliseconds();
     };
-    // A failure of reading: the row, and why.
-    std::optional<std::pair<int, QString>> unread;
+    // Why reading failed, at row `row`.
+    std::optional<QString> unread;
     try {
         ImportRows::Row cells;
         while (!writer.failed()) {
@@ -196,7 +196,7 @@ EmployeeImport::Result EmployeeImport::readRows(sheets::SheetReader& reader) {
             ++row;
         }
     } catch (const std::exception& e) {
-        unread.emplace(row, rowFailure(e, {}, row));
+        unread = rowFailure(e, {}, row);
     }
     const bool stopped = stopRequested_;
     show();
@@ -220,7 +220,7 @@ EmployeeImport::Result EmployeeImport::readRows(sheets::SheetReader& reader) {
             reason = rowFailure(e, failure.cells, failure.row);
         }
     } else if (unread) {
-        reason = unread->second;
+        reason = *unread;
     }
     if (const auto lost = writer.lastCommitFailure()) {
         try {
