@@ -1,5 +1,7 @@
 #include "admin/ImportRows.h"
 
+#include "platform/Seams.h"
+
 #include <QDeadlineTimer>
 #include <QMutexLocker>
 
@@ -13,7 +15,10 @@ constexpr size_t kChunksAhead = 32;
 } // namespace
 
 ImportRows::ImportRows(sheets::SheetReader& reader) : reader_(reader) {
-    worker_.reset(QThread::create([this] { this->readAhead(); }));
+    worker_.reset(QThread::create([this] {
+        yieldToWindow();
+        this->readAhead();
+    }));
     worker_->start();
 }
 

@@ -1,5 +1,6 @@
 #include "admin/ImportWriter.h"
 
+#include "platform/Seams.h"
 #include "store/Journal.h"
 
 #include <QDeadlineTimer>
@@ -20,7 +21,10 @@ const QString kInsert =
 
 ImportWriter::ImportWriter(const Connection& like, Source source)
     : like_(like), source_(std::move(source)) {
-    worker_.reset(QThread::create([this] { store(); }));
+    worker_.reset(QThread::create([this] {
+        yieldToWindow();
+        store();
+    }));
     worker_->start();
 }
 
