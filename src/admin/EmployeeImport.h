@@ -54,12 +54,13 @@ private:
 // rows are stored by another through a connection of its own
 // (ImportWriter), so the window's thread neither parses nor runs database
 // work: it takes the rows read, shows them and hands them over at each
-// event turn (every kEventIntervalMs). However
-// the import ends, every row read before its end is stored and none after:
-// a stop stores the row in hand, a refused row or damage keeps the rows
-// before it. The progress shown is what the operator would see with one
-// update per row: it is set before each event turn and at the end; after a
-// failure the progress text is cleared, as the row it named was not stored.
+// event turn (every kEventIntervalMs). However the import ends, the rows
+// before its end are stored and none after: a stop stores the row in hand,
+// a refused row or damage keeps the rows before it (a last commit that
+// fails leaves its batch out, and the message counts what was stored). The
+// progress shown is what the operator would see with one update per row:
+// it is set before each event turn and at the end; after a failure the
+// progress text is cleared, as the row it named was not stored.
 class EmployeeImport {
 public:
     enum class Ending { Completed, Stopped, Failed, NotOpened };
