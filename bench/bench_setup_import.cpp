@@ -6,13 +6,20 @@
 // opening and the end count as gaps too), the time and the longest gap of
 // each phase (opening the file, the rows, the end), and the peak memory of
 // the whole process during the import (VmHWM, the grid's reload of every
-// employee included).
+// employee included), and the longest the window's thread itself worked
+// between two turns (its own CPU time: a gap longer than that waited for a
+// core the machine's other work held). Then the .csv once more through the
+// draw screen, F10, the import and OK, and the process's memory once the draw
+// screen is back (the pool of every employee built again): what it holds
+// then, and its peak since it started.
 //   bench_setup_import [ROWS]   (default 100000)
 #include "BenchMemory.h"
 #include "SheetBenchFiles.h"
 #include "dialogs/Setup.h"
 #include "platform/Choosers.h"
 #include "platform/MessageBox.h"
+#include "platform/ProgramDir.h"
+#include "screen/StartFrm.h"
 #include "store/DrawDatabase.h"
 #include "store/Settings.h"
 #include "store/Statements.h"
@@ -22,9 +29,12 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
+#include <QPushButton>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <functional>
 
 using namespace tombolix;
@@ -37,6 +47,13 @@ namespace {
 // last row shown: the last commit, making it durable, the completion, the
 // reader freed, the grid reading every employee again). A gap counts in the
 // phase it began in.
+// CPU time of the calling thread.
+qint64 threadCpuNs() {
+    timespec at{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &at);
+    return qint64(at.tv_sec) * 1'000'000'000 + at.tv_nsec;
+}
+
 class MeasuringPump : public EventPump {
 public:
     enum Phase { Opening, Reading, Ending, kPhases };
@@ -46,7 +63,9 @@ public:
     void start() {
         clock_.start();
         last_ = 0;
+        lastCpu_ = threadCpuNs();
         longest_ = 0;
+        longestWork_ = 0;
         turns_ = 0;
         late_ = 0;
         phase_ = Opening;
@@ -56,8 +75,10 @@ public:
     void processEvents() override {
         const qint64 now = clock_.nsecsElapsed();
         gap(now - last_);
+        longestWork_ = std::max(longestWork_, threadCpuNs() - lastCpu_);
         QCoreApplication::processEvents();
         last_ = clock_.nsecsElapsed();
+        lastCpu_ = threadCpuNs();
         ++turns_;
         const Phase next = phaseNow ? phaseNow() : phase_;
         if (next != phase_) {
@@ -69,11 +90,14 @@ public:
     void sleep(int) override {}
     void end() {
         gap(clock_.nsecsElapsed() - last_);
+        longestWork_ = std::max(longestWork_, threadCpuNs() - lastCpu_);
         phases_[phase_].end = clock_.nsecsElapsed();
     }
     // The longest time the window went without a turn, the opening and the
     // end included.
     double longestMs() const { return double(longest_) / 1e6; }
+    // The longest the thread itself worked between two turns.
+    double longestWorkMs() const { return double(longestWork_) / 1e6; }
     double phaseMs(Phase p) const {
         return phases_[p].end > phases_[p].start ? double(phases_[p].end - phases_[p].start) / 1e6
                                                  : 0;
@@ -97,7 +121,9 @@ private:
     };
     QElapsedTimer clock_;
     qint64 last_ = 0;
+    qint64 lastCpu_ = 0;
     qint64 longest_ = 0;
+    qint64 longestWork_ = 0;
     long turns_ = 0;
     long late_ = 0;
     Phase phase_ = Opening;
@@ -146,6 +172,45 @@ int storedRows(Connection& c) {
     return q.scalarInteger();
 }
 
+// The .csv imported as the operator does it on the draw screen of an event
+// without employees: F10, the import, OK; then the memory once the draw
+// screen has its pool of every employee again; the peak counts from the
+// making of the draw screen.
+void importThroughDrawScreen(const QTemporaryDir& dir, Answers& answers) {
+    const QString home = dir.filePath(QStringLiteral("program"));
+    QDir().mkpath(home);
+    {
+        Connection c;
+        newDatabase(c, home + QLatin1Char('/') + drawdb::kFileName);
+    }
+    for (const QString& picture :
+         {QStringLiteral("bin/backgroup.jpg"), QStringLiteral("build/bin/backgroup.jpg")})
+        if (QFile::copy(picture, home + QStringLiteral("/backgroup.jpg")))
+            break;
+    ProgramDir::setOverride(home);
+    answers.file = dir.filePath(QStringLiteral("employees.csv"));
+    bench::resetPeakMemory();
+    TStartFrm screen;
+    screen.showOnScreen();
+    QCoreApplication::processEvents();
+    QTimer::singleShot(0, [] {
+        auto* dialog = qobject_cast<TSetupFrm*>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        dialog->ActImportExecute();
+        dialog->BitBtn1->click();
+    });
+    QElapsedTimer timer;
+    timer.start();
+    screen.ActSetupExecute();
+    QCoreApplication::processEvents();
+    std::printf("draw screen: F10, %zu rows imported, OK: %.1f s; back on the draw screen the "
+                "process holds %.0f MiB (VmRSS), at most %.0f MiB since the draw screen was made "
+                "(VmHWM)\n",
+                screen.engine().PoolKeys.size(), double(timer.elapsed()) / 1000,
+                bench::memoryMb("VmRSS"), bench::memoryMb("VmHWM"));
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -158,9 +223,9 @@ int main(int argc, char** argv) {
     Choosers::setPresenter(answers);
     MessageBox::setPresenter(answers);
 
-    std::printf("%-6s %9s %11s %11s %6s %6s %7s %6s %15s %15s %15s %7s\n", "file", "rows",
-                "import r/s", "1 txn r/s", "ratio", "turns", "max gap", ">30ms", "open ms (gap)",
-                "rows ms (gap)", "end ms (gap)", "peak MB");
+    std::printf("%-6s %9s %11s %11s %6s %6s %7s %6s %7s %15s %15s %15s %7s\n", "file", "rows",
+                "import r/s", "1 txn r/s", "ratio", "turns", "max gap", ">30ms", "work ms",
+                "open ms (gap)", "rows ms (gap)", "end ms (gap)", "peak MB");
     for (const char* kind : {"csv", "xlsx"}) {
         const QString file = dir.filePath(QStringLiteral("employees.") + QLatin1String(kind));
         if (QLatin1String(kind) == QLatin1String("csv"))
@@ -223,12 +288,13 @@ int main(int argc, char** argv) {
                 .arg(pump.phaseLongestMs(p), 0, 'f', 1)
                 .toLatin1();
         };
-        std::printf("%-6s %9d %11.0f %11.0f %6.2f %6ld %7.1f %6ld %15s %15s %15s %7.0f\n", kind,
-                    imported, imported / importSeconds, count / directSeconds,
+        std::printf("%-6s %9d %11.0f %11.0f %6.2f %6ld %7.1f %6ld %7.1f %15s %15s %15s %7.0f\n",
+                    kind, imported, imported / importSeconds, count / directSeconds,
                     importSeconds / directSeconds, pump.turns(), pump.longestMs(), pump.late(),
-                    phase(MeasuringPump::Opening).constData(),
+                    pump.longestWorkMs(), phase(MeasuringPump::Opening).constData(),
                     phase(MeasuringPump::Reading).constData(),
                     phase(MeasuringPump::Ending).constData(), peakMb);
     }
+    importThroughDrawScreen(dir, *answers);
     return 0;
 }

@@ -1,10 +1,10 @@
 #include "admin/EmployeeImport.h"
 
 #include "admin/ImportRows.h"
+#include "admin/ImportWriter.h"
 #include "platform/MessageBox.h"
 #include "store/FailureText.h"
 #include "store/Journal.h"
-#include "store/Statements.h"
 
 #include <QFileInfo>
 #include <QStringList>
@@ -50,66 +50,6 @@ QString rowFailure(const std::exception& e, const ImportRows::Row& cells, int ro
         .arg(QString::number(row), field, static_cast<const Error&>(e).text());
 }
 
-// A large import commits its rows to the log without waiting for the disk,
-// and the log is not copied into the file meanwhile: either would cost the
-// window tens of milliseconds at an event turn. Its end makes all of it
-// durable through a connection of its own on a worker while the window
-// turns; however it ends, the connection's settings are as before.
-class LogOnlyCommits {
-public:
-    LogOnlyCommits(Connection& connection, EventPump& events, bool on)
-        : connection_(connection), events_(events), on_(on) {
-        if (!on_)
-            return;
-        Query interval(connection_, QStringLiteral("PRAGMA wal_autocheckpoint"));
-        interval.open();
-        checkpointPages_ = interval.scalarInteger();
-        connection_.execute(QStringLiteral("PRAGMA synchronous=NORMAL"));
-        connection_.execute(QStringLiteral("PRAGMA wal_autocheckpoint=0"));
-    }
-    ~LogOnlyCommits() {
-        try {
-            restore();
-        } catch (const Error&) {
-            // The connection has failed already; it is told elsewhere.
-        }
-    }
-    LogOnlyCommits(const LogOnlyCommits&) = delete;
-    LogOnlyCommits& operator=(const LogOnlyCommits&) = delete;
-
-    // Once the last rows are committed.
-    void makeDurable() {
-        if (!on_)
-            return;
-        restore();
-        // The checkpoint waits for the disk to hold the log, then copies it.
-        const QString checkpoint = QStringLiteral("PRAGMA wal_checkpoint(PASSIVE)");
-        try {
-            workWhileTurning(events_, [&] {
-                Connection own;
-                own.openLike(connection_);
-                own.execute(checkpoint);
-            });
-        } catch (const Error&) {
-            connection_.execute(checkpoint);
-        }
-    }
-
-private:
-    void restore() {
-        if (!on_)
-            return;
-        on_ = false;
-        connection_.execute(QStringLiteral("PRAGMA synchronous=FULL"));
-        connection_.execute(QStringLiteral("PRAGMA wal_autocheckpoint=%1").arg(checkpointPages_));
-    }
-
-    Connection& connection_;
-    EventPump& events_;
-    bool on_;
-    int checkpointPages_ = 1000;
-};
-
 } // namespace
 
 EmployeeImport::EmployeeImport(Connection& connection, EventPump& events, ImportView& view,
@@ -140,15 +80,11 @@ std::unique_ptr<sheets::SheetReader> EmployeeImport::open(const QString& path) {
         reader = sheets::openSheet(path);
         source_ = {QFileInfo(path).fileName(), journal::fileSha256(path)};
     };
-    readAhead_ = QFileInfo(path).size() >= kOpenInPlaceBytes;
     // Opening reads the whole file (its kind, its encoding, a workbook's
-    // sheet unpacked once, the hash the journal keeps): a large one is
-    // opened on a worker while the window keeps turning. Nothing else
-    // touches the file or the import meanwhile.
-    if (readAhead_)
-        workWhileTurning(events_, opening);
-    else
-        opening();
+    // sheet unpacked once, the hash the journal keeps): it is done on a
+    // worker while the window keeps turning. Nothing else touches the file
+    // or the import meanwhile.
+    workWhileTurning(events_, opening);
     return reader;
 }
 
@@ -162,13 +98,6 @@ EmployeeImport::Result EmployeeImport::run(const QString& path) {
         finish(0);
         return {Ending::NotOpened, 0, 0};
     }
-    // A large file's reader holds much: it is freed on a worker too.
-    const auto close = [&] {
-        if (readAhead_)
-            workWhileTurning(events_, [&] { reader.reset(); });
-        else
-            reader.reset();
-    };
     Result result;
     try {
         result = readRows(*reader);
@@ -177,28 +106,14 @@ EmployeeImport::Result EmployeeImport::run(const QString& path) {
         finish(0);
         throw;
     }
-    close();
-    finish(result.rowsStored);
-    return result;
-}
-
-EmployeeImport::Result EmployeeImport::run(sheets::SheetReader& reader) {
-    begin();
-    source_ = {};
-    readAhead_ = false;
-    Result result;
-    try {
-        result = readRows(reader);
-    } catch (...) {
-        finish(0);
-        throw;
-    }
+    // A large file's reader holds much: it is freed on a worker too.
+    workWhileTurning(events_, [&] { reader.reset(); });
     finish(result.rowsStored);
     return result;
 }
 
 int EmployeeImport::waitBeforeTurn(qint64 lastTurn) {
-    return int(std::max<qint64>(1, kLargeFileIntervalMs - (clock_.milliseconds() - lastTurn)));
+    return int(std::max<qint64>(1, kEventIntervalMs - (clock_.milliseconds() - lastTurn)));
 }
 
 int EmployeeImport::rowsWithDataFrom(sheets::SheetReader& reader, int row) {
@@ -233,100 +148,105 @@ void EmployeeImport::requestStop() {
 EmployeeImport::Result EmployeeImport::readRows(sheets::SheetReader& reader) {
     // Company, department, name and number: nothing after column D is read.
     reader.readColumnsUpTo(4);
-    ImportRows rows(reader, readAhead_);
-    LogOnlyCommits logOnly(connection_, events_, readAhead_);
+    ImportRows rows(reader);
+    ImportWriter writer(connection_, {source_.fileName, source_.sha256});
     Result result;
     int row = 1;
-    int stored = 0;
-    std::optional<Transaction> batch;
-    const auto commit = [&] {
-        if (!batch)
-            return;
-        batch->commit();
-        batch.reset();
-        result.rowsStored = stored;
-    };
-    // The last rows go with the import's entry in the journal.
-    const auto commitLast = [&] {
-        if (!batch)
-            batch.emplace(connection_);
-        journal::appendImport(connection_, source_.fileName, stored, source_.sha256);
-        commit();
-    };
+    // Rows read since the last turn, handed to the writer at the next.
+    std::vector<ImportRows::Row> read;
     // The progress of the latest row, shown at the next event turn.
     int shownRow = 0;
-    QString shownNumber;
-    QString shownName;
     const auto show = [&] {
         if (shownRow == 0)
             return;
-        view_.setProgressText(progressText(shownRow, shownNumber, shownName));
+        const ImportRows::Row& cells = read.back();
+        view_.setProgressText(progressText(shownRow, cells.number, cells.name));
         view_.setProgressValue(shownRow % 100);
         view_.setShareText(shareText(rows.shareRead()));
         shownRow = 0;
     };
-    const qint64 interval = readAhead_ ? kLargeFileIntervalMs : kEventIntervalMs;
-    qint64 lastTurn = clock_.milliseconds() - interval;
+    qint64 lastTurn = clock_.milliseconds() - kEventIntervalMs;
     const auto turn = [&] {
-        commit();
         show();
+        writer.hand(std::move(read));
+        read.clear();
         events_.processEvents();
         lastTurn = clock_.milliseconds();
     };
-    ImportRows::Row cells;
+    // Why reading failed, at row `row`.
+    std::optional<QString> unread;
     try {
-        while (true) {
+        ImportRows::Row cells;
+        while (!writer.failed()) {
             // A row read ahead is waited for no longer than the next turn is due.
             ImportRows::Next next;
-            while ((next = rows.next(cells, rows.readsAhead() ? waitBeforeTurn(lastTurn) : 0)) ==
-                   ImportRows::Next::NotYet)
+            while ((next = rows.next(cells, waitBeforeTurn(lastTurn))) == ImportRows::Next::NotYet)
                 turn();
             if (next == ImportRows::Next::End || stopRequested_)
                 break;
-            if (clock_.milliseconds() - lastTurn >= interval)
+            // Reading never runs far ahead of storing.
+            while (writer.backlog() >= kRowsAheadOfStoring && !writer.failed()) {
+                writer.waitForStoring(waitBeforeTurn(lastTurn));
+                turn();
+            }
+            if (clock_.milliseconds() - lastTurn >= kEventIntervalMs)
                 turn();
             shownRow = row;
-            shownNumber = cells.number;
-            shownName = cells.name;
-            if (!batch)
-                batch.emplace(connection_);
-            connection_.execute(
-                sql::insertEmployee(cells.number, cells.name, cells.company, cells.department));
-            ++stored;
+            read.push_back(std::move(cells));
             ++row;
         }
-        result.ending = stopRequested_ ? Ending::Stopped : Ending::Completed;
-        result.lastRow = row;
-        commitLast();
-        show();
-        rows.finish();
-        if (result.ending == Ending::Completed)
-            result.rowsLeft = rowsWithDataFrom(reader, row);
     } catch (const std::exception& e) {
-        rows.finish();
-        QString reason = rowFailure(e, cells, row);
-        // The rows before the failing one stay stored.
+        unread = rowFailure(e, {}, row);
+    }
+    const bool stopped = stopRequested_;
+    show();
+    writer.hand(std::move(read));
+    rows.finish();
+    writer.end();
+    // Counted while the writer makes the last rows durable.
+    if (!unread && !writer.failed() && !stopped)
+        result.rowsLeft = rowsWithDataFrom(reader, row);
+    while (!writer.wait(int(kEventIntervalMs)))
+        events_.processEvents();
+    result.rowsStored = writer.rowsStored();
+    result.lastRow = row;
+    QString reason;
+    if (writer.failed()) {
+        const ImportWriter::Failure& failure = writer.failure();
+        result.lastRow = failure.row;
         try {
-            commitLast();
-        } catch (const Error& lost) {
-            batch.reset();
+            std::rethrow_exception(failure.raised);
+        } catch (const std::exception& e) {
+            reason = rowFailure(e, failure.cells, failure.row);
+        }
+    } else if (unread) {
+        reason = *unread;
+    }
+    if (const auto lost = writer.lastCommitFailure()) {
+        try {
+            std::rethrow_exception(lost);
+        } catch (const std::exception& e) {
             // Told once when the last batch failed as the row did.
-            const QString more = failureText(lost);
-            if (!reason.contains(more))
+            const QString more = failureText(e);
+            if (reason.isEmpty())
+                reason = more;
+            else if (!reason.contains(more))
                 reason += QLatin1Char('\n') + more;
         }
-        logOnly.makeDurable();
+    }
+    if (!reason.isEmpty()) {
+        result.ending = Ending::Failed;
+        result.rowsLeft = 0;
         view_.setProgressText(QString());
         view_.setShareText(shareText(reader.shareRead()));
-        result.ending = Ending::Failed;
-        result.lastRow = row;
-        MessageBox::show(kCaption,
-                         QStringLiteral("导入在第 %1 行停止：\n%2\n此前已导入 %3 行。")
-                             .arg(QString::number(row), reason, QString::number(result.rowsStored)),
-                         MessageBox::Icon::Warning);
+        MessageBox::show(
+            kCaption,
+            QStringLiteral("导入在第 %1 行停止：\n%2\n此前已导入 %3 行。")
+                .arg(QString::number(result.lastRow), reason, QString::number(result.rowsStored)),
+            MessageBox::Icon::Warning);
         return result;
     }
-    logOnly.makeDurable();
+    result.ending = stopped ? Ending::Stopped : Ending::Completed;
     QStringList notes;
     if (reader.hiddenBesideVisible())
         notes << QStringLiteral("读取的是第一张工作表“%1”，它在 Excel 中是隐藏的；"

@@ -50,18 +50,17 @@ private:
 // calls run() from its import command and requestStop() from its Cancel button while running() is
 // true.
 //
-// Rows are written in transactions that never stay open while window events
-// run: each is committed before events are let through (every
-// kEventIntervalMs of reading), when the import stops or ends, and before a failure is
-// reported, so every row read before the end stays stored. The progress
-// shown is what the operator would see with one update per row: it is set
-// before each event turn and at the end; after a failure the progress text
-// is cleared, as the row it named was not stored.
-//
-// A large file never holds up the window: it is opened, read ahead and
-// freed on workers, its batches are committed to the database's log without
-// waiting for the disk, and its end makes them durable on a worker's own
-// connection, each while the window turns.
+// A file of any size is opened, read ahead and freed on workers, and its
+// rows are stored by another through a connection of its own
+// (ImportWriter), so the window's thread neither parses nor runs database
+// work: it takes the rows read, shows them and hands them over at each
+// event turn (every kEventIntervalMs). However the import ends, the rows
+// before its end are stored and none after: a stop stores the row in hand,
+// a refused row or damage keeps the rows before it (a last commit that
+// fails leaves its batch out, and the message counts what was stored). The
+// progress shown is what the operator would see with one update per row:
+// it is set before each event turn and at the end; after a failure the
+// progress text is cleared, as the row it named was not stored.
 class EmployeeImport {
 public:
     enum class Ending { Completed, Stopped, Failed, NotOpened };
@@ -72,16 +71,12 @@ public:
         int rowsLeft = 0; // rows with data from lastRow on, when column A ended it
     };
 
-    // Milliseconds of rows read between event turns; the commit before a
-    // turn takes a few milliseconds more, so the dialog answers well within
-    // 30 ms. A large file's rows, read on a worker and committed to the log
-    // alone, go in shorter slices: the machine's other work stretches a
-    // slice, not the worker's reading.
-    static constexpr qint64 kEventIntervalMs = 20;
-    static constexpr qint64 kLargeFileIntervalMs = 8;
-    // Files smaller than this are opened and read in a few milliseconds on
-    // the window's thread; larger ones on workers, as above.
-    static constexpr qint64 kOpenInPlaceBytes = 1 << 20;
+    // Milliseconds between event turns, well within the 30 ms the dialog
+    // answers in: the machine's other work stretches a slice, not the
+    // workers' reading and storing.
+    static constexpr qint64 kEventIntervalMs = 8;
+    // Rows read and not yet stored at most: reading waits for the writer.
+    static constexpr size_t kRowsAheadOfStoring = 65536;
 
     EmployeeImport(Connection& connection, EventPump& events, ImportView& view, ImportClock& clock);
 
@@ -90,8 +85,6 @@ public:
     // the completion message or the reason it ended early, closes the file
     // and makes the dialog idle again.
     Result run(const QString& path);
-    // The same on a file already open; the reader is left open.
-    Result run(sheets::SheetReader& reader);
 
     // The Cancel button during an import: asks whether to stop; on OK the
     // import stores the row in hand and then ends as completed.
@@ -119,8 +112,6 @@ private:
     ImportClock& clock_;
     bool running_ = false;
     bool stopRequested_ = false;
-    // A large file is read on a worker, ahead of the rows being stored.
-    bool readAhead_ = false;
     // The file being imported, as the journal records it.
     struct Source {
         QString fileName;

@@ -1,5 +1,7 @@
 #include "admin/ImportRows.h"
 
+#include "platform/Seams.h"
+
 #include <QDeadlineTimer>
 #include <QMutexLocker>
 
@@ -12,11 +14,12 @@ constexpr size_t kChunkRows = 512;
 constexpr size_t kChunksAhead = 32;
 } // namespace
 
-ImportRows::ImportRows(sheets::SheetReader& reader, bool readAhead) : reader_(reader) {
-    if (readAhead) {
-        worker_.reset(QThread::create([this] { this->readAhead(); }));
-        worker_->start();
-    }
+ImportRows::ImportRows(sheets::SheetReader& reader) : reader_(reader) {
+    worker_.reset(QThread::create([this] {
+        yieldToWindow();
+        this->readAhead();
+    }));
+    worker_->start();
 }
 
 ImportRows::~ImportRows() {
@@ -66,37 +69,29 @@ void ImportRows::readAhead() {
 ImportRows::Next ImportRows::next(Row& row, int waitMs) {
     if (ended_)
         return Next::End;
-    if (!worker_) {
-        if (!read(taken_ + 1, row)) {
+    if (currentAt_ == current_.rows.size()) {
+        if (current_.failure) {
+            ended_ = true;
+            std::rethrow_exception(current_.failure);
+        }
+        if (current_.end) {
             ended_ = true;
             return Next::End;
         }
-    } else {
-        if (currentAt_ == current_.rows.size()) {
-            if (current_.failure) {
-                ended_ = true;
-                std::rethrow_exception(current_.failure);
-            }
-            if (current_.end) {
-                ended_ = true;
-                return Next::End;
-            }
-            QMutexLocker lock(&mutex_);
-            const QDeadlineTimer deadline(waitMs);
-            while (queue_.empty())
-                if (!changed_.wait(&mutex_, deadline))
-                    return Next::NotYet;
-            current_ = std::move(queue_.front());
-            queue_.pop_front();
-            currentAt_ = 0;
-            changed_.wakeAll();
-            lock.unlock();
-            // A chunk may hold only the end or the damage.
-            return next(row, waitMs);
-        }
-        row = std::move(current_.rows[currentAt_++]);
+        QMutexLocker lock(&mutex_);
+        const QDeadlineTimer deadline(waitMs);
+        while (queue_.empty())
+            if (!changed_.wait(&mutex_, deadline))
+                return Next::NotYet;
+        current_ = std::move(queue_.front());
+        queue_.pop_front();
+        currentAt_ = 0;
+        changed_.wakeAll();
+        lock.unlock();
+        // A chunk may hold only the end or the damage.
+        return next(row, waitMs);
     }
-    ++taken_;
+    row = std::move(current_.rows[currentAt_++]);
     shareRead_ = row.shareRead;
     return Next::Row;
 }

@@ -15,8 +15,7 @@
 namespace tombolix {
 
 // The rows of an employee import in order, columns A to D as text, up to the
-// first whose column A is empty. A small file is read in place as the rows
-// are asked for. A large one is read ahead on a worker thread, so parsing it
+// first whose column A is empty, read ahead on a worker thread, so parsing
 // never holds up the window: the worker keeps a bounded queue of rows filled
 // and stops at the end, at damage (raised when the rows before it have been
 // taken) or when told. Until finish() the worker alone touches the reader.
@@ -28,7 +27,7 @@ public:
     };
     enum class Next { Row, End, NotYet };
 
-    ImportRows(sheets::SheetReader& reader, bool readAhead);
+    explicit ImportRows(sheets::SheetReader& reader);
     ~ImportRows();
     ImportRows(const ImportRows&) = delete;
     ImportRows& operator=(const ImportRows&) = delete;
@@ -37,7 +36,6 @@ public:
     // NotYet when the worker has not read it within `waitMs`. Raises what
     // reading the row raised.
     Next next(Row& row, int waitMs);
-    bool readsAhead() const { return worker_ != nullptr; }
     // The share of the file read as of the rows taken so far.
     double shareRead() const { return shareRead_; }
     // Stops the worker and waits for it; the reader is the caller's again.
@@ -54,7 +52,6 @@ private:
     void readAhead();
 
     sheets::SheetReader& reader_;
-    int taken_ = 0;
     double shareRead_ = 0;
     Chunk current_;
     size_t currentAt_ = 0;

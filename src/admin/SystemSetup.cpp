@@ -19,8 +19,14 @@ constexpr int kMinCycles = 5;
 constexpr int kMaxCycles = 50;
 constexpr int kMaxPerDraw = 20;
 
-int totalChanges(const Connection& connection) {
-    return connection.isOpen() ? sqlite3_total_changes(connection.handle()) : 0;
+// Rows this connection changed, and the engine's count of commits by other
+// connections (an import stores its rows through a connection of its own).
+std::pair<int, qint64> totalChanges(Connection& connection) {
+    if (!connection.isOpen())
+        return {0, 0};
+    Query version(connection, QStringLiteral("PRAGMA data_version"));
+    version.open();
+    return {sqlite3_total_changes(connection.handle()), version.scalarInteger()};
 }
 } // namespace
 
@@ -179,7 +185,7 @@ void SystemSetup::resetDraw() {
     MessageBox::show(kPromptBlank, QStringLiteral("初始化完成!"), MessageBox::Icon::Information);
 }
 
-bool SystemSetup::changedDatabase() const {
+bool SystemSetup::changedDatabase() {
     return totalChanges(connection_) != changesAtStart_;
 }
 

@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <QVariant>
+#include <utility>
 
 namespace tombolix {
 
@@ -66,9 +67,9 @@ public:
     // ResetDraw with the notice, the prize grid showing the result.
     void resetDraw();
 
-    // Whether anything was written to the Draw database on this connection
-    // since this object was made.
-    bool changedDatabase() const;
+    // Whether anything was written to the Draw database since this object
+    // was made, on this connection or (an import) on another.
+    bool changedDatabase();
     // Whether the draw results were reset.
     bool drawReset() const { return drawReset_; }
 
@@ -80,7 +81,7 @@ private:
     Settings& settings_;
     bool checkingPerDraw_ = false;
     bool drawReset_ = false;
-    int changesAtStart_ = 0;
+    std::pair<int, qint64> changesAtStart_;
 };
 
 } // namespace tombolix

@@ -43,7 +43,7 @@ public:
     // change-password box once the dialog has gone.
     bool editPasswordRequested() const { return editPassword_; }
     // Whether the dialog wrote anything to the Draw database.
-    bool changedDatabase() const { return setup_.changedDatabase(); }
+    bool changedDatabase() { return setup_.changedDatabase(); }
     SystemSetup& setup() { return setup_; }
     // An import is under way and no stop has been asked for.
     bool ImportRunning() const { return import_.running(); }

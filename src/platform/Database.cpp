@@ -68,7 +68,7 @@ void Connection::openFile(const QString& path, const QString& key, bool create) 
 }
 
 void Connection::openLike(const Connection& other) {
-    openWith(other.openedPath_, other.openedKey_, false, false);
+    openWith(other.openedPath_, other.openedKey_, false, false, other.isOpen());
 }
 
 void Connection::openFileReadOnly(const QString& path, const QString& key) {
@@ -97,7 +97,8 @@ QByteArray readOnlyUri(const QString& absolutePath) {
 
 } // namespace
 
-void Connection::openWith(const QString& path, const QString& key, bool create, bool readOnly) {
+void Connection::openWith(const QString& path, const QString& key, bool create, bool readOnly,
+                          bool heldHere) {
     close();
     openedPath_ = path;
     openedKey_ = key;
@@ -109,7 +110,10 @@ void Connection::openWith(const QString& path, const QString& key, bool create, 
     if (readOnly && !QFileInfo(path).isFile())
         throw DbError(QStringLiteral("unable to open database file: %1").arg(path),
                       SQLITE_CANTOPEN);
-    if (!create && !readOnly)
+    // A file this process has open has its companions as the engine wants
+    // them; opening and closing it once more would take the engine's locks
+    // on it away (they belong to the process, and any close lets them go).
+    if (!create && !readOnly && !heldHere)
         freeCompanionFiles(path);
     sqlite3* db = nullptr;
     // One thread uses a connection, so the engine's lock around every call,

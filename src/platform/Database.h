@@ -89,7 +89,9 @@ private:
     // Whether the file can be written; if so, its -wal and -shm files are
     // made writable as it is, or FileError names the one that cannot be.
     static bool freeCompanionFiles(const QString& path);
-    void openWith(const QString& path, const QString& key, bool create, bool readOnly);
+    // `heldHere`: another connection of this process has the file open.
+    void openWith(const QString& path, const QString& key, bool create, bool readOnly,
+                  bool heldHere = false);
 
     QString connectionString_;
     QString openedPath_;

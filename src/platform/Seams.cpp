@@ -18,6 +18,7 @@
 #include <bcrypt.h>
 #else
 #include <sys/random.h>
+#include <sys/resource.h>
 #endif
 
 namespace tombolix {
@@ -52,9 +53,19 @@ void QtEventPump::sleep(int milliseconds) {
     lastTurn_.start();
 }
 
+void yieldToWindow() {
+#ifdef Q_OS_WIN
+    SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_BELOW_NORMAL);
+#else
+    // On Linux the niceness of PRIO_PROCESS 0 is the calling thread's own.
+    setpriority(PRIO_PROCESS, 0, 8);
+#endif
+}
+
 void workWhileTurning(EventPump& events, const std::function<void()>& work, int turnMs) {
     std::exception_ptr failure;
     std::unique_ptr<QThread> worker(QThread::create([&] {
+        yieldToWindow();
         try {
             work();
         } catch (...) {

@@ -20,10 +20,16 @@ public:
     virtual void processEventsWhenDue() { processEvents(); }
 };
 
-// Runs `work` on a worker thread while `events` lets the window's events
-// run every `turnMs` (the window's thread has nothing else to do meanwhile,
-// so often), and raises what the work raised once it has ended. The work
-// must touch nothing the events touch.
+// Lowers the calling worker thread below the window's: when both are ready
+// to run on a busy machine, the window's thread goes first, so its event
+// turns are not held up by the program's own work. The work itself goes no
+// slower on a machine with cores to spare.
+void yieldToWindow();
+
+// Runs `work` on a worker thread, below the window's, while `events` lets
+// the window's events run every `turnMs` (the window's thread has nothing
+// else to do meanwhile, so often), and raises what the work raised once it
+// has ended. The work must touch nothing the events touch.
 void workWhileTurning(EventPump& events, const std::function<void()>& work, int turnMs = 10);
 
 // A uniformly distributed index in 0..count-1 (count > 0).

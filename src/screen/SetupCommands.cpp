@@ -35,6 +35,10 @@ void TStartFrm::ActSetupExecute() {
                              dialoghome::parentFor(this));
             const bool ok = dialog.exec() == QDialog::Accepted;
             editPassword = dialog.editPasswordRequested();
+            // The dialog's employee list is not shown again: freed before the
+            // draw screen reads every employee anew, so the two are never held
+            // at once.
+            dialog.setup().ADOQuery1.close();
             // The dialog stores its changes as it goes, also when it ends with
             // cancel or the steps below fail: the draw must not roll deleted
             // people or count on from reset numbers.

@@ -7,7 +7,9 @@
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <functional>
 #include <gtest/gtest.h>
+#include <memory>
 #include <sqlite3.h>
 
 using namespace tombolix;
@@ -84,6 +86,19 @@ struct ImportRig {
         return rows;
     }
     bool idle() const { return view.okEnabled && !import.running() && view.reloads > 0; }
+    // Runs `action` once, inside the first event turn from now on whose
+    // progress text holds `part` ("第[2]行"; "正在导入" for any row). The
+    // opening and the reading ahead on workers take turns of their own.
+    void whenShown(const QString& part, const std::function<void()>& action) {
+        auto fired = std::make_shared<bool>(false);
+        for (int call = events.calls() + 1; call <= events.calls() + 20000; ++call)
+            events.atCall(call, [this, part, action, fired] {
+                if (!*fired && !view.texts.isEmpty() && view.texts.last().contains(part)) {
+                    *fired = true;
+                    action();
+                }
+            });
+    }
     QStringList captions() const {
         QStringList list;
         for (const auto& shown : boxes->shown())
@@ -133,11 +148,12 @@ TEST(EmployeeImport, StoresRowsUpToTheFirstEmptyColumnA) {
     EXPECT_EQ(rig.stored().count(QStringLiteral("总厂|研发部|张三|1001")), 2);
 }
 
+// A megabyte of blank lines and a file that is no table: opened on a worker
+// as every file is, and ended as on the window's thread.
 TEST(EmployeeImport, LargeFileOpensOnAWorkerAndEndsAsAnyOther) {
-    // Past the size opened in place: the reader made on the worker reads
-    // the rows on the window's thread.
+    constexpr int kMiB = 1 << 20;
     ImportRig rig(0);
-    const QString blank(int(EmployeeImport::kOpenInPlaceBytes), u'\n');
+    const QString blank(kMiB, u'\n');
     auto result = rig.import.run(
         rig.csv(QStringLiteral("总厂,研发部,张三,1001\n分厂,财务部,李四,1002\n") + blank));
     EXPECT_EQ(result.ending, EmployeeImport::Ending::Completed);
@@ -146,12 +162,12 @@ TEST(EmployeeImport, LargeFileOpensOnAWorkerAndEndsAsAnyOther) {
     EXPECT_EQ(rig.captions(), QStringList{kDone});
     EXPECT_TRUE(rig.idle());
 
-    // Its failure to open is shown as on the window's thread; nothing stored.
+    // Its failure to open is shown with the file's name; nothing stored.
     rig.boxes->clear();
     const QString binary = rig.dir.filePath(QStringLiteral("binary.csv"));
     QFile file(binary);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(QByteArray(int(EmployeeImport::kOpenInPlaceBytes) * 2, '\0'));
+    file.write(QByteArray(kMiB * 2, '\0'));
     file.close();
     result = rig.import.run(binary);
     EXPECT_EQ(result.ending, EmployeeImport::Ending::NotOpened);
@@ -220,8 +236,8 @@ TEST(EmployeeImport, StopStoresTheRowInHandAndCompletes) {
         ImportRig rig;
         rig.boxes->answerNext(answer);
         bool okWhileRunning = true;
-        // The question comes while row 3 is in hand.
-        rig.events.atCall(3, [&] {
+        // The question comes while row 3 is in hand, row 2 shown.
+        rig.whenShown(QStringLiteral("第[2]行"), [&] {
             ASSERT_TRUE(rig.import.running());
             rig.import.requestStop();
             okWhileRunning = rig.view.okEnabled;
@@ -286,6 +302,11 @@ TEST(EmployeeImport, CauseOfAFailedImportIsToldOnce) {
                        "begin select raise(abort, 'database or disk is full'); end"));
     const auto result = rig.import.run(rig.csv(QStringLiteral("a,b,c,1\na,b,c,2\na,b,c,3\n")));
     EXPECT_EQ(result.ending, EmployeeImport::Ending::Failed);
+    // The last batch, written on the writer's own connection, is left out
+    // whole with the entry that failed: what is stored is what is told.
+    EXPECT_LE(result.rowsStored, 2);
+    EXPECT_EQ(rig.stored().size(), result.rowsStored);
+    EXPECT_NE(sqlite3_get_autocommit(rig.db.connection().handle()), 0);
     ASSERT_EQ(rig.boxes->shown().size(), 1u);
     const QString message = rig.boxes->shown()[0].text;
     EXPECT_EQ(message.count(QStringLiteral("database or disk is full")), 1)
@@ -311,9 +332,10 @@ TEST(EmployeeImport, UnreadableFileOrCellIsReported) {
     EXPECT_TRUE(rig.boxes->shown()[0].text.contains(QStringLiteral("第 2 行")));
 }
 
-TEST(EmployeeImport, RowsAreCommittedBeforeEveryEventTurnAndAtEveryEnding) {
-    // A clock that moves 1 ms per reading: events run every few dozen rows,
-    // and no transaction is ever open while they do.
+TEST(EmployeeImport, WindowsConnectionIsNeverInTheImportsTransactions) {
+    // A clock that moves 1 ms per reading: events run every few dozen rows;
+    // the rows are stored on another connection, so the window's is never
+    // inside a transaction while they do.
     ImportRig rig(1);
     int openDuringEvents = 0;
     std::vector<int> storedAtTurns;
@@ -325,11 +347,11 @@ TEST(EmployeeImport, RowsAreCommittedBeforeEveryEventTurnAndAtEveryEnding) {
     const auto result = rig.import.run(rig.numberedRows(400));
     EXPECT_EQ(result.rowsStored, 400);
     EXPECT_EQ(openDuringEvents, 0);
-    EXPECT_GT(rig.events.calls(), 3);
-    EXPECT_LT(rig.events.calls(), 40);
+    // The progress is shown at the turns while reading, not at every row.
+    EXPECT_GT(rig.view.texts.size(), 3);
+    EXPECT_LT(rig.view.texts.size(), 200);
     ASSERT_GE(storedAtTurns.size(), 2u);
     EXPECT_EQ(storedAtTurns[0], 0);
-    EXPECT_GT(storedAtTurns[1], 0);
     EXPECT_NE(sqlite3_get_autocommit(rig.db.connection().handle()), 0);
 
     // Whatever the ending, what was read is in the file for another
@@ -342,7 +364,7 @@ TEST(EmployeeImport, RowsAreCommittedBeforeEveryEventTurnAndAtEveryEnding) {
         return q.scalarInteger();
     };
     EXPECT_EQ(countElsewhere(), 400);
-    rig.events.atCall(rig.events.calls() + 2, [&] { rig.import.requestStop(); });
+    rig.whenShown(QStringLiteral("正在导入"), [&] { rig.import.requestStop(); });
     rig.import.run(rig.numberedRows(400));
     const int afterStop = countElsewhere();
     EXPECT_GT(afterStop, 400);
@@ -352,43 +374,42 @@ TEST(EmployeeImport, RowsAreCommittedBeforeEveryEventTurnAndAtEveryEnding) {
     EXPECT_NE(sqlite3_get_autocommit(rig.db.connection().handle()), 0);
 }
 
-// A file past the size read in place is read ahead on a worker and its rows
-// are committed to the log alone until the end: however such an import ends,
-// the rows before the end are stored in order and for good, none after, and
-// the connection commits as safely as before.
+// A file is read ahead on a worker and its rows stored by another, committed
+// to the log alone until the end: however such an import ends, the rows
+// before the end are stored in order and for good, none after, and the
+// window's connection commits as safely as before.
 TEST(EmployeeImport, LargeFileEndingEarlyKeepsExactlyTheRowsBeforeItsEnd) {
     const int kRows = 3000;
     const auto text = [&](int badRow, const QString& bad) {
         QString rows;
         for (int i = 1; i <= kRows; ++i)
             rows += i == badRow ? bad : QStringLiteral("厂,部门,姓名%1,%1\n").arg(i);
-        // Past the size read in place, after the rows' end.
-        return rows + QStringLiteral(",\n") +
-               QString(int(EmployeeImport::kOpenInPlaceBytes), u'\n');
+        // A megabyte after the rows' end.
+        return rows + QStringLiteral(",\n") + QString(1 << 20, u'\n');
     };
     const struct {
         const char* name;
-        int badRow;     // 0: none
-        QString bad;    // its line
-        int stopAtCall; // 0: no stop
+        int badRow;  // 0: none
+        QString bad; // its line
+        bool stop;   // at the first row shown
         EmployeeImport::Ending ending;
         int stored; // -1: some rows, fewer than all
     } cases[] = {
-        {"refused row", 1700, QStringLiteral("厂,部门,%1,x\n").arg(QString(51, u'x')), 0,
+        {"refused row", 1700, QStringLiteral("厂,部门,%1,x\n").arg(QString(51, u'x')), false,
          EmployeeImport::Ending::Failed, 1699},
         // Raised on the worker, told when the rows before it are stored.
         {"unreadable line", 2400,
-         QStringLiteral("厂,%1\n").arg(QString(sheets::kMaxLineChars + 10, u'y')), 0,
+         QStringLiteral("厂,%1\n").arg(QString(sheets::kMaxLineChars + 10, u'y')), false,
          EmployeeImport::Ending::Failed, 2399},
-        {"stopped", 0, QString(), 40, EmployeeImport::Ending::Stopped, -1},
-        {"completed", 0, QString(), 0, EmployeeImport::Ending::Completed, kRows},
+        {"stopped", 0, QString(), true, EmployeeImport::Ending::Stopped, -1},
+        {"completed", 0, QString(), false, EmployeeImport::Ending::Completed, kRows},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         ImportRig rig(1);
         rig.db.addEmployee("1", "已有", "A");
-        if (c.stopAtCall > 0)
-            rig.events.atCall(c.stopAtCall, [&] { rig.import.requestStop(); });
+        if (c.stop)
+            rig.whenShown(QStringLiteral("正在导入"), [&] { rig.import.requestStop(); });
         const auto result = rig.import.run(rig.csv(text(c.badRow, c.bad)));
         EXPECT_EQ(result.ending, c.ending);
         const QStringList stored = rig.stored();
@@ -404,7 +425,7 @@ TEST(EmployeeImport, LargeFileEndingEarlyKeepsExactlyTheRowsBeforeItsEnd) {
             inOrder = stored[i] == QStringLiteral("厂|部门|姓名%1|%1").arg(i);
         EXPECT_TRUE(inOrder);
         EXPECT_TRUE(rig.idle());
-        EXPECT_EQ(rig.boxes->shown().size(), c.stopAtCall > 0 ? 2u : 1u);
+        EXPECT_EQ(rig.boxes->shown().size(), c.stop ? 2u : 1u);
 
         // Durable and seen by another connection; this one waits for the
         // disk and copies its log as it did before the import.

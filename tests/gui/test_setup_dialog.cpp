@@ -388,6 +388,20 @@ private:
     qint64 now_ = 0;
 };
 
+// Runs `action` once, inside the first event turn whose progress text holds
+// `part`.
+void whenLabelShows(ScriptedEventPump& events, TSetupFrm& dialog, const QString& part,
+                    const std::function<void()>& action) {
+    auto fired = std::make_shared<bool>(false);
+    for (int call = events.calls() + 1; call <= events.calls() + 20000; ++call)
+        events.atCall(call, [&dialog, part, action, fired] {
+            if (!*fired && dialog.Label1->text().contains(part)) {
+                *fired = true;
+                action();
+            }
+        });
+}
+
 // The settings dialog alone over its own database, shown, with the import's
 // events and clock scripted.
 struct ImportRig {
@@ -418,7 +432,11 @@ TEST(SetupImport, StopDuringImportKeepsTheRowInHandAndTheDialogOpen) {
         ScriptedEventPump& events = rig.events;
         TSetupFrm& dialog = rig.open();
         choosers->answerFile(writeEmployees(db.dir(), 40));
-        events.atCall(3, [&] {
+        // The file is opened and read ahead on workers: the stop comes at
+        // the first turn that shows row 2, with row 3 in hand.
+        bool asked = false;
+        whenLabelShows(events, dialog, "第[2]行", [&] {
+            asked = true;
             EXPECT_TRUE(dialog.ImportRunning());
             EXPECT_FALSE(dialog.BitBtn1->isEnabled());
             EXPECT_EQ(dialog.Label1->text(), "正在导入：第[2]行，员工：[2002]姓名:[员工2]");
@@ -431,6 +449,7 @@ TEST(SetupImport, StopDuringImportKeepsTheRowInHandAndTheDialogOpen) {
             EXPECT_EQ(dialog.BitBtn1->isEnabled(), stop);
         });
         dialog.Button3->click();
+        EXPECT_TRUE(asked);
 
         ASSERT_EQ(choosers->asked().size(), 1u);
         EXPECT_EQ(choosers->asked()[0].request.defaultExt, "xls");
@@ -459,7 +478,7 @@ TEST(SetupImport, ClosingDuringImportWaitsForItsEnd) {
     auto& choosers = rig.choosers;
     TSetupFrm& dialog = rig.open();
     choosers->answerFile(writeEmployees(db.dir(), 10));
-    rig.events.atCall(2, [&] {
+    whenLabelShows(rig.events, dialog, "正在导入", [&] {
         dialog.close();
         EXPECT_TRUE(dialog.isVisible());
     });
@@ -470,7 +489,7 @@ TEST(SetupImport, ClosingDuringImportWaitsForItsEnd) {
 }
 
 // With the program's own event loop and clock: the window keeps turning
-// while a file large enough for the worker is opened, read, stored and shown,
+// while a file is opened, read, stored and shown on workers,
 // and Cancel pressed through it stops the import with the list as stored.
 TEST(SetupImport, WindowAnswersDuringALargeImport) {
     for (const bool stop : {false, true}) {
@@ -485,7 +504,6 @@ TEST(SetupImport, WindowAnswersDuringALargeImport) {
         dialog.show();
         const int rows = 40000;
         const QString file = writeEmployees(db.dir(), rows);
-        ASSERT_GE(QFileInfo(file).size(), EmployeeImport::kOpenInPlaceBytes);
         choosers->answerFile(file);
 
         int turns = 0;
