@@ -36,6 +36,7 @@ QString kindText(const QString& kind) {
         {kBegun, QStringLiteral("日志开始")},
         {kWinner, QStringLiteral("中奖")},
         {kRemoval, QStringLiteral("删除中奖者")},
+        {kAbsent, QStringLiteral("缺席补抽")},
         {kReset, QStringLiteral("重新开始抽奖")},
         {kImport, QStringLiteral("导入员工")},
         {kEmployeesCleared, QStringLiteral("清空员工")},
@@ -46,6 +47,8 @@ QString kindText(const QString& kind) {
         {kItem, QStringLiteral("修改奖项")},
         {kTitle, QStringLiteral("活动标题")},
         {kExternalChange, QStringLiteral("外部修改")},
+        {kWitness, QStringLiteral("见证口令")},
+        {kRange, QStringLiteral("可抽范围")},
     };
     return texts.value(kind, kind);
 }

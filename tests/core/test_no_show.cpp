@@ -2,6 +2,7 @@
 // and journaled in one transaction, and drawn again by the next start.
 #include "admin/SystemSetup.h"
 #include "engine/WinnerRemoval.h"
+#include "store/EventGlance.h"
 #include "store/JournalCheck.h"
 #include "support/DrawRig.h"
 
@@ -67,6 +68,8 @@ TEST(NoShow, AbsenceFreesThePlaceKeepsThePersonOutAndIsJournaled) {
     EXPECT_EQ(blackListed(r.db), QStringList{absent + "|name " + absent + "|A|dept"});
     ASSERT_EQ(kinds(r.db).size(), entries + 1);
     EXPECT_EQ(kinds(r.db).last(), journal::kind::kAbsent);
+    // The console reads it in words, not by its stored kind.
+    EXPECT_EQ(glance::journalTail(r.db.connection(), 1).at(0).text, QStringLiteral("缺席补抽"));
     const journal::EventRecord record = journal::eventRecord(r.db.connection());
     EXPECT_TRUE(record.verdict.ok) << journal::verdictText(record.verdict).toStdString();
     const journal::RecordedItem* shown = itemNamed(record, "一等奖");
