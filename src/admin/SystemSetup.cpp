@@ -17,7 +17,9 @@ const QString kPrompt = QStringLiteral("系统提示");
 const QString kPromptBlank = QStringLiteral(" 系统提示");
 constexpr int kMinCycles = 5;
 constexpr int kMaxCycles = 50;
-constexpr int kMaxPerDraw = 20;
+// A draw's winners stand on the winner panel's pages, some 100 a page on a
+// projector: 500 are five pages, half a minute to read through once.
+constexpr int kMaxPerDraw = 500;
 
 // Rows this connection changed, and the engine's count of commits by other
 // connections (an import stores its rows through a connection of its own).
@@ -34,10 +36,14 @@ PerDrawVerdict checkWinnersPerDraw(const QVariant& perDraw, const QVariant& tota
     const int value = perDraw.toInt();
     const int sum = total.toInt();
     if (value >= 1 && value <= kMaxPerDraw && value <= sum)
-        return {true, value};
+        return {true, value, QString()};
     // An item without winners still draws at least one at a time: any
     // smaller value would fail the rule again.
-    return {false, std::clamp(sum, 1, kMaxPerDraw)};
+    return {false, std::clamp(sum, 1, kMaxPerDraw),
+            QStringLiteral("每次抽奖人数不能大于%1，也不能小于1，"
+                           "也不能大于此奖项的中奖总人数（%2人）")
+                .arg(kMaxPerDraw)
+                .arg(sum)};
 }
 
 int shownCycleCount(int iTime) {
@@ -207,10 +213,7 @@ void SystemSetup::ADOQuery2iNumberChange(DataSet& items) {
         bool& flag;
         ~Reset() { flag = false; }
     } reset{checkingPerDraw_};
-    MessageBox::show(kPromptBlank,
-                     QStringLiteral("每次抽奖人数不能大于20，也不能小于1,"
-                                    "也不能大于此奖项的中奖总人数"),
-                     MessageBox::Icon::Information);
+    MessageBox::show(kPromptBlank, verdict.refusal, MessageBox::Icon::Information);
     items.setField(QStringLiteral("iNumber"), verdict.corrected);
 }
 

@@ -11,11 +11,12 @@ namespace tombolix {
 
 struct Settings;
 
-// The winners-per-draw rule of a prize item: between 1 and 20 and no more
+// The winners-per-draw rule of a prize item: between 1 and 500 and no more
 // than the item's number of winners. An empty value counts as 0.
 struct PerDrawVerdict {
     bool passes;
-    int corrected; // what the value becomes when it does not pass
+    int corrected;   // what the value becomes when it does not pass
+    QString refusal; // what the operator is told when it does not pass
 };
 PerDrawVerdict checkWinnersPerDraw(const QVariant& perDraw, const QVariant& total);
 

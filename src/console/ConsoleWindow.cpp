@@ -80,7 +80,7 @@ ConsoleWindow::ConsoleWindow(TStartFrm& screen, QWidget* parent)
 
     auto* grid = new QGridLayout(this);
     grid->addWidget(buildItemBox(), 0, 0);
-    grid->addWidget(titled(QStringLiteral("抽奖屏幕"), preview_), 1, 0);
+    grid->addWidget(titled(QStringLiteral("抽奖屏幕"), buildPreview()), 1, 0);
     grid->addWidget(titled(QStringLiteral("中奖者（最新在前）"), winners_), 0, 1, 2, 1);
     grid->addWidget(titled(QStringLiteral("待抽奖项"), items_), 2, 0);
     grid->addWidget(titled(QStringLiteral("最近日志"), journalBox), 2, 1);
@@ -152,6 +152,27 @@ QPushButton* ConsoleWindow::addButton(QLayout* row, const QString& text, QAction
         button->setEnabled(follows->isEnabled());
     }
     return button;
+}
+
+// The copy of the draw screen, and under it the winner panel's pages: held,
+// back and on, the hold's button telling what a press does next.
+QWidget* ConsoleWindow::buildPreview() {
+    auto* contents = new QWidget;
+    auto* layout = new QVBoxLayout(contents);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(preview_, 1);
+    auto* row = new QHBoxLayout;
+    layout->addLayout(row);
+    row->addStretch();
+    addButton(row, screen_.ActPagePrev->text(), screen_.ActPagePrev);
+    QPushButton* hold = addButton(row, screen_.ActPageHold->text(), screen_.ActPageHold);
+    connect(screen_.ActPageHold, &QAction::changed, hold, [this, hold] {
+        hold->setText(screen_.ActPageHold->text());
+        hold->setAccessibleName(hold->text());
+    });
+    addButton(row, screen_.ActPageNext->text(), screen_.ActPageNext);
+    row->addStretch();
+    return contents;
 }
 
 QWidget* ConsoleWindow::buildButtons() {

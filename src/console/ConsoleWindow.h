@@ -37,6 +37,7 @@ protected:
 private:
     QWidget* buildItemBox();
     QWidget* buildButtons();
+    QWidget* buildPreview();
     QPushButton* addButton(QLayout* row, const QString& text, QAction* follows);
     // The item drawn now, from the draw's state: no read of the file.
     void showItem();

@@ -1,5 +1,6 @@
 #include "dialogs/SetItem.h"
 
+#include "admin/SystemSetup.h"
 #include "dialogs/AwardRangeDlg.h"
 #include "platform/Choosers.h"
 #include "platform/ErrorGuard.h"
@@ -207,6 +208,17 @@ void TSetItemFrm::BitBtn1Click() {
                          MessageBox::Icon::Information);
         b.editor->setFocus();
         b.editor->selectAll();
+        return;
+    }
+    // The same rule as the item grid of the settings: a draw fixes no more
+    // than the item's winners, nor more than the panel can show.
+    const PerDrawVerdict perDraw = checkWinnersPerDraw(
+        ADOQuery2.value(QStringLiteral("iNumber")), ADOQuery2.value(QStringLiteral("SumNumber")));
+    if (!perDraw.passes) {
+        MessageBox::show(QStringLiteral(" 系统提示"), perDraw.refusal,
+                         MessageBox::Icon::Information);
+        DBEdit4->setFocus();
+        DBEdit4->selectAll();
         return;
     }
     if (MessageBox::show(

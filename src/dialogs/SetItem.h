@@ -16,7 +16,8 @@ class DataGrid;
 
 // A new prize item: the existing items above, read only, and four entry boxes
 // bound to the record the caller appended to ADOQuery2. OK after the operator
-// confirmed; the caller then posts the record.
+// confirmed, once the winners per draw pass the rule of the settings' item
+// grid (checkWinnersPerDraw); the caller then posts the record.
 class TSetItemFrm : public QDialog {
     Q_OBJECT
 public:

@@ -60,7 +60,7 @@ int WinnerPanelPlan::cellTop(int index) const {
 }
 
 int leastGlyphPixels(int screenHeight) {
-    return int(std::ceil(std::max(screenHeight, 0) * 0.022));
+    return int(std::ceil(std::max(screenHeight, 0) * 0.035));
 }
 
 double textEms(const QString& line) {
@@ -80,7 +80,7 @@ WinnerPanelPlan planWinnerPanel(int panelWidth, int panelHeight, int winners, in
     const int least = std::min(fontPixels, leastGlyphPixels(screenHeight));
     WinnerPanelPlan plan = bestGrid(panelWidth, panelHeight, winners, lines, ems,
                                     std::max(preferredColumns, 1), fontPixels);
-    if (plan.glyphPixels >= least)
+    if (plan.glyphPixels >= least || winners == 1)
         return plan;
     // Pages: as many labels as the least glyph leaves room for, then shared
     // out evenly, so the last page is not a lone name.
@@ -92,11 +92,20 @@ WinnerPanelPlan planWinnerPanel(int panelWidth, int panelHeight, int winners, in
     const int rows = std::max((height - 2 * kMargin + kGap) / (cellHeight + kGap), 1);
     const int pages = (winners + columns * rows - 1) / (columns * rows);
     const int perPage = (winners + pages - 1) / pages;
-    plan = bestGrid(panelWidth, height, perPage, lines, ems, std::max(preferredColumns, 1),
-                    fontPixels);
-    plan.glyphPixels = std::max(plan.glyphPixels, least);
+    // The page mark is never larger than the names it counts: in a panel too
+    // small for a name at the least glyph it shrinks, giving its room back
+    // to the names, until both are of one size.
+    for (int captionPixels = least;; --captionPixels) {
+        const int strip = int(std::ceil(captionPixels * kPageCaptionHeight));
+        plan = bestGrid(panelWidth, std::max(panelHeight - strip, 1), perPage, lines, ems,
+                        std::max(preferredColumns, 1), fontPixels);
+        if (plan.glyphPixels >= captionPixels || captionPixels <= 1) {
+            plan.captionHeight = strip;
+            plan.captionPixels = std::min(captionPixels, plan.glyphPixels);
+            break;
+        }
+    }
     plan.pages = (winners + perPage - 1) / perPage;
-    plan.captionHeight = plan.pages > 1 ? caption : 0;
     return plan;
 }
 

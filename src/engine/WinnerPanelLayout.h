@@ -21,8 +21,9 @@ struct WinnerPanelPlan {
     int cellHeight = 1;
     int glyphPixels = 1;
     // The strip at the panel's foot that tells the page ("第 1/3 页"); 0 on
-    // a single page.
+    // a single page. Its glyph is never larger than the names it counts.
     int captionHeight = 0;
+    int captionPixels = 0;
 
     int pageOf(int index) const { return index / perPage; } // index from 0
     // The cell of the winner at `index` (from 0), within its page.
@@ -30,8 +31,8 @@ struct WinnerPanelPlan {
     int cellTop(int index) const;
 };
 
-// The least glyph a winner's name gets on a projector: 2.2% of the screen's
-// height, rounded up.
+// The least glyph a winner's name gets on a projector, read from the back
+// of a hall: 3.5% of the screen's height, rounded up.
 int leastGlyphPixels(int screenHeight);
 
 // A line's width in ems of its font: a Chinese character takes one, the
@@ -41,7 +42,8 @@ double textEms(const QString& line);
 // The panel of panelWidth x panelHeight pixels for `winners` labels of
 // `lines` lines, the widest line `widestEms` wide. fontPixels is the glyph
 // the settings give, never exceeded; the least glyph is that of
-// leastGlyphPixels, or fontPixels when the settings ask for less.
+// leastGlyphPixels, or fontPixels when the settings ask for less; only a
+// panel too small for one name at that glyph gets less.
 // preferredColumns (the settings' ShowR) is kept whenever it gives the
 // largest glyph.
 WinnerPanelPlan planWinnerPanel(int panelWidth, int panelHeight, int winners, int lines,

@@ -238,6 +238,14 @@ void setUp(QPdfWriter& writer, const QString& title) {
     writer.setCreator(QStringLiteral("Tombolix"));
 }
 
+bool hasWinnerPhoto(photos::PictureFolder& folder, const journal::EventRecord& record) {
+    for (const journal::RecordedItem& item : record.items)
+        for (const journal::RecordedWinner& w : item.winners)
+            if (!folder.findPhoto(w.number, w.company).isEmpty())
+                return true;
+    return false;
+}
+
 } // namespace
 
 void writeEventReport(const QString& path, const QString& title, const journal::EventRecord& record,
@@ -301,8 +309,10 @@ journal::Verdict printEventReport(Connection& connection, const QString& path) {
     }
     ReportPictures pictures;
     const QString folder = photos::photoFolder(settings.PhotoFolder);
-    if (QFileInfo(folder).isDir()) {
-        auto found = std::make_shared<photos::PictureFolder>(folder);
+    auto found = std::make_shared<photos::PictureFolder>(folder);
+    // A folder without a photo of any winner gives the report no photo
+    // column: the rows keep the height of their text.
+    if (QFileInfo(folder).isDir() && hasWinnerPhoto(*found, record)) {
         const QString cache = photos::pictureCacheFolder();
         pictures.photo = [found, cache](const journal::RecordedWinner& w, QSize size) {
             const QString file = found->findPhoto(w.number, w.company);

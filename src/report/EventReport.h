@@ -31,7 +31,7 @@ void writeEventReport(const QString& path, const QString& title, const journal::
 
 // The report of the event on the connection, printed now and titled as the
 // settings file in the program directory says, with the photos and prize
-// pictures when the event has a photo folder. Returns the journal's
+// pictures when the event's photo folder holds a photo of a winner. Returns the journal's
 // verdict, which the report carries.
 journal::Verdict printEventReport(Connection& connection, const QString& path);
 

@@ -5,6 +5,7 @@
 #include "layout/ScreenLayout.h"
 #include "screen/EditPanel.h"
 #include "screen/StartFrm.h"
+#include "screen/WinnerPanelPages.h"
 #include "widgets/ScreenWidgets.h"
 
 #include <QCheckBox>
@@ -202,6 +203,9 @@ public:
         SpinEditY_ = addUnboundedBox(boxes, QStringLiteral("Y："), "SpinEditY");
         SpinEditW_ = addUnboundedBox(boxes, QStringLiteral("宽："), "SpinEditW");
         SpinEditH_ = addUnboundedBox(boxes, QStringLiteral("高："), "SpinEditH");
+        SpinEditPage_ =
+            addBox(boxes, QStringLiteral("翻页秒数："), "SpinEditPage",
+                   WinnerPanelPages::kLeastPageSeconds, WinnerPanelPages::kMostPageSeconds);
         boxes->addStretch();
         QHBoxLayout* row = addRow();
         SpinEditR_ = addBox(row, QStringLiteral("每行显示："), "SpinEditR", 1, 5);
@@ -225,6 +229,7 @@ private:
         cbEmpNo_->setChecked(screen_.settings.ShowNO);
         cbDept2_->setChecked(screen_.settings.ShowDept);
         cbPhotos_->setChecked(screen_.settings.ShowPhotos);
+        SpinEditPage_->setValue(screen_.settings.PageSeconds);
     }
 
     // The labels already in the panel keep their places, texts and fonts;
@@ -244,6 +249,8 @@ private:
         s.ShowNO = cbEmpNo_->isChecked();
         s.ShowDept = cbDept2_->isChecked();
         s.ShowPhotos = cbPhotos_->isChecked();
+        s.PageSeconds = boxValue(SpinEditPage_);
+        screen_.winnerPages().setPageSeconds(s.PageSeconds);
     }
 
     QSpinBox* SpinEditX_;
@@ -254,6 +261,7 @@ private:
     QCheckBox* cbEmpNo_;
     QCheckBox* cbDept2_;
     QCheckBox* cbPhotos_;
+    QSpinBox* SpinEditPage_;
 };
 
 } // namespace

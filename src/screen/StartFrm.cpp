@@ -219,6 +219,23 @@ void TStartFrm::buildCommands() {
                            &TStartFrm::ActRemoteExecute);
     ActAbsent = addCommand(QStringLiteral("缺席补抽"), {QKeySequence(Qt::Key_Delete)},
                            &TStartFrm::ActAbsentExecute);
+    ActPagePrev = addCommand(QStringLiteral("上一页"), {}, nullptr);
+    ActPageHold = addCommand(QStringLiteral("暂停翻页"), {}, nullptr);
+    ActPageNext = addCommand(QStringLiteral("下一页"), {}, nullptr);
+    connect(ActPagePrev, &QAction::triggered, winnerPages_, &WinnerPanelPages::previousPage);
+    connect(ActPageNext, &QAction::triggered, winnerPages_, &WinnerPanelPages::nextPage);
+    connect(ActPageHold, &QAction::triggered, winnerPages_,
+            [this] { winnerPages_->setHeld(!winnerPages_->held()); });
+    connect(winnerPages_, &WinnerPanelPages::pagingChanged, this, &TStartFrm::followPaging);
+    followPaging();
+}
+
+void TStartFrm::followPaging() {
+    const bool paged = winnerPages_->plan().pages > 1;
+    for (QAction* action : {ActPagePrev, ActPageHold, ActPageNext})
+        action->setEnabled(paged);
+    ActPageHold->setText(winnerPages_->held() ? QStringLiteral("继续翻页")
+                                              : QStringLiteral("暂停翻页"));
 }
 
 void TStartFrm::applyFont(QWidget* widget, const QString& name, int color, int size) {

@@ -133,6 +133,11 @@ public:
     QAction* ActNextScreen;
     QAction* ActRemote;
     QAction* ActAbsent;
+    // The winner panel's pages, from the console: back, hold or go on, and
+    // on (WinnerPanelPages). Usable while the panel has pages.
+    QAction* ActPagePrev;
+    QAction* ActPageHold;
+    QAction* ActPageNext;
 
     // What the draw shows, from the controller's signals.
     void setRollingNumber(const QString& text);
@@ -172,6 +177,7 @@ private:
     void buildComponents();
     void buildCommands();
     void buildFingerprint();
+    void followPaging();
     void followDraw();
     QAction* addCommand(const QString& caption, const QList<QKeySequence>& keys,
                         void (TStartFrm::*handler)());

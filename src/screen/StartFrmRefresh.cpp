@@ -6,6 +6,7 @@
 #include "platform/ProgramDir.h"
 #include "screen/ScreenPictures.h"
 #include "screen/StartFrm.h"
+#include "screen/WinnerPanelPages.h"
 #include "store/DrawDatabase.h"
 #include "widgets/PictureLoader.h"
 #include "widgets/ScreenWidgets.h"
@@ -52,6 +53,7 @@ void TStartFrm::RefreshScreen() {
 
     controller_->reload();
 
+    winnerPages_->setPageSeconds(settings.PageSeconds);
     applyLayoutFonts();
     Titles->setTextSized(settings.ATltle);
     descs->setTextSized(draw.idleStatusText());

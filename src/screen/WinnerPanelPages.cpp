@@ -45,8 +45,12 @@ void showStruckOut(QLabel* label) {
 
 WinnerPanelPages::WinnerPanelPages(QWidget* panel, std::function<void(QWidget*)> style)
     : QObject(panel), panel_(panel), style_(std::move(style)) {
-    turn_.setInterval(kPageMs);
-    connect(&turn_, &QTimer::timeout, this, &WinnerPanelPages::nextPage);
+    setPageSeconds(6);
+    connect(&turn_, &QTimer::timeout, this, &WinnerPanelPages::turnOn);
+}
+
+void WinnerPanelPages::setPageSeconds(int seconds) {
+    turn_.setInterval(std::clamp(seconds, kLeastPageSeconds, kMostPageSeconds) * 1000);
 }
 
 ClickLabel* WinnerPanelPages::add(const QStringList& lines, int perDraw, int preferredColumns,
@@ -54,7 +58,9 @@ ClickLabel* WinnerPanelPages::add(const QStringList& lines, int perDraw, int pre
     auto* label = new ClickLabel(panel_);
     label->setObjectName(QStringLiteral("Lab") + QString::number(labels_.size() + 1));
     label->setTextFormat(Qt::PlainText);
-    label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    // Centred in its cell: a lone winner (the grand prize) stands in the
+    // middle of the panel.
+    label->setAlignment(Qt::AlignCenter);
     label->setAttribute(Qt::WA_TranslucentBackground);
     label->setText(lines.join(QLatin1Char('\n')));
     labels_.push_back(label);
@@ -65,13 +71,13 @@ ClickLabel* WinnerPanelPages::add(const QStringList& lines, int perDraw, int pre
     relayout(screenHeight, int(labels_.size()) - 1);
     // The newest winner is always in view while the draw goes on.
     showPage(plan_.pageOf(int(labels_.size()) - 1));
-    if (plan_.pages > 1)
-        turn_.start();
+    restartTurning();
     return label;
 }
 
 void WinnerPanelPages::clear() {
     turn_.stop();
+    held_ = false;
     for (ClickLabel* label : labels_)
         delete label;
     labels_.clear();
@@ -81,6 +87,7 @@ void WinnerPanelPages::clear() {
     caption_ = nullptr;
     page_ = 0;
     plan_ = WinnerPanelPlan();
+    Q_EMIT pagingChanged();
 }
 
 void WinnerPanelPages::relayout(int screenHeight, int from) {
@@ -115,8 +122,13 @@ void WinnerPanelPages::relayout(int screenHeight, int from) {
         style_(caption_);
     }
     if (caption_) {
+        // Never larger than the names it counts, also where a name's font
+        // had to shrink below the plan.
+        int pixels = plan_.captionPixels;
+        for (const ClickLabel* label : labels_)
+            pixels = std::min(pixels, label->font().pixelSize());
         QFont font = caption_->font();
-        font.setPixelSize(std::max(leastGlyphPixels(screenHeight), 1));
+        font.setPixelSize(std::max(pixels, 1));
         caption_->setFont(font);
         caption_->setGeometry(0, panel_->height() - plan_.captionHeight, panel_->width(),
                               plan_.captionHeight);
@@ -156,11 +168,39 @@ void WinnerPanelPages::showPage(int page) {
         caption_->setText(QStringLiteral("第 %1/%2 页").arg(page_ + 1).arg(plan_.pages));
         caption_->setAccessibleName(caption_->text());
     }
+    Q_EMIT pagingChanged();
+}
+
+void WinnerPanelPages::turnOn() {
+    if (plan_.pages > 1)
+        showPage((page_ + 1) % plan_.pages);
+}
+
+void WinnerPanelPages::restartTurning() {
+    if (plan_.pages > 1 && !held_)
+        turn_.start();
+    else
+        turn_.stop();
+}
+
+void WinnerPanelPages::previousPage() {
+    if (plan_.pages <= 1)
+        return;
+    showPage((page_ + plan_.pages - 1) % plan_.pages);
+    restartTurning();
 }
 
 void WinnerPanelPages::nextPage() {
-    if (plan_.pages > 1)
-        showPage((page_ + 1) % plan_.pages);
+    if (plan_.pages <= 1)
+        return;
+    turnOn();
+    restartTurning();
+}
+
+void WinnerPanelPages::setHeld(bool held) {
+    held_ = held;
+    restartTurning();
+    Q_EMIT pagingChanged();
 }
 
 } // namespace tombolix

@@ -18,8 +18,9 @@ class ClickLabel;
 // whole: columns and glyphs are fitted to the number of names (see
 // planWinnerPanel), and when the least glyph leaves too little room the
 // labels are paged. While winners arrive the page of the newest one is shown;
-// once none has come for a few seconds (the draw has ended) the pages follow
-// each other until the next draw clears the panel.
+// once none has come for a page's time (the draw has ended) the pages follow
+// each other until the next draw clears the panel. The operator may hold the
+// pages, and go back or on by hand.
 class WinnerPanelPages : public QObject {
     Q_OBJECT
 public:
@@ -27,7 +28,12 @@ public:
     // set its pixel size.
     WinnerPanelPages(QWidget* panel, std::function<void(QWidget*)> style);
 
-    static constexpr int kPageMs = 4000;
+    // How long a page stays before the next one (PageSeconds=), kept within
+    // the bounds.
+    void setPageSeconds(int seconds);
+    int pageSeconds() const { return turn_.interval() / 1000; }
+    static constexpr int kLeastPageSeconds = 2;
+    static constexpr int kMostPageSeconds = 60;
 
     // perDraw sizes the grid from the first winner on, so labels do not move
     // as the draw goes on (unless a longer name needs wider cells).
@@ -49,12 +55,25 @@ public:
     QLabel* caption() const { return caption_; }
     bool turning() const { return turn_.isActive(); }
     void showPage(int page);
+    // The operator's page commands: the page before or after (round), which
+    // then stays a whole page's time; held, the pages turn no more until
+    // let go or the next draw.
+    void previousPage();
+    void nextPage();
+    void setHeld(bool held);
+    bool held() const { return held_; }
     // Called for each label once it is laid out (the photo card follows).
     void setOnPlaced(std::function<void(ClickLabel*)> placed) { placed_ = std::move(placed); }
 
+Q_SIGNALS:
+    // The page shown, the number of pages or the hold changed.
+    void pagingChanged();
+
 private:
     void place(int index);
-    void nextPage();
+    void turnOn();
+    // Turning resumes from now, unless held.
+    void restartTurning();
 
     QWidget* panel_;
     std::function<void(QWidget*)> style_;
@@ -67,6 +86,7 @@ private:
     int perDraw_ = 1;
     int preferredColumns_ = 1;
     int page_ = 0;
+    bool held_ = false;
     QTimer turn_;
 };
 

@@ -141,6 +141,7 @@ constexpr Key kReadOrder[] = {
     number("PrizeH", &Settings::PrizeH, 240),
     flag("BatchAtOnce", &Settings::BatchAtOnce, false),
     flag("WitnessKey", &Settings::WitnessKey, false),
+    number("PageSeconds", &Settings::PageSeconds, 6),
 };
 
 // The order the settings are written in, by key name (each found above).
@@ -158,7 +159,7 @@ constexpr const char* kWriteOrder[] = {
     "fpFontName",    "fpFontColor",    "fpFontSize",    "fpLeft",       "fpTop",
     "PhotoFolder",   "PhotoX",         "PhotoY",        "PhotoW",       "PhotoH",
     "PhotoShape",    "ShowPhotos",     "PrizeX",        "PrizeY",       "PrizeW",
-    "PrizeH",        "BatchAtOnce",    "WitnessKey",
+    "PrizeH",        "BatchAtOnce",    "WitnessKey",    "PageSeconds",
 };
 
 constexpr bool sameName(const char* a, const char* b) {

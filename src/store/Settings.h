@@ -82,6 +82,9 @@ struct Settings {
     // The event's journal is marked under a witness passphrase the organiser
     // types at the program's start (见证口令, JournalWitness.h).
     bool WitnessKey = false;
+    // How long a page of the winner panel stays before the next one, in
+    // seconds (2 to 60).
+    int PageSeconds = 6;
 };
 
 bool operator==(const Settings& a, const Settings& b);

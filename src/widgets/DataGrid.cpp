@@ -12,6 +12,7 @@
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -52,6 +53,24 @@ public:
     }
 
 protected:
+    // Storing a cell may show a box (a value refused and corrected). The box
+    // takes the focus from the editor, whose delegate then stores and closes
+    // it again: the editor would be deleted inside the box's event loop,
+    // under the commit still running and the close that follows it. So
+    // while a commit runs, the editor stays, and the close that every
+    // commit is followed by takes it down once the box has gone.
+    void commitData(QWidget* editor) override {
+        if (committing_)
+            return; // this editor's text is being stored already
+        committing_ = true;
+        const auto done = qScopeGuard([this] { committing_ = false; });
+        QTableView::commitData(editor);
+    }
+    void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override {
+        if (!committing_)
+            QTableView::closeEditor(editor, hint);
+    }
+
     void keyPressEvent(QKeyEvent* event) override {
         // Enter ends a cell's edit here and now, and goes no further: it must
         // not reach the dialog's default button.
@@ -89,6 +108,7 @@ protected:
 
 private:
     DataGrid* grid_;
+    bool committing_ = false;
 };
 
 // Every change of the current row, by mouse, key or code, passes here: the

@@ -190,7 +190,7 @@ TEST_F(SettingsTest, NewFileHoldsEveryKeyOnceInWriteOrder) {
         "fpFontColor",   "fpFontSize",     "fpLeft",        "fpTop",        "PhotoFolder",
         "PhotoX",        "PhotoY",         "PhotoW",        "PhotoH",       "PhotoShape",
         "ShowPhotos",    "PrizeX",         "PrizeY",        "PrizeW",       "PrizeH",
-        "BatchAtOnce",   "WitnessKey",
+        "BatchAtOnce",   "WitnessKey",     "PageSeconds",
     };
     EXPECT_EQ(keys, expected);
     EXPECT_TRUE(file.contains("\r\nshowNo=1\r\n"));
@@ -259,6 +259,7 @@ TEST_F(SettingsTest, EveryFieldReadsBackAsWritten) {
     settings.PrizeH = 34;
     settings.BatchAtOnce = true;
     settings.WitnessKey = true;
+    settings.PageSeconds = 9;
     WriteSettings(settings);
     EXPECT_TRUE(read() == settings);
     EXPECT_TRUE(contents().contains("\r\nshowNo=0\r\n"));

@@ -152,9 +152,10 @@ TEST(SystemSetupItems, WinnersPerDrawCheckTellsOnceAndCorrects) {
         bool told;
         int stored;
     } cases[] = {
-        {0, 10, true, 10},          {25, 30, true, 20}, {5, 3, true, 3},
-        {QVariant(), 10, true, 10}, {3, 10, false, 3},  {20, 20, false, 20},
-        {21, 40, true, 20},         {5, 0, true, 1},    {2, -4, true, 1},
+        {0, 10, true, 10},          {25, 30, false, 25},    {5, 3, true, 3},
+        {QVariant(), 10, true, 10}, {3, 10, false, 3},      {20, 20, false, 20},
+        {200, 200, false, 200},     {500, 500, false, 500}, {501, 600, true, 500},
+        {900, 900, true, 500},      {5, 0, true, 1},        {2, -4, true, 1},
     };
     for (const auto& c : cases) {
         TestDatabase db;
@@ -171,7 +172,9 @@ TEST(SystemSetupItems, WinnersPerDrawCheckTellsOnceAndCorrects) {
         if (c.told) {
             EXPECT_EQ(boxes->shown()[0].caption, " 系统提示");
             EXPECT_EQ(boxes->shown()[0].text,
-                      "每次抽奖人数不能大于20，也不能小于1,也不能大于此奖项的中奖总人数");
+                      QStringLiteral("每次抽奖人数不能大于500，也不能小于1，"
+                                     "也不能大于此奖项的中奖总人数（%1人）")
+                          .arg(c.total));
         }
         EXPECT_EQ(scalar(db.connection(),
                          "select iNumber from AwardItem where RecNo=" + QString::number(item)),

@@ -278,4 +278,30 @@ TEST(EventReport, JournalThatDoesNotVerifySaysSoOnEveryPage) {
     EXPECT_FALSE(pages.join('\n').contains("日志指纹"));
 }
 
+// A photo folder that holds no winner's photo (only a stranger's): the rows
+// keep the height of their text, as without a folder, and no photo column.
+TEST(EventReport, APhotoFolderWithoutWinnersPhotosReservesNoPhotoRoom) {
+    DrawRig r;
+    const int item = r.db.addItem("幸运奖", 60, 10, 1);
+    for (int i = 0; i < 60; ++i)
+        r.db.addEmployee(QString::number(300001 + i), QStringLiteral("员工%1").arg(i), "A", "d");
+    r.refresh();
+    for (int i = 0; i < 60; ++i)
+        r.engine.RecordWinner(QString::number(300001 + i), QStringLiteral("员工%1").arg(i),
+                              QString::number(item), "A");
+    const QString pdf = r.db.dir() + "report.pdf";
+    ASSERT_TRUE(printEventReport(r.db.connection(), pdf).ok);
+    const QStringList without = pdfPages(pdf);
+
+    QDir(r.db.dir()).mkpath("photos");
+    QImage face(60, 80, QImage::Format_RGB32);
+    face.fill(Qt::gray);
+    ASSERT_TRUE(face.save(r.db.dir() + "photos/999999.jpg"));
+    ASSERT_TRUE(printEventReport(r.db.connection(), pdf).ok);
+    const QStringList with = pdfPages(pdf);
+    EXPECT_EQ(with.size(), without.size());
+    EXPECT_FALSE(with.join('\n').contains("照片"));
+    EXPECT_TRUE(withoutSpace(with.join('\n')).contains("300060员工59"));
+}
+
 } // namespace

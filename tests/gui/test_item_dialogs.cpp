@@ -133,6 +133,18 @@ TEST(SetItemDialog, LooksAsDesignedAndOffersTheDefaults) {
         }
         d.DBEdit4->selectAll();
         QTest::keyClicks(d.DBEdit4, "1");
+        // More per draw than the item's winners: told, as in the settings,
+        // and nothing asked.
+        rig.boxes->clear();
+        d.BitBtn1->click();
+        ASSERT_EQ(rig.boxes->shown().size(), 1u);
+        EXPECT_EQ(rig.boxes->shown()[0].text,
+                  "每次抽奖人数不能大于500，也不能小于1，也不能大于此奖项的中奖总人数（-125人）");
+        EXPECT_TRUE(d.isVisible());
+        d.DBEdit3->selectAll();
+        QTest::keyClicks(d.DBEdit3, "200");
+        d.DBEdit4->selectAll();
+        QTest::keyClicks(d.DBEdit4, "200");
         rig.boxes->clear();
         checked = true;
         rig.boxes->answerNext(MessageBox::Answer::Yes);
@@ -147,7 +159,7 @@ TEST(SetItemDialog, LooksAsDesignedAndOffersTheDefaults) {
     EXPECT_EQ(asked.text, "你确定要增加新的奖项吗！\n确认请点[是(Y)]，返回修改请点[否(N)]");
     EXPECT_EQ(asked.icon, MessageBox::Icon::Information);
     EXPECT_EQ(asked.buttons, MessageBox::Buttons::YesNo);
-    EXPECT_EQ(rig.rows(kItemRows).last(), "特别奖|现金1000元|-125|1|0|0|4");
+    EXPECT_EQ(rig.rows(kItemRows).last(), "特别奖|现金1000元|200|200|0|0|4");
 }
 
 // No keeps the dialog as typed; Yes stores the row and makes an open item

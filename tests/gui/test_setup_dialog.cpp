@@ -646,7 +646,8 @@ TEST(SetupDialog, WinnersPerDrawTypedInTheGridIsCorrectedOnce) {
         },
         true);
     EXPECT_EQ(texts(*rig.boxes),
-              QStringList({"每次抽奖人数不能大于20，也不能小于1,也不能大于此奖项的中奖总人数"}));
+              QStringList(
+                  {"每次抽奖人数不能大于500，也不能小于1，也不能大于此奖项的中奖总人数（10人）"}));
     EXPECT_EQ(scalar(f.connection(), "select iNumber from AwardItem"), 10);
 }
 

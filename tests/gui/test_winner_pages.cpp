@@ -7,9 +7,11 @@
 #include "store/DrawDatabase.h"
 #include "widgets/ScreenWidgets.h"
 
+#include <QAction>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QSet>
+#include <climits>
 #include <gtest/gtest.h>
 
 using namespace tombolix;
@@ -101,3 +103,74 @@ TEST(WinnerPages, EveryNameOfALargeDrawIsWholeOnSomePage) {
 }
 
 } // namespace
+
+// The pages as the operator meets them: the mark never larger than the
+// names, the page time of the settings, the console's commands holding and
+// turning them, and the grand prize alone in the middle of the panel.
+TEST(WinnerPages, PagesTurnHoldAndGoBackOnCommand) {
+    const struct {
+        const char* what;
+        int showW, showH, winners;
+    } cases[] = {
+        {"200 names in a large panel", 1800, 700, 200},
+        {"a panel too small for two names", 120, 60, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScreenRig rig;
+        rig.writeSettings(QStringLiteral("ShowX=20\r\nShowY=20\r\nShowW=%1\r\nShowH=%2\r\n"
+                                         "LayoutWidth=1920\r\nLayoutHeight=1080\r\n"
+                                         "PageSeconds=9\r\nAdFontSize2=60\r\n")
+                              .arg(c.showW)
+                              .arg(c.showH));
+        TStartFrm& f = rig.open();
+        f.show();
+        WinnerPanelPages& pages = f.winnerPages();
+        EXPECT_FALSE(f.ActPageNext->isEnabled());
+        for (int i = 1; i <= c.winners; ++i)
+            f.addWinnerLabel(QString::number(1000 + i), QStringLiteral("王小明"), c.winners, i,
+                             QString());
+        const WinnerPanelPlan& plan = pages.plan();
+        ASSERT_GT(plan.pages, 1);
+        EXPECT_EQ(pages.pageSeconds(), 9);
+        int smallest = INT_MAX;
+        for (const ClickLabel* label : pages.labels())
+            smallest = std::min(smallest, label->font().pixelSize());
+        EXPECT_LE(pages.caption()->font().pixelSize(), smallest);
+        if (c.winners == 200) {
+            EXPECT_GE(smallest, leastGlyphPixels(f.ScreenHeight));
+        }
+
+        // The newest name's page, then the commands: on, back, held.
+        EXPECT_EQ(pages.page(), plan.pages - 1);
+        EXPECT_TRUE(pages.turning());
+        for (QAction* action : {f.ActPagePrev, f.ActPageHold, f.ActPageNext})
+            EXPECT_TRUE(action->isEnabled());
+        f.ActPageNext->trigger();
+        EXPECT_EQ(pages.page(), 0);
+        EXPECT_EQ(pages.caption()->text(), QStringLiteral("第 1/%1 页").arg(plan.pages));
+        f.ActPagePrev->trigger();
+        EXPECT_EQ(pages.page(), plan.pages - 1);
+        f.ActPageHold->trigger();
+        EXPECT_TRUE(pages.held());
+        EXPECT_FALSE(pages.turning());
+        EXPECT_EQ(f.ActPageHold->text(), "继续翻页");
+        f.ActPageNext->trigger(); // by hand, also while held
+        EXPECT_EQ(pages.page(), 0);
+        EXPECT_FALSE(pages.turning());
+        f.ActPageHold->trigger();
+        EXPECT_TRUE(pages.turning());
+        EXPECT_EQ(f.ActPageHold->text(), "暂停翻页");
+
+        // The next draw: the grand prize alone, in the middle of the panel.
+        f.ActPageHold->trigger();
+        f.clearWinnerPanel();
+        EXPECT_FALSE(pages.held());
+        EXPECT_FALSE(f.ActPageNext->isEnabled());
+        f.addWinnerLabel("0001", QStringLiteral("李雷"), 1, 1, QString());
+        const ClickLabel* alone = pages.labels().front();
+        EXPECT_TRUE(alone->alignment() & Qt::AlignVCenter);
+        EXPECT_NEAR(alone->geometry().center().y(), f.RzPanel1->height() / 2, 2);
+        EXPECT_NEAR(alone->geometry().center().x(), f.RzPanel1->width() / 2, 2);
+    }
+}
