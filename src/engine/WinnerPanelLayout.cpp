@@ -14,8 +14,13 @@ constexpr double kLineHeight = 1.35;
 constexpr double kEmWidth = 1.08;
 constexpr double kPageCaptionHeight = 1.6; // glyphs
 
+// A small panel keeps most of its room for the names.
+int marginIn(int space) {
+    return std::clamp(space / 10, 0, kMargin);
+}
+
 int cellSpan(int space, int count) {
-    return std::max((space - 2 * kMargin - (count - 1) * kGap) / count, 1);
+    return std::max((space - 2 * marginIn(space) - (count - 1) * kGap) / count, 1);
 }
 
 int glyphFor(int cellWidth, int cellHeight, int lines, double ems, int fontPixels) {
@@ -47,16 +52,18 @@ WinnerPanelPlan bestGrid(int width, int height, int winners, int lines, double e
         }
     }
     best.perPage = winners;
+    best.marginLeft = marginIn(width);
+    best.marginTop = marginIn(height);
     return best;
 }
 } // namespace
 
 int WinnerPanelPlan::cellLeft(int index) const {
-    return kMargin + (index % perPage % columns) * (cellWidth + kGap);
+    return marginLeft + (index % perPage % columns) * (cellWidth + kGap);
 }
 
 int WinnerPanelPlan::cellTop(int index) const {
-    return kMargin + (index % perPage / columns) * (cellHeight + kGap);
+    return marginTop + (index % perPage / columns) * (cellHeight + kGap);
 }
 
 int leastGlyphPixels(int screenHeight) {
@@ -88,8 +95,9 @@ WinnerPanelPlan planWinnerPanel(int panelWidth, int panelHeight, int winners, in
     const int height = std::max(panelHeight - caption, 1);
     const int cellWidth = int(std::ceil(ems * kEmWidth * least));
     const int cellHeight = int(std::ceil(lines * kLineHeight * least));
-    const int columns = std::max((panelWidth - 2 * kMargin + kGap) / (cellWidth + kGap), 1);
-    const int rows = std::max((height - 2 * kMargin + kGap) / (cellHeight + kGap), 1);
+    const int columns =
+        std::max((panelWidth - 2 * marginIn(panelWidth) + kGap) / (cellWidth + kGap), 1);
+    const int rows = std::max((height - 2 * marginIn(height) + kGap) / (cellHeight + kGap), 1);
     const int pages = (winners + columns * rows - 1) / (columns * rows);
     const int perPage = (winners + pages - 1) / pages;
     // The page mark is never larger than the names it counts: in a panel too

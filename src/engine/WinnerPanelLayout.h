@@ -24,6 +24,9 @@ struct WinnerPanelPlan {
     // a single page. Its glyph is never larger than the names it counts.
     int captionHeight = 0;
     int captionPixels = 0;
+    // From the panel's edges to the first cell.
+    int marginLeft = 0;
+    int marginTop = 0;
 
     int pageOf(int index) const { return index / perPage; } // index from 0
     // The cell of the winner at `index` (from 0), within its page.

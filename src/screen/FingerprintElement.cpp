@@ -8,17 +8,21 @@
 #include "store/JournalAnchor.h"
 #include "widgets/ScreenWidgets.h"
 
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QSpinBox>
+#include <cmath>
 
 namespace tombolix {
 
 namespace {
 
-// From the screen's edges, for the corner a setting of -1 gives.
-constexpr int kCornerMargin = 8;
+// From the screen's edges, for the corner a setting of -1 gives: clear of a
+// frame drawn along the edges of a background picture (the demo's runs 20
+// to 36 pixels in from the edges of 1920x1080).
+constexpr double kCornerMargin = 0.04; // of the screen's height
 
 class FingerprintPanel : public EditPanel {
 public:
@@ -85,11 +89,17 @@ void TStartFrm::showFingerprint() {
 }
 
 void TStartFrm::placeFingerprint() {
-    lblFingerprint->adjustSize();
+    // Half an em to spare: a bold face the system makes up from a regular
+    // one draws wider than its font measures, and the closing bracket would
+    // be cut.
+    const QFontMetrics metrics(lblFingerprint->font());
+    lblFingerprint->resize(metrics.horizontalAdvance(lblFingerprint->text()) + metrics.height() / 2,
+                           metrics.height());
     const QSize size = lblFingerprint->size();
-    const int left = settings.fpLeft < 0 ? ScreenWidth - size.width() - kCornerMargin
+    const int margin = int(std::lround(ScreenHeight * kCornerMargin));
+    const int left = settings.fpLeft < 0 ? ScreenWidth - size.width() - margin
                                          : scale_.toScreen(settings.fpLeft);
-    const int top = settings.fpTop < 0 ? ScreenHeight - size.height() - kCornerMargin
+    const int top = settings.fpTop < 0 ? ScreenHeight - size.height() - margin
                                        : scale_.toScreen(settings.fpTop);
     lblFingerprint->move(
         layout::rectOnScreen(QRect(QPoint(left, top), size), {ScreenWidth, ScreenHeight})

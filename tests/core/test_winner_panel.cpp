@@ -67,10 +67,10 @@ TEST(WinnerPanel, ColumnsGlyphsAndPagesFollowTheNumberOfNames) {
         EXPECT_EQ(p.captionPixels > 0, p.pages > 1);
         EXPECT_LE(p.captionPixels, p.glyphPixels);
         EXPECT_LE(p.captionHeight, c.panelHeight);
+        const int last = p.perPage - 1;
+        EXPECT_LE(p.cellLeft(p.columns - 1) + p.cellWidth, c.panelWidth);
+        EXPECT_LE(p.cellTop(last) + p.cellHeight, c.panelHeight - p.captionHeight);
         if (c.roomy) {
-            const int last = p.perPage - 1;
-            EXPECT_LE(p.cellLeft(p.columns - 1) + p.cellWidth, c.panelWidth);
-            EXPECT_LE(p.cellTop(last) + p.cellHeight, c.panelHeight - p.captionHeight);
             // The glyph fits the cell: lines in height, the widest in width.
             EXPECT_GE(p.cellHeight, int(p.glyphPixels * 1.35 * c.lines));
             EXPECT_GE(p.cellWidth, int(p.glyphPixels * 1.08 * c.ems));

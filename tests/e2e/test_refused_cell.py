@@ -28,6 +28,14 @@ def cell(s, grid, row, column):
     return grid.queryTable().getAccessibleAt(row, column)
 
 
+def type_in_cell(s, grid, row, column, text):
+    """A click on the cell, F2 for its editor, and the text typed over what
+    it held; the editor stays open."""
+    s.click(cell(s, grid, row, column))
+    s.key("F2 ctrl+a BackSpace", window=SETUP)
+    s._xdotool("type", "--delay", "60", text)
+
+
 def test(s):
     s.sql("update AwardItem set SumNumber = 20, iNumber = 1")
     first, second = [r[0] for r in s.sql("select RecNo from AwardItem order by iSeq limit 2")]
@@ -42,14 +50,11 @@ def test(s):
 
         # Another edit of the dialog: the second item's prize.
         prize = f"电视机{n}"
-        s.click(cell(s, grid, 1, PRIZE))
-        s.key("F2", window=SETUP)
-        s.type_into(s.find("text", "奖品", within=dialog), prize)
+        type_in_cell(s, grid, 1, PRIZE, prize)
         s.key("Return", window=SETUP)
+        s.wait_for(lambda: s.text(cell(s, grid, 1, PRIZE)) == prize or None, f"{prize} typed")
 
-        s.click(cell(s, grid, 0, PER_DRAW))
-        s.key("F2", window=SETUP)
-        s.type_into(s.find("text", "每次几个", within=dialog), "50")
+        type_in_cell(s, grid, 0, PER_DRAW, "50")
         if way == "Enter":
             s.key("Return", window=SETUP)
         elif way == "Tab":

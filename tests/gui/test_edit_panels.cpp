@@ -15,6 +15,7 @@
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QFontDialog>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -552,7 +553,7 @@ TEST(EditPanels, SaveWithoutAChangeWritesTheWholeFile) {
     QTest::mouseDClick(f.descs, Qt::LeftButton);
     press(f.gbArad, "BitBtn10");
     const QList<QByteArray> lines = fileBytes(rig).trimmed().split('\n');
-    EXPECT_EQ(lines.size(), 1 + 57); // the section and one line per key
+    EXPECT_EQ(lines.size(), 1 + 58); // the section and one line per key
     EXPECT_EQ(inFile(), f.settings);
 }
 
@@ -651,8 +652,11 @@ TEST(EditPanels, FingerprintShowsInItsCornerAfterEveryDrawAndMovesByItsPanel) {
     const QRect corner = f.lblFingerprint->geometry();
     EXPECT_GE(corner.left(), f.ScreenWidth / 2);
     EXPECT_LE(corner.right(), f.ScreenWidth);
-    EXPECT_GE(corner.top(), f.ScreenHeight - 3 * corner.height());
-    EXPECT_LE(corner.bottom(), f.ScreenHeight);
+    EXPECT_GE(corner.top(), f.ScreenHeight - 4 * corner.height());
+    // Clear of a frame along the screen's edges, and the whole text inside.
+    EXPECT_LE(corner.right(), f.ScreenWidth - f.ScreenHeight * 0.035);
+    EXPECT_LE(corner.bottom(), f.ScreenHeight - f.ScreenHeight * 0.035);
+    EXPECT_LT(QFontMetrics(f.lblFingerprint->font()).horizontalAdvance(shown()), corner.width());
 
     const QString before = f.lblFingerprint->text();
     rig.events.afterSleeps(50, 3, [&] { f.ActStartExecute(); });
