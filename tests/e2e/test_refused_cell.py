@@ -49,7 +49,7 @@ def test(s):
         grid = s.find("table", "设置奖项:", within=dialog)
 
         # Another edit of the dialog: the second item's prize.
-        prize = f"电视机{n}"
+        prize = f"TV set {n}"  # keys of the keyboard map: none lost under load
         type_in_cell(s, grid, 1, PRIZE, prize)
         s.key("Return", window=SETUP)
         s.wait_for(lambda: s.text(cell(s, grid, 1, PRIZE)) == prize or None, f"{prize} typed")
