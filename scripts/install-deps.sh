@@ -17,6 +17,9 @@ packages=(
   # tests: virtual display and real key presses; the accessibility bus and
   # its Python client; spreadsheet readers that check our written files
   xvfb xdotool x11-utils x11-xserver-utils xauth xclip
+  # a real window manager beside the virtual display, for the tests of
+  # which window has the keys
+  openbox
   dbus dbus-x11 at-spi2-core gir1.2-atspi-2.0 python3-pyatspi
   python3-xlrd python3-openpyxl
   # photos of the tests made here: JPEG with EXIF rotation, WebP, bombs

@@ -5,6 +5,7 @@
 #include "screen/HeldKeys.h"
 #include "screen/StartFrm.h"
 #include "store/EventGlance.h"
+#include "store/JournalAnchor.h"
 #include "widgets/ScreenWidgets.h"
 
 #include <QCloseEvent>
@@ -46,7 +47,7 @@ QListWidget* listNamed(const QString& name) {
 } // namespace
 
 ConsoleWindow::ConsoleWindow(TStartFrm& screen, QWidget* parent)
-    : QWidget(parent, Qt::Window), screen_(screen) {
+    : QWidget(parent, Qt::Window), screen_(screen), draw_(screen.draw()) {
     setObjectName(QStringLiteral("Console"));
     setWindowTitle(QStringLiteral("抽奖控制台"));
     setAccessibleName(windowTitle());
@@ -95,22 +96,20 @@ ConsoleWindow::ConsoleWindow(TStartFrm& screen, QWidget* parent)
     addActions(screen_.actions());
     ignoreHeldKeys(this);
 
-    DrawController& draw = screen_.draw();
-    connect(&draw, &DrawController::itemChanged, this, &ConsoleWindow::showItem);
-    connect(&draw, &DrawController::winnerAdded, this,
+    connect(&draw_, &DrawController::itemChanged, this, &ConsoleWindow::showItem);
+    connect(&draw_, &DrawController::winnerAdded, this,
             [this](const QString& number, const QString& name, int, int,
                    const QString& department) { addWinner(number, name, department); });
-    connect(&draw, &DrawController::phaseChanged, this, &ConsoleWindow::phaseChanged);
-    // An absent winner's record has gone from the file: the lists are read
-    // again.
-    connect(&draw, &DrawController::winnerMarkedAbsent, this, [this] {
+    connect(&draw_, &DrawController::phaseChanged, this, &ConsoleWindow::phaseChanged);
+    // Whoever changed the event, the console shows what it holds now.
+    connect(&draw_, &DrawController::eventChanged, this, [this] {
         if (!isVisible())
             return;
         readEvent();
         copySoon();
     });
-    connect(&draw, &DrawController::paintNow, this, &ConsoleWindow::copySoon);
-    connect(&draw, &DrawController::statusLineChanged, this, &ConsoleWindow::copySoon);
+    connect(&draw_, &DrawController::paintNow, this, &ConsoleWindow::copySoon);
+    connect(&draw_, &DrawController::statusLineChanged, this, &ConsoleWindow::copySoon);
     connect(&screen_, &TStartFrm::screenFollowed, this, &ConsoleWindow::copySoon);
 
     rollingCopies_.setInterval(kRollingCopyMs);
@@ -202,7 +201,7 @@ void ConsoleWindow::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     showItem();
     readEvent();
-    phaseChanged(screen_.draw().phase());
+    phaseChanged(draw_.phase());
     copySoon();
 }
 
@@ -223,8 +222,15 @@ void ConsoleWindow::closeEvent(QCloseEvent* event) {
 }
 
 void ConsoleWindow::showItem() {
-    const DrawEngine& draw = screen_.engine();
-    if (draw.CurrentItemNo <= 0) {
+    DrawEngine& draw = draw_.engine();
+    // Absent winners' places wait for the next start, whatever item is
+    // current: that is the round the next Enter draws.
+    const Redraw& redraw = draw.redraw;
+    if (redraw.pending() && !redraw.running) {
+        item_->setText(QStringLiteral("当前奖项：%1（补抽）").arg(redraw.itemName));
+        prize_->setText(QStringLiteral("奖品：%1").arg(redraw.prize));
+        places_->setText(QStringLiteral("名额：补抽 %1 位").arg(redraw.places));
+    } else if (draw.CurrentItemNo <= 0) {
         item_->setText(QStringLiteral("当前奖项：（没有）"));
         prize_->setText(QStringLiteral("奖品："));
         places_->setText(QStringLiteral("名额："));
@@ -238,28 +244,32 @@ void ConsoleWindow::showItem() {
     }
     // Counted as the draw counts: the pool under the item's range, and its
     // white-list designations who may still win.
+    const int counted = redraw.pending() && !redraw.running ? redraw.item : draw.CurrentItemNo;
     mayWin_->setText(QStringLiteral("可中奖人数：%1")
-                         .arg(draw.CurrentItemNo > 0
-                                  ? screen_.engine().mayWinCount(draw.CurrentItemNo)
-                                  : int(draw.PoolKeys.size())));
+                         .arg(counted > 0 ? draw.mayWinCount(counted) : int(draw.PoolKeys.size())));
     for (QLabel* label : {item_, prize_, places_, mayWin_})
         label->setAccessibleName(label->text());
 }
 
 void ConsoleWindow::readEvent() {
-    Connection& connection = screen_.connection();
-    if (!connection.isOpen() || screen_.draw().isDrawing())
+    Connection& connection = draw_.connection();
+    if (!connection.isOpen())
         return;
+    QString fingerprint;
     // What cannot be read now is said in the journal's list rather than in a
     // box at every draw's end; the draw and its own messages go on.
     try {
-        winners_->setRowCount(0);
-        // Read oldest first, each added on top.
-        const std::vector<glance::Winner> winners =
-            glance::recentWinners(connection, kWinnersShown);
-        for (auto it = winners.rbegin(); it != winners.rend(); ++it) {
-            addWinner(it->number, it->name, it->department);
-            winners_->item(0, 3)->setText(it->item);
+        showItem();
+        // While a draw runs its winners come one by one as it shows them.
+        if (!draw_.isDrawing()) {
+            winners_->setRowCount(0);
+            // Read oldest first, each added on top.
+            const std::vector<glance::Winner> winners =
+                glance::recentWinners(connection, kWinnersShown);
+            for (auto it = winners.rbegin(); it != winners.rend(); ++it) {
+                addWinner(it->number, it->name, it->department);
+                winners_->item(0, 3)->setText(it->item);
+            }
         }
         items_->clear();
         for (const glance::Item& item : glance::openItems(connection))
@@ -271,11 +281,12 @@ void ConsoleWindow::readEvent() {
         for (const glance::Entry& entry : glance::journalTail(connection, kJournalShown))
             journal_->addItem(entry.at.left(19).replace(QLatin1Char('T'), QLatin1Char(' ')) +
                               QStringLiteral("  ") + entry.text);
+        // As the draw screen shows it, from the journal's last entry.
+        fingerprint = journal::fingerprintText(journal::currentFingerprint(connection));
     } catch (const Error& e) {
         journal_->clear();
         journal_->addItem(QStringLiteral("读取活动数据失败：") + e.text());
     }
-    const QString fingerprint = screen_.lblFingerprint->text();
     fingerprint_->setText(fingerprint.isEmpty() ? QStringLiteral("日志指纹：（无）") : fingerprint);
     fingerprint_->setAccessibleName(fingerprint_->text());
 }
@@ -283,7 +294,7 @@ void ConsoleWindow::readEvent() {
 void ConsoleWindow::addWinner(const QString& number, const QString& name,
                               const QString& department) {
     winners_->insertRow(0);
-    const QString item = screen_.engine().CurItemName;
+    const QString item = draw_.engine().CurItemName;
     int column = 0;
     for (const QString& text : {number, name, department, item})
         winners_->setItem(0, column++, new QTableWidgetItem(text));
@@ -294,11 +305,10 @@ void ConsoleWindow::addWinner(const QString& number, const QString& name,
 void ConsoleWindow::phaseChanged(DrawPhase phase) {
     if (!isVisible())
         return;
+    // The event as the draw left it follows with eventChanged.
     if (phase == DrawPhase::Idle) {
         rollingCopies_.stop();
         idleCopies_.start();
-        readEvent();
-        showItem();
         copySoon();
     } else {
         idleCopies_.stop();

@@ -13,6 +13,7 @@ class QTableWidget;
 
 namespace tombolix {
 
+class DrawController;
 class TStartFrm;
 
 // The operator's console on the laptop while the draw screen stands on the
@@ -39,10 +40,12 @@ private:
     QWidget* buildButtons();
     QWidget* buildPreview();
     QPushButton* addButton(QLayout* row, const QString& text, QAction* follows);
-    // The item drawn now, from the draw's state: no read of the file.
+    // The round the next start draws (the item, or the absent winners'
+    // re-draw), from the draw's state.
     void showItem();
-    // The winners, the items to come and the journal as the file holds them;
-    // while no draw runs.
+    // The round, the winners (while no draw runs), the items to come, the
+    // journal and its fingerprint as the file holds them; what cannot be
+    // read is said in the journal's list.
     void readEvent();
     void addWinner(const QString& number, const QString& name, const QString& department);
     void phaseChanged(DrawPhase phase);
@@ -52,6 +55,7 @@ private:
     void copySoon();
 
     TStartFrm& screen_;
+    DrawController& draw_;
     QLabel* item_;
     QLabel* prize_;
     QLabel* places_;

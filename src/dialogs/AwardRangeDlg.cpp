@@ -1,68 +1,57 @@
 #include "dialogs/AwardRangeDlg.h"
 
 #include <QDialogButtonBox>
-#include <QGridLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QPushButton>
-#include <QSet>
+#include <QTreeWidget>
+#include <QVBoxLayout>
 
 namespace tombolix {
 
 namespace {
 
-QListWidget* checkList(QWidget* parent, const QString& name, const QStringList& values,
-                       const QSet<QString>& checked) {
-    auto* list = new QListWidget(parent);
-    list->setAccessibleName(name);
-    for (const QString& value : values) {
-        auto* item = new QListWidgetItem(value, list);
-        item->setFlags(Qt::ItemIsUserCheckable | Qt::ItemIsEnabled);
-        item->setCheckState(checked.contains(value) ? Qt::Checked : Qt::Unchecked);
-    }
-    return list;
+const QString kEveryCompany = QStringLiteral("所有工厂");
+
+// The company a node stands for is kept apart from its text: 所有工厂 is a
+// company of that name as well.
+constexpr int kCompanyRole = Qt::UserRole;
+constexpr int kDepartmentRole = Qt::UserRole + 1;
+
+QTreeWidgetItem* checkable(QTreeWidgetItem* item, const QString& company,
+                           const QString& department) {
+    item->setText(0, department.isEmpty() ? company : department);
+    item->setData(0, kCompanyRole, company);
+    item->setData(0, kDepartmentRole, department);
+    item->setFlags(Qt::ItemIsUserCheckable | Qt::ItemIsEnabled | Qt::ItemIsAutoTristate);
+    item->setCheckState(0, Qt::Unchecked);
+    return item;
 }
 
-QStringList checkedValues(const QListWidget* list) {
-    QStringList values;
-    for (int i = 0; i < list->count(); ++i)
-        if (list->item(i)->checkState() == Qt::Checked)
-            values << list->item(i)->text();
-    return values;
+QString companyOf(const QTreeWidgetItem* item) {
+    return item->data(0, kCompanyRole).toString();
+}
+
+QString departmentOf(const QTreeWidgetItem* item) {
+    return item->data(0, kDepartmentRole).toString();
 }
 
 } // namespace
 
-TAwardRangeDlg::TAwardRangeDlg(const QStringList& companies, const QStringList& departments,
+TAwardRangeDlg::TAwardRangeDlg(const std::vector<AwardRange::Group>& groups,
                                const AwardRange& current, QWidget* parent)
-    : QDialog(parent) {
+    : QDialog(parent), groups_(groups) {
     setWindowTitle(QStringLiteral("可抽范围"));
-    resize(560, 480);
-    QSet<QString> checkedCompanies;
-    QSet<QString> checkedDepartments;
-    QStringList shownCompanies = companies;
-    QStringList shownDepartments = departments;
-    for (const AwardRange::Row& row : current.rows) {
-        if (row.department.isEmpty()) {
-            checkedCompanies << row.company;
-            if (!shownCompanies.contains(row.company))
-                shownCompanies << row.company;
-        } else if (row.company.isEmpty()) {
-            checkedDepartments << row.department;
-            if (!shownDepartments.contains(row.department))
-                shownDepartments << row.department;
-        } else {
-            kept_.push_back(row);
-        }
-    }
+    resize(480, 560);
 
-    auto* grid = new QGridLayout(this);
-    auto* hint = new QLabel(QStringLiteral("勾选的工厂和部门中的人员可以中这个奖项；"
+    auto* column = new QVBoxLayout(this);
+    auto* hint = new QLabel(QStringLiteral("勾选的工厂、工厂中的部门里的人员可以中这个奖项；"
+                                           "“所有工厂”下的部门指各工厂的这个部门。"
                                            "什么都不勾选，所有人都可以中奖。"),
                             this);
     hint->setWordWrap(true);
-    grid->addWidget(hint, 0, 0, 1, 2);
+    column->addWidget(hint);
     auto* filterCaption = new QLabel(QStringLiteral("筛选："), this);
     filter = new QLineEdit(this);
     filter->setObjectName(QStringLiteral("filter"));
@@ -71,46 +60,151 @@ TAwardRangeDlg::TAwardRangeDlg(const QStringList& companies, const QStringList& 
     auto* filterRow = new QHBoxLayout;
     filterRow->addWidget(filterCaption);
     filterRow->addWidget(filter);
-    grid->addLayout(filterRow, 1, 0, 1, 2);
-    grid->addWidget(new QLabel(QStringLiteral("工厂名称"), this), 2, 0);
-    grid->addWidget(new QLabel(QStringLiteral("部门"), this), 2, 1);
-    companyList = checkList(this, QStringLiteral("工厂名称"), shownCompanies, checkedCompanies);
-    departmentList = checkList(this, QStringLiteral("部门"), shownDepartments, checkedDepartments);
-    grid->addWidget(companyList, 3, 0);
-    grid->addWidget(departmentList, 3, 1);
+    column->addLayout(filterRow);
+
+    tree = new QTreeWidget(this);
+    tree->setObjectName(QStringLiteral("rangeTree"));
+    tree->setAccessibleName(QStringLiteral("工厂和部门"));
+    tree->setHeaderLabels({QStringLiteral("工厂 / 部门")});
+    tree->header()->setStretchLastSection(true);
+    column->addWidget(tree, 1);
+
+    for (const AwardRange::Group& group : groups_) {
+        if (group.company.isEmpty())
+            continue;
+        companyNode(group.company);
+        if (!group.department.isEmpty())
+            departmentNode(group.company, group.department);
+    }
+    everyCompany_ = new QTreeWidgetItem(tree);
+    everyCompany_->setText(0, kEveryCompany);
+    everyCompany_->setFlags(Qt::ItemIsEnabled);
+    for (const AwardRange::Group& group : groups_)
+        if (!group.department.isEmpty())
+            departmentNode(QString(), group.department);
+    // What is stored shows checked, also a company or department nobody is
+    // listed in (any more).
+    for (const AwardRange::Row& row : current.rows) {
+        if (row.company.isEmpty() && row.department.isEmpty())
+            kept_.push_back(row);
+        else if (row.department.isEmpty())
+            companyNode(row.company)->setCheckState(0, Qt::Checked);
+        else
+            departmentNode(row.company, row.department)->setCheckState(0, Qt::Checked);
+    }
+    tree->sortItems(0, Qt::AscendingOrder);
+    // 所有工厂 last, under the companies it stands for.
+    tree->addTopLevelItem(tree->takeTopLevelItem(tree->indexOfTopLevelItem(everyCompany_)));
+    for (int i = 0; i < tree->topLevelItemCount(); ++i)
+        expandPartial(tree->topLevelItem(i));
+
+    admitted = new QLabel(this);
+    admitted->setObjectName(QStringLiteral("admitted"));
+    column->addWidget(admitted);
     keptNote = new QLabel(this);
     keptNote->setWordWrap(true);
-    keptNote->setText(
-        kept_.empty()
-            ? QString()
-            : QStringLiteral("另有 %1 条同时指定工厂和部门的范围，保持不变。").arg(kept_.size()));
+    keptNote->setText(kept_.empty()
+                          ? QString()
+                          : QStringLiteral("另有 %1 条不指定工厂也不指定部门的范围，保持不变。")
+                                .arg(kept_.size()));
     keptNote->setVisible(!kept_.empty());
-    grid->addWidget(keptNote, 4, 0, 1, 2);
+    column->addWidget(keptNote);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("确认"));
     buttons->button(QDialogButtonBox::Ok)->setAccessibleName(QStringLiteral("确认"));
     buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("取消"));
     buttons->button(QDialogButtonBox::Cancel)->setAccessibleName(QStringLiteral("取消"));
-    grid->addWidget(buttons, 5, 0, 1, 2);
+    column->addWidget(buttons);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     connect(filter, &QLineEdit::textChanged, this, &TAwardRangeDlg::applyFilter);
+    connect(tree, &QTreeWidget::itemChanged, this, &TAwardRangeDlg::countAdmitted);
+    countAdmitted();
+}
+
+QTreeWidgetItem* TAwardRangeDlg::node(const QString& company, const QString& department) const {
+    QTreeWidgetItem* parent = nullptr;
+    for (int i = 0; i < tree->topLevelItemCount() && !parent; ++i) {
+        QTreeWidgetItem* top = tree->topLevelItem(i);
+        if (company.isEmpty() ? top == everyCompany_
+                              : top != everyCompany_ && companyOf(top) == company)
+            parent = top;
+    }
+    if (!parent || department.isEmpty())
+        return parent;
+    for (int i = 0; i < parent->childCount(); ++i)
+        if (departmentOf(parent->child(i)) == department)
+            return parent->child(i);
+    return nullptr;
+}
+
+QTreeWidgetItem* TAwardRangeDlg::companyNode(const QString& company) {
+    if (QTreeWidgetItem* found = node(company))
+        return found;
+    return checkable(new QTreeWidgetItem(tree), company, QString());
+}
+
+QTreeWidgetItem* TAwardRangeDlg::departmentNode(const QString& company, const QString& department) {
+    if (QTreeWidgetItem* found = node(company, department))
+        return found;
+    QTreeWidgetItem* parent = company.isEmpty() ? everyCompany_ : companyNode(company);
+    return checkable(new QTreeWidgetItem(parent), company, department);
 }
 
 void TAwardRangeDlg::applyFilter(const QString& text) {
-    for (QListWidget* list : {companyList, departmentList})
-        for (int i = 0; i < list->count(); ++i)
-            list->item(i)->setHidden(!list->item(i)->text().contains(text, Qt::CaseInsensitive));
+    const auto matches = [&text](const QTreeWidgetItem* item) {
+        return item->text(0).contains(text, Qt::CaseInsensitive);
+    };
+    for (int i = 0; i < tree->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* top = tree->topLevelItem(i);
+        // A company that matches shows all its departments; otherwise those
+        // that match show under it.
+        const bool whole = top != everyCompany_ && matches(top);
+        bool any = whole;
+        for (int j = 0; j < top->childCount(); ++j) {
+            const bool shown = whole || matches(top->child(j));
+            top->child(j)->setHidden(!shown);
+            any = any || shown;
+        }
+        top->setHidden(!any);
+        if (text.isEmpty())
+            expandPartial(top);
+        else
+            top->setExpanded(any && !whole);
+    }
+}
+
+void TAwardRangeDlg::expandPartial(QTreeWidgetItem* company) {
+    bool some = false;
+    bool all = true;
+    for (int i = 0; i < company->childCount(); ++i) {
+        const bool checked = company->child(i)->checkState(0) == Qt::Checked;
+        some = some || checked;
+        all = all && checked;
+    }
+    company->setExpanded(some && !all);
 }
 
 AwardRange TAwardRangeDlg::chosen() const {
     AwardRange range;
-    for (const QString& company : checkedValues(companyList))
-        range.rows.push_back({company, QString()});
-    for (const QString& department : checkedValues(departmentList))
-        range.rows.push_back({QString(), department});
+    for (int i = 0; i < tree->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem* top = tree->topLevelItem(i);
+        // A company checked whole is one row; partly, a row per department.
+        if (top != everyCompany_ && top->checkState(0) == Qt::Checked) {
+            range.rows.push_back({companyOf(top), QString()});
+            continue;
+        }
+        for (int j = 0; j < top->childCount(); ++j)
+            if (top->child(j)->checkState(0) == Qt::Checked)
+                range.rows.push_back({companyOf(top->child(j)), departmentOf(top->child(j))});
+    }
     range.rows.insert(range.rows.end(), kept_.begin(), kept_.end());
     return range;
+}
+
+void TAwardRangeDlg::countAdmitted() {
+    admitted->setText(QStringLiteral("可抽人数：%1").arg(chosen().admittedCount(groups_)));
+    admitted->setAccessibleName(admitted->text());
 }
 
 } // namespace tombolix

@@ -9,7 +9,7 @@ namespace tombolix {
 
 DrawController::DrawController(Connection& connection, Settings& settings, EventPump& events,
                                RandomSource& random, MediaPlayer& sounds, QObject* parent)
-    : QObject(parent),
+    : QObject(parent), connection_(connection),
       engine_(std::make_unique<DrawEngine>(connection, settings, static_cast<DrawScreen&>(*this),
                                            events, random, sounds)) {}
 
@@ -43,6 +43,7 @@ void DrawController::reload() {
     draw.takeCurrentItem();
     draw.rebuildPool();
     Q_EMIT itemChanged();
+    Q_EMIT eventChanged();
 }
 
 void DrawController::chooseItem(int itemRecNo) {
@@ -53,11 +54,32 @@ void DrawController::chooseItem(int itemRecNo) {
 void DrawController::reloadItem() {
     engine_->LoadCurrentItem();
     Q_EMIT itemChanged();
+    Q_EMIT eventChanged();
 }
 
 void DrawController::reloadLists() {
     engine_->reopenLists();
     Q_EMIT itemChanged();
+    Q_EMIT eventChanged();
+}
+
+bool DrawController::markAbsent(size_t index) {
+    // Also when nothing was marked or a fault came: the record may have gone
+    // another way meanwhile.
+    bool marked = false;
+    try {
+        marked = engine_->markAbsent(index);
+    } catch (...) {
+        Q_EMIT eventChanged();
+        throw;
+    }
+    Q_EMIT eventChanged();
+    return marked;
+}
+
+void DrawController::changedOutside() {
+    Q_EMIT itemChanged();
+    Q_EMIT eventChanged();
 }
 
 void DrawController::setRollingNumber(const QString& text) {
@@ -94,6 +116,8 @@ void DrawController::showNow() {
 void DrawController::winnerFixed(const QString& number, const QString& company,
                                  const QString& name) {
     Q_EMIT winnerShown(number, company, name);
+    // Its record and journal entry are in the file.
+    Q_EMIT eventChanged();
 }
 
 void DrawController::winnerAbsent(int panelIndex) {
@@ -114,6 +138,9 @@ void DrawController::drawPhase(DrawPhase phase) {
         return;
     phase_ = phase;
     Q_EMIT phaseChanged(phase);
+    // The draw's records are all in: its end, however it came.
+    if (phase == DrawPhase::Idle)
+        Q_EMIT eventChanged();
 }
 
 } // namespace tombolix

@@ -21,6 +21,8 @@ public:
     ~DrawController() override;
 
     DrawEngine& engine() { return *engine_; }
+    // The event's file the draw reads and records in.
+    Connection& connection() { return connection_; }
     const DrawEngine& engine() const { return *engine_; }
     DrawPhase phase() const { return phase_; }
     bool isDrawing() const { return engine_->isDrawing(); }
@@ -46,6 +48,12 @@ public:
     void reloadItem();
     // The lists changed: the next draw honours them as stored now.
     void reloadLists();
+    // The winner of the last draw at `index` of the engine's shownWinners
+    // is absent (DrawEngine::markAbsent); false when nothing was marked.
+    bool markAbsent(size_t index);
+    // A window changed the event's file outside the draw's commands (the
+    // white-list switch): the observers read it again.
+    void changedOutside();
 
 Q_SIGNALS:
     void rollingNumberChanged(const QString& text);
@@ -67,6 +75,10 @@ Q_SIGNALS:
     void winnerMarkedAbsent(int panelIndex);
     // The current item, its places or the prize may have changed.
     void itemChanged();
+    // The event's file changed: by a command of the draw (a winner recorded,
+    // a draw ended, an absence) or one the controller was told of (a dialog
+    // closed, a reload). Whoever shows the event's contents reads them again.
+    void eventChanged();
     // The draw ended that a close request waited for: the window closes now.
     void closeDue();
     // A notice of the draw itself stands open for the operator to answer,
@@ -90,6 +102,7 @@ private:
     void noticeOpened(const QString& text) override;
     void noticeClosed() override;
 
+    Connection& connection_;
     std::unique_ptr<DrawEngine> engine_;
     DrawPhase phase_ = DrawPhase::Idle;
     bool closeAfterDraw_ = false;

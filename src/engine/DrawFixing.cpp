@@ -86,7 +86,8 @@ DrawEngine::Fixed DrawEngine::fixWinner(int itemRecNo, bool atOnce, QString& fai
         if (!currentItemHasPlaces(itemRecNo))
             return Fixed::End;
         events_.processEvents();
-        showStatus(drawingStatus(CurItemName, CurPrize, CurTotal, CurDrawn));
+        showStatus(redraw.running ? redrawStatus(redraw)
+                                  : drawingStatus(CurItemName, CurPrize, CurTotal, CurDrawn));
 
         // iTime + 1 spins, iTime kept to what the settings dialog offers.
         // A close (Esc) cuts them short: the one spinning then is fixed.

@@ -72,6 +72,8 @@ bool DrawEngine::beginRedraw() {
     redraw.running = true;
     redraw.returnTo = returnTo;
     PerDraw = places;
+    // The hall reads that this is the re-draw until it ends.
+    showStatus(redrawStatus(redraw));
     return true;
 }
 

@@ -1,6 +1,6 @@
 #include "screen/AbsentChooser.h"
 
-#include "engine/DrawEngine.h"
+#include "engine/DrawController.h"
 #include "platform/ErrorGuard.h"
 #include "platform/MessageBox.h"
 #include "widgets/Colors.h"
@@ -9,6 +9,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
+#include <QScopeGuard>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -19,8 +20,8 @@ const QString kCaption = QStringLiteral("选择缺席的中奖者（回车确定
 const QString kBoxCaption = QStringLiteral("系统提示");
 } // namespace
 
-AbsentChooser::AbsentChooser(QWidget* screen, QWidget* panel, DrawEngine& engine)
-    : QFrame(screen), panel_(panel), engine_(engine) {
+AbsentChooser::AbsentChooser(QWidget* screen, QWidget* panel, DrawController& draw)
+    : QFrame(screen), panel_(panel), draw_(draw) {
     setObjectName(QStringLiteral("AbsentChooser"));
     setAccessibleName(QStringLiteral("缺席补抽"));
     setFrameShape(QFrame::Box);
@@ -38,17 +39,22 @@ AbsentChooser::AbsentChooser(QWidget* screen, QWidget* panel, DrawEngine& engine
     auto* column = new QVBoxLayout(this);
     column->addWidget(caption);
     column->addWidget(list);
-    list->installEventFilter(this);
+    // Keys pressed in any window come here while the list is open.
+    qApp->installEventFilter(this);
     connect(list, &QListWidget::itemClicked, this, [this] { runGuarded([this] { choose(); }); });
     hide();
 }
 
+const DrawEngine& AbsentChooser::engine() const {
+    return draw_.engine();
+}
+
 void AbsentChooser::open() {
-    if (!engine_.mayMarkAbsent())
+    if (!engine().mayMarkAbsent())
         return;
     list->clear();
     rows_.clear();
-    const std::vector<ShownWinner>& winners = engine_.shownWinners;
+    const std::vector<ShownWinner>& winners = engine().shownWinners;
     for (size_t i = 0; i < winners.size(); ++i) {
         const ShownWinner& w = winners[i];
         if (w.absent)
@@ -80,7 +86,15 @@ void AbsentChooser::open() {
     show();
     raise();
     list->setCurrentRow(0);
+    takeKeys();
+}
+
+void AbsentChooser::takeKeys() {
     list->setFocus();
+    // Opened on the console from the draw screen, the console's window is
+    // to have the keys; also where no window manager gives them.
+    if (!window()->isActiveWindow())
+        window()->activateWindow();
 }
 
 void AbsentChooser::dismiss() {
@@ -93,16 +107,39 @@ void AbsentChooser::dismiss() {
 }
 
 bool AbsentChooser::eventFilter(QObject* watched, QEvent* event) {
-    if (watched != list)
+    const QEvent::Type type = event->type();
+    if ((type != QEvent::KeyPress && type != QEvent::ShortcutOverride) || !isVisible())
         return false;
-    if (event->type() == QEvent::ShortcutOverride) {
+    if (watched != list) {
+        // A key pressed while another window or control has the keys (the
+        // draw screen, with the list open on the console) is the list's as
+        // well: Esc closes the list there, rather than asking to quit behind
+        // it. A box opened over the list keeps its own keys, and a key the
+        // list let pass goes on to its parents as usual.
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (forwarding_ || !widget || QApplication::focusWidget() == list || widget == this ||
+            isAncestorOf(widget) || QApplication::activeModalWidget() ||
+            QApplication::activePopupWidget())
+            return false;
+        if (type == QEvent::ShortcutOverride) {
+            event->accept();
+            return true;
+        }
+        const auto* key = static_cast<QKeyEvent*>(event);
+        QKeyEvent copy(key->type(), key->key(), key->modifiers(), key->text(), key->isAutoRepeat(),
+                       ushort(key->count()));
+        takeKeys();
+        forwarding_ = true;
+        const auto forwarded = qScopeGuard([this] { forwarding_ = false; });
+        QCoreApplication::sendEvent(list, &copy);
+        return true;
+    }
+    if (type == QEvent::ShortcutOverride) {
         // Every key is the list's while it is open: Enter must not start a
         // draw behind it, nor a function key open a dialog.
         event->accept();
         return false;
     }
-    if (event->type() != QEvent::KeyPress)
-        return false;
     const int key = static_cast<QKeyEvent*>(event)->key();
     if (key == Qt::Key_Escape) {
         dismiss();
@@ -122,8 +159,8 @@ void AbsentChooser::choose() {
         return;
     const Row chosen = rows_[size_t(row)];
     const auto stillShown = [this, &chosen] {
-        const std::vector<ShownWinner>& winners = engine_.shownWinners;
-        return engine_.mayMarkAbsent() && chosen.index < winners.size() &&
+        const std::vector<ShownWinner>& winners = engine().shownWinners;
+        return engine().mayMarkAbsent() && chosen.index < winners.size() &&
                !winners[chosen.index].absent && winners[chosen.index].number == chosen.number &&
                winners[chosen.index].company == chosen.company;
     };
@@ -131,7 +168,7 @@ void AbsentChooser::choose() {
     // winners.
     if (!stillShown())
         return;
-    const ShownWinner& w = engine_.shownWinners[chosen.index];
+    const ShownWinner& w = engine().shownWinners[chosen.index];
     const QString name = w.name.trimmed();
     const QString question =
         QStringLiteral("确认 %1（工号 %2）缺席，作废这次中奖并补抽一位？\n\n"
@@ -143,7 +180,7 @@ void AbsentChooser::choose() {
         return;
     if (!stillShown())
         return;
-    if (!engine_.markAbsent(chosen.index))
+    if (!draw_.markAbsent(chosen.index))
         MessageBox::show(kBoxCaption,
                          QStringLiteral("%1（工号 %2）已不在中奖名单中，没有作废。")
                              .arg(name, chosen.number.trimmed()),

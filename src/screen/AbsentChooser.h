@@ -8,19 +8,21 @@ class QListWidget;
 
 namespace tombolix {
 
+class DrawController;
 class DrawEngine;
 
 // Delete on the draw screen after a draw: a small list over the winner
 // panel of the draw's winners not yet marked absent (number, name,
 // department), the first one highlighted. The arrows move, Enter or a click
 // chooses, Esc closes it; the choice is asked once more (是/否) and on 是 the
-// engine marks the winner absent, to be drawn again by the next start.
-// While open the list has every key, the screen's commands included; once
-// closed the screen has them again.
+// controller marks the winner absent, to be drawn again by the next start.
+// While open the list has every key, the screen's commands included, also
+// those pressed in another window of the program (the draw screen while the
+// list stands on the console); once closed the screen has them again.
 class AbsentChooser : public QFrame {
 public:
     // Placed over `panel` whenever it opens; a child of the screen.
-    AbsentChooser(QWidget* screen, QWidget* panel, DrawEngine& engine);
+    AbsentChooser(QWidget* screen, QWidget* panel, DrawController& draw);
 
     // Opens when the last draw has a winner to mark; nothing otherwise.
     void open();
@@ -36,9 +38,13 @@ protected:
 private:
     // The highlighted row: closed first, then asked, then marked.
     void choose();
+    // The list gets the keys, and its window the window system's.
+    void takeKeys();
+
+    const DrawEngine& engine() const;
 
     QWidget* panel_;
-    DrawEngine& engine_;
+    DrawController& draw_;
     // Per row of the list, the winner's place in the engine's shownWinners
     // and their number when the list opened.
     struct Row {
@@ -47,6 +53,8 @@ private:
         QString company;
     };
     std::vector<Row> rows_;
+    // While a key from another window is handed to the list.
+    bool forwarding_ = false;
 };
 
 } // namespace tombolix

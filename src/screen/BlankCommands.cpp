@@ -29,11 +29,17 @@ void TStartFrm::ActEditPWSExecute() {
 }
 
 void TStartFrm::ActBlankOnExecute() {
-    runGuarded([this] { SwitchWhiteList(ADOConnection1, settings, true); });
+    runGuarded([this] {
+        SwitchWhiteList(ADOConnection1, settings, true);
+        controller_->changedOutside();
+    });
 }
 
 void TStartFrm::ActBlankOFFExecute() {
-    runGuarded([this] { SwitchWhiteList(ADOConnection1, settings, false); });
+    runGuarded([this] {
+        SwitchWhiteList(ADOConnection1, settings, false);
+        controller_->changedOutside();
+    });
 }
 
 void TStartFrm::bringToOperator(QWidget* box) {

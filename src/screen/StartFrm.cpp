@@ -160,7 +160,7 @@ void TStartFrm::buildComponents() {
     gbPrize->setObjectName(QStringLiteral("gbPrize"));
     installPictureEditPanels(*this);
     passwordBox = new PasswordBox(gbPSW, settings, [this] { openBlankLists(); });
-    absentChooser = new AbsentChooser(this, RzPanel1, engine());
+    absentChooser = new AbsentChooser(this, RzPanel1, *controller_);
 }
 
 QGroupBox* TStartFrm::addHiddenPanel(const QString& caption, int width, int height) {
@@ -294,6 +294,12 @@ void TStartFrm::followDraw() {
     connect(draw, &DrawController::winnerShown, this, &TStartFrm::winnerFixed);
     connect(draw, &DrawController::winnerMarkedAbsent, this, &TStartFrm::winnerAbsent);
     connect(draw, &DrawController::closeDue, this, &QWidget::close);
+    // The fingerprint of the journal's last entry after every change; while
+    // a draw runs, once it has ended.
+    connect(draw, &DrawController::eventChanged, this, [this] {
+        if (!controller_->isDrawing())
+            showFingerprint();
+    });
     hallNotice_ = new HallNotice(this);
     connect(draw, &DrawController::drawNoticeOpened, hallNotice_, &HallNotice::opened);
     connect(draw, &DrawController::drawNoticeClosed, hallNotice_, &HallNotice::closed);
@@ -356,8 +362,6 @@ void TStartFrm::setStatusLine(const QString& text) {
 void TStartFrm::setDrawCommandsEnabled(bool enabled) {
     for (QAction* action : {ActSetItem, ActSetCurrItem, ActSetup, ActList, ActSetBlank, ActClose})
         action->setEnabled(enabled);
-    if (enabled)
-        showFingerprint();
 }
 
 void TStartFrm::clearWinnerPanel() {

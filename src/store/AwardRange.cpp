@@ -17,6 +17,14 @@ bool AwardRange::admits(const QString& company, const QString& department) const
     return false;
 }
 
+int AwardRange::admittedCount(const std::vector<Group>& groups) const {
+    int count = 0;
+    for (const Group& group : groups)
+        if (admits(group.company, group.department))
+            count += group.people;
+    return count;
+}
+
 QJsonArray AwardRange::toJson() const {
     QJsonArray array;
     for (const Row& row : rows)
@@ -55,16 +63,6 @@ bool exists(Connection& connection) {
                                            "'table' and name = 'AwardRange' collate nocase"));
     table.open();
     return table.scalarInteger() > 0;
-}
-
-QStringList distinctValues(Connection& connection, const QString& field) {
-    QStringList values;
-    Query query(connection, QStringLiteral("select distinct %1 from EmpNo where %1 <> '' "
-                                           "order by %1")
-                                .arg(field));
-    for (query.open(); !query.eof(); query.next())
-        values << query.value(0).toString();
-    return values;
 }
 
 } // namespace
@@ -116,12 +114,19 @@ void noteFound(Connection& connection, int itemRecNo, const AwardRange& range) {
     journal::appendRange(connection, itemRecNo, range.toJson(), true);
 }
 
-QStringList companies(Connection& connection) {
-    return distinctValues(connection, QStringLiteral("CompCode"));
-}
-
-QStringList departments(Connection& connection) {
-    return distinctValues(connection, QStringLiteral("DartNo"));
+std::vector<AwardRange::Group> peopleGroups(Connection& connection) {
+    // A person listed on several rows (an import run twice) stands where
+    // their first row puts them; a missing value reads as empty, as the draw
+    // reads it.
+    Query query(connection, QStringLiteral(R"(
+select ifnull(CompCode, ''), ifnull(DartNo, ''), count(*) from EmpNo
+where RecNo in (select min(RecNo) from EmpNo group by EmpCode, CompCode)
+group by 1, 2 order by 1, 2)"));
+    std::vector<AwardRange::Group> groups;
+    for (query.open(); !query.eof(); query.next())
+        groups.push_back(
+            {query.value(0).toString(), query.value(1).toString(), query.value(2).toInt()});
+    return groups;
 }
 
 } // namespace awardrange

@@ -24,8 +24,20 @@ struct AwardRange {
     };
     std::vector<Row> rows;
 
+    // The people of the employee list in one company and department, each
+    // person (number and company) counted once, on the first row that lists
+    // them as the draw's pool takes them.
+    struct Group {
+        QString company;
+        QString department;
+        int people = 0;
+    };
+
     bool limited() const { return !rows.empty(); }
     bool admits(const QString& company, const QString& department) const;
+    // How many of the people in `groups` the range admits: everybody when it
+    // is open to everyone.
+    int admittedCount(const std::vector<Group>& groups) const;
     bool operator==(const AwardRange& o) const { return rows == o.rows; }
     bool operator!=(const AwardRange& o) const { return !(rows == o.rows); }
 
@@ -56,9 +68,8 @@ void write(Connection& connection, int itemRecNo, const AwardRange& range);
 // under. Nothing on a file that cannot be written or has no journal.
 void noteFound(Connection& connection, int itemRecNo, const AwardRange& range);
 
-// The companies and the departments of the employee list, each once, sorted.
-QStringList companies(Connection& connection);
-QStringList departments(Connection& connection);
+// The employee list's people by company and department, sorted by both.
+std::vector<AwardRange::Group> peopleGroups(Connection& connection);
 
 } // namespace awardrange
 

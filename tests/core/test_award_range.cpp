@@ -46,6 +46,44 @@ TEST(AwardRange, WrittenRowsReplaceTheItemsRowsOnly) {
     EXPECT_FALSE(awardrange::read(db.connection(), 3).limited());
 }
 
+// The picker's count of the people a range admits, from the employee list
+// grouped once: each person once, where their first row puts them, as the
+// draw's pool holds them for that range before anybody has won.
+TEST(AwardRange, AdmittedCountIsThePoolTheRangeGives) {
+    DrawRig r;
+    const struct {
+        const char *number, *company, *department;
+    } people[] = {
+        {"1", "A", "生产"}, {"2", "A", "生产"}, {"3", "A", "财务"}, {"4", "B", "生产"},
+        {"5", "B", "销售"}, {"6", "C", ""},     {"1", "B", "财务"}, // another person: other company
+        {"1", "A", "销售"},                                         // person 1 of A listed again
+    };
+    for (const auto& p : people)
+        r.db.addEmployee(p.number, QStringLiteral("n"), p.company, p.department);
+    const int item = r.db.addItem("x", 5, 1, 1);
+    const std::vector<AwardRange::Group> groups = awardrange::peopleGroups(r.db.connection());
+    const struct {
+        AwardRange range;
+        int admitted;
+    } cases[] = {
+        {{}, 7},
+        {{{{"A", ""}}}, 3},
+        {{{{"A", "生产"}}}, 2},
+        {{{{"", "生产"}}}, 3},
+        {{{{"A", "生产"}, {"B", ""}}}, 5},
+        {{{{"A", "销售"}}}, 0}, // only the second row of person 1 is there
+        {{{{"C", ""}, {"", "财务"}}}, 3},
+        {{{{"D", ""}}}, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.range.describe().toStdString());
+        EXPECT_EQ(c.range.admittedCount(groups), c.admitted);
+        awardrange::write(r.db.connection(), item, c.range);
+        r.refresh();
+        EXPECT_EQ(int(r.engine.PoolKeys.size()), c.admitted);
+    }
+}
+
 // Over many draws with the scripted random source nobody of another company
 // rolls, spins or wins the item; the next item, open to all, has everybody in
 // its pool again.

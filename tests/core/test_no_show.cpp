@@ -178,8 +178,20 @@ TEST(NoShow, ReDrawFillsExactlyTheFreedPlacesAndReturns) {
         EXPECT_EQ(r.seams.screen.rollingName.endsWith(" 缺席，等待补抽"), lastAbsent)
             << r.seams.screen.rollingName.toStdString();
 
+        r.seams.screen.statusLines.clear();
         r.drawOnce();
 
+        // The 补抽 line stands from the re-draw's start until its last winner
+        // is fixed.
+        const QString redrawLine =
+            QStringLiteral("补抽:一等奖, 奖品:一等奖奖品, 共:%1人").arg(c.absent.size());
+        const QStringList& lines = r.seams.screen.statusLines;
+        const qsizetype from = lines.indexOf(redrawLine);
+        const qsizetype to = lines.lastIndexOf(redrawLine);
+        ASSERT_GE(from, 0) << lines.join('\n').toStdString();
+        EXPECT_EQ(lines.mid(from, to - from + 1).count(redrawLine), to - from + 1)
+            << lines.join('\n').toStdString();
+        EXPECT_GE(to - from, qsizetype(c.absent.size()));
         const QStringList after = winnersOf(r.db, first);
         ASSERT_EQ(after.size(), c.perDraw);
         QStringList redrawn;

@@ -57,13 +57,17 @@ def _names_match(actual, wanted):
 
 
 class Session:
-    def __init__(self, bin_dir, width=1920, height=1080, database="demo", employees=500):
+    def __init__(self, bin_dir, width=1920, height=1080, database="demo", employees=500,
+                 window_manager=False):
         self.bin_dir = os.path.abspath(bin_dir)
         self.width, self.height = width, height
         self.database, self.employees = database, employees
+        # openbox beside the X server: windows get frames, and the keys go
+        # where a window manager gives them, as on an organiser's desktop.
+        self.window_manager = window_manager
         self.dir = None
         self.program = None
-        self._xvfb = self._bus = self._launcher = None
+        self._xvfb = self._bus = self._launcher = self._wm = None
         self._app = None
         self.env = None
 
@@ -74,6 +78,8 @@ class Session:
             self._prepare_dir()
             self._start_x()
             self._start_buses()
+            if self.window_manager:
+                self._start_window_manager()
         except BaseException:
             self.stop()
             raise
@@ -175,6 +181,17 @@ class Session:
         # next lets events run.
         Atspi.set_timeout(20000, 30000)
 
+    def _start_window_manager(self):
+        with open(os.path.join(self.dir, "openbox.log"), "w") as out:
+            self._wm = subprocess.Popen(["openbox", "--sm-disable"], env=self.env, stdout=out,
+                                        stderr=out, start_new_session=True)
+
+        def managing():
+            r = subprocess.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], env=self.env,
+                               capture_output=True, text=True)
+            return "window id" in r.stdout or None
+        self._wait(managing, 60, "the window manager")
+
     def _a11y_bus_address(self):
         r = subprocess.run(
             ["dbus-send", "--session", "--print-reply", "--dest=org.a11y.Bus", "/org/a11y/bus",
@@ -200,7 +217,7 @@ class Session:
         if self.program and self.program.poll() is None:
             self.program.kill()
             self.program.wait()
-        for proc in (self._launcher, self._bus):
+        for proc in (self._wm, self._launcher, self._bus):
             if proc and proc.poll() is None:
                 # Each was started in a group of its own, which holds the
                 # daemons it spawned.
@@ -225,7 +242,7 @@ class Session:
             proc.wait()
 
     def _dump_logs(self):
-        for name in ("out.log", "at-spi.log", "xvfb.log"):
+        for name in ("out.log", "at-spi.log", "xvfb.log", "openbox.log"):
             path = os.path.join(self.dir or "", name)
             if os.path.isfile(path) and os.path.getsize(path):
                 _log(f"--- {name} ---\n" + open(path, errors="replace").read()[-4000:])

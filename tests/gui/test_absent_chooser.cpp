@@ -6,6 +6,7 @@
 #include "screen/AbsentChooser.h"
 #include "screen/PasswordBox.h"
 #include "screen/WinnerPanelPages.h"
+#include "widgets/DialogHome.h"
 #include "widgets/QtMessageBox.h"
 #include "widgets/ScreenWidgets.h"
 
@@ -13,6 +14,7 @@
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -139,6 +141,46 @@ TEST(AbsentChooser, KeysChooseAskAndGoBackToTheScreen) {
     EXPECT_EQ(f.winnerPages().labels().size(), 1u);
     EXPECT_EQ(f.engine().CurrentItemNo, 2);
     EXPECT_TRUE(f.descs->text().contains("二等奖")) << f.descs->text().toStdString();
+}
+
+// With a console the chooser opens there. While the draw screen keeps the
+// keys (a window manager may refuse the console the focus), they are the
+// chooser's: the arrows move in it, Esc closes it, and no exit question
+// opens behind it. Once it is closed Esc is the screen's again.
+TEST(AbsentChooser, KeysOnTheDrawScreenGoToTheChooserOnTheConsole) {
+    ScreenRig rig;
+    TStartFrm& f = openActive(rig);
+    drawWithEnter(rig, f);
+    QWidget console;
+    console.resize(800, 600);
+    console.show();
+    dialoghome::setConsole(&console);
+    const auto noConsole = qScopeGuard([&f] {
+        dialoghome::setConsole(nullptr);
+        f.absentChooser->setParent(&f);
+    });
+    const auto screenHasKeys = [&f] {
+        f.activateWindow();
+        return QTest::qWaitForWindowActive(&f);
+    };
+    ASSERT_TRUE(screenHasKeys());
+    QTest::keyClick(&f, Qt::Key_Delete);
+    ASSERT_TRUE(f.absentChooser->isVisible());
+    EXPECT_EQ(f.absentChooser->window(), &console);
+    ASSERT_TRUE(screenHasKeys());
+    QTest::keyClick(&f, Qt::Key_Down);
+    EXPECT_EQ(f.absentChooser->list->currentRow(), 1);
+    ASSERT_TRUE(screenHasKeys());
+    QTest::keyClick(&f, Qt::Key_Escape);
+    EXPECT_FALSE(f.absentChooser->isVisible());
+    EXPECT_TRUE(rig.boxes->shown().empty());
+    EXPECT_TRUE(f.isVisible());
+
+    ASSERT_TRUE(screenHasKeys());
+    rig.boxes->answerNext(MessageBox::Answer::No);
+    QTest::keyClick(&f, Qt::Key_Escape);
+    ASSERT_EQ(rig.boxes->shown().size(), 1u);
+    EXPECT_TRUE(rig.boxes->shown()[0].text.contains("真的要退出系统吗"));
 }
 
 TEST(AbsentChooser, DeleteInAPanelsTextBoxEditsTheText) {

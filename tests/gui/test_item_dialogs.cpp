@@ -17,6 +17,7 @@
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
+#include <QTreeWidget>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -208,9 +209,10 @@ TEST(SetItemDialog, NoKeepsYesStoresCancelDiscards) {
     EXPECT_EQ(f.descs->text(), "现在抽取:二等奖, 奖品:现金1000元, 共:5人,准备抽取第:1位.");
 }
 
-// 可抽范围 in F8: the companies and departments of the employee list as
-// check boxes under a filter; what is checked is stored with the new item,
-// and the pool of the item holds only the people it admits.
+// 可抽范围 in F8: the companies of the employee list with their departments
+// as a tree under a filter, the people admitted counted as ticks change; a
+// company ticked whole and a department of another are stored with the new
+// item, and the pool of the item holds only the people they admit.
 TEST(SetItemDialog, RangeChosenInThePickerIsStoredWithTheItem) {
     ItemRig rig; // six people at A
     rig.db.addEmployee("2001", "n", "B厂", "生产");
@@ -222,18 +224,26 @@ TEST(SetItemDialog, RangeChosenInThePickerIsStoredWithTheItem) {
     bool picked = false;
     whenShown<TSetItemFrm>([&](TSetItemFrm& d) {
         whenShown<TAwardRangeDlg>([&](TAwardRangeDlg& picker) {
-            EXPECT_EQ(picker.companyList->count(), 3);
-            EXPECT_EQ(picker.departmentList->count(), 2);
+            const auto shownTop = [&picker] {
+                QStringList shown;
+                for (int i = 0; i < picker.tree->topLevelItemCount(); ++i)
+                    if (!picker.tree->topLevelItem(i)->isHidden())
+                        shown << picker.tree->topLevelItem(i)->text(0);
+                return shown;
+            };
+            EXPECT_EQ(shownTop(), QStringList({"A", "B厂", "C厂", "所有工厂"}));
+            ASSERT_NE(picker.node("C厂", "财务"), nullptr);
+            EXPECT_EQ(picker.node("C厂")->childCount(), 2);
+            EXPECT_EQ(picker.admitted->text(), "可抽人数：10");
             type(picker.filter, "B");
-            QStringList shown;
-            for (int i = 0; i < picker.companyList->count(); ++i)
-                if (!picker.companyList->item(i)->isHidden())
-                    shown << picker.companyList->item(i)->text();
-            EXPECT_EQ(shown, QStringList{"B厂"});
-            picker.companyList->findItems("B厂", Qt::MatchExactly)[0]->setCheckState(Qt::Checked);
+            EXPECT_EQ(shownTop(), QStringList{"B厂"});
+            picker.node("B厂")->setCheckState(0, Qt::Checked);
+            EXPECT_EQ(picker.admitted->text(), "可抽人数：2");
             picker.filter->clear();
-            picker.departmentList->findItems("财务", Qt::MatchExactly)[0]->setCheckState(
-                Qt::Checked);
+            picker.node("C厂", "财务")->setCheckState(0, Qt::Checked);
+            EXPECT_EQ(picker.node("C厂")->checkState(0), Qt::PartiallyChecked);
+            EXPECT_EQ(picker.admitted->text(), "可抽人数：3");
+            EXPECT_EQ(picker.admitted->accessibleName(), "可抽人数：3");
             picked = true;
             picker.accept();
         });
@@ -247,7 +257,7 @@ TEST(SetItemDialog, RangeChosenInThePickerIsStoredWithTheItem) {
     const int item = f.engine().CurrentItemNo;
     ASSERT_NE(item, 0);
     EXPECT_EQ(rig.rows("select ItemRecNo, CompCode, DartNo from AwardRange order by RecNo"),
-              QStringList({QString("%1|B厂|").arg(item), QString("%1||财务").arg(item)}));
+              QStringList({QString("%1|B厂|").arg(item), QString("%1|C厂|财务").arg(item)}));
     EXPECT_EQ(f.engine().PoolKeys.size(), 3u); // 2001, 2002 and 3001
 }
 

@@ -31,6 +31,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <QTreeWidget>
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
@@ -265,8 +266,7 @@ TEST(SetupDialog, RangeButtonLimitsTheSelectedItem) {
                 auto* picker = qobject_cast<TAwardRangeDlg*>(QApplication::activeModalWidget());
                 ASSERT_NE(picker, nullptr);
                 EXPECT_EQ(picker->windowTitle(), "可抽范围：一等奖");
-                picker->companyList->findItems("B", Qt::MatchExactly)[0]->setCheckState(
-                    Qt::Checked);
+                picker->node("B")->setCheckState(0, Qt::Checked);
                 picked = true;
                 picker->accept();
             });
