@@ -5,6 +5,7 @@
 #include "screen/HeldKeys.h"
 #include "screen/StartFrm.h"
 #include "store/EventGlance.h"
+#include "store/JournalStartCheck.h"
 #include "widgets/ScreenWidgets.h"
 
 #include <QCloseEvent>
@@ -255,7 +256,11 @@ void ConsoleWindow::readEvent() {
         journal_->addItem(QStringLiteral("读取活动数据失败：") + e.text());
     }
     const QString fingerprint = screen_.lblFingerprint->text();
-    fingerprint_->setText(fingerprint.isEmpty() ? QStringLiteral("日志指纹：（无）") : fingerprint);
+    // What the start's check of the record found stands under it.
+    const QString checked = journal::startCheckLine();
+    fingerprint_->setText(
+        (fingerprint.isEmpty() ? QStringLiteral("日志指纹：（无）") : fingerprint) +
+        (checked.isEmpty() ? QString() : QStringLiteral("\n") + checked));
     fingerprint_->setAccessibleName(fingerprint_->text());
 }
 

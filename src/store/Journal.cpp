@@ -490,6 +490,11 @@ void noteTitle(Connection& connection, const QString& title) {
     append(connection, kind::kTitle, QJsonObject{{QStringLiteral("title"), title}});
 }
 
+void appendStartCheck(Connection& connection, const QString& verdict) {
+    append(connection, kind::kStartCheck,
+           QJsonObject{{QStringLiteral("verdict"), verdict}, {QStringLiteral("goOn"), true}});
+}
+
 void appendWitness(Connection& connection, const QJsonObject& body) {
     append(connection, kind::kWitness, body);
 }

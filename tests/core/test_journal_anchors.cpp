@@ -8,6 +8,7 @@
 #include "store/Journal.h"
 #include "store/JournalAnchor.h"
 #include "store/JournalCheck.h"
+#include "store/JournalStartCheck.h"
 #include "store/JournalWitness.h"
 #include "support/DrawRig.h"
 #include "support/HostTools.h"
@@ -164,6 +165,21 @@ const Tampering kTamperings[] = {
     {"the title changed in config.ini",
      [](const QString& f) { writeTitle(QFileInfo(f).absolutePath(), "Other"); }, 1,
      "config.ini 中的标题“Other”与日志记下的标题“Gala 2026”不同", 1, "日志记下的标题“Gala 2026”"},
+    // Lists changed after the last entry are named, each on its own line.
+    {"a white-list row added after the draws",
+     [](const QString& f) {
+         shell(f, "insert into Award (sNo, sName, sTime, Checked, sCompCode) values ('1004', "
+                  "'name 1004', 1, 0, 'A');");
+     },
+     0, "\n白名单与日志最后记下的不同：白名单增加 工号 1004 公司 A（奖项 1）", 0,
+     "\n白名单与日志最后记下的不同"},
+    {"a black-list row added after the draws",
+     [](const QString& f) {
+         shell(f, "insert into AwardBlank (sNo, sName, sCompCode) values ('1004', 'name 1004', "
+                  "'A');");
+     },
+     0, "\n黑名单与日志最后记下的不同：黑名单增加 工号 1004 公司 A", 0,
+     "\n黑名单与日志最后记下的不同"},
     {"the journal dropped", [](const QString& f) { shell(f, "drop table Journal;"); }, 1,
      "此文件没有事件日志", 1, "此文件没有事件日志"},
     {"an item renamed after the draws",
@@ -344,6 +360,70 @@ TEST(JournalAnchors, AWitnessIsNotSetAnewOverStrippedMarksUnsaid) {
         EXPECT_EQ(told.filter("请设定见证口令").size(), start == 1 ? 1 : 0)
             << told.join('\n').toStdString();
         journal::showFingerprint(program);
+    }
+}
+
+// What the shell did to an event with two winners, and what the program's
+// check at its start makes of it: whether it asks, and what it names.
+struct StartCheckCase {
+    const char* what;
+    const char* sql;
+    const char* says; // in the question; null when the start does not ask
+};
+
+const StartCheckCase kStartCheckCases[] = {
+    {"nothing", "", nullptr},
+    {"a winner renamed", "update AwardList set sName = 'other' where sNo = '1002';",
+     "与日志记下的不同：中奖者现在是 工号 1002 姓名 other"},
+    {"a winner added",
+     "insert into AwardList (sNo, sName, sTime, sCompcode) values ('1003', 'x', 1, 'A');",
+     "不是日志记下的中奖者"},
+    {"a journal entry edited",
+     "update Journal set Body = replace(Body, 'name 1001', 'name 1003') where Kind = 'winner';",
+     "内容与它的散列不符"},
+    // Entered as the next winner would enter it, and named as such.
+    {"a prize item renamed", "update AwardItem set ItemName = '特等奖';", nullptr},
+};
+
+TEST(JournalAnchors, TheStartChecksTheWholeRecordAndADrawGoesOnOnlyAfterYes) {
+    for (const StartCheckCase& c : kStartCheckCases) {
+        for (const bool yes : {true, false}) {
+            SCOPED_TRACE(std::string(c.what) + (yes ? " 是" : " 否"));
+            DrawRig r;
+            r.addPeople({"1001", "1002", "1003"});
+            const int item = r.db.addItem("main", 5, 1);
+            r.refresh();
+            r.engine.LoadCurrentItem();
+            r.engine.RecordWinner("1001", "name 1001", QString::number(item), "A");
+            r.engine.RecordWinner("1002", "name 1002", QString::number(item), "A");
+            r.db.connection().close();
+            if (*c.sql)
+                shell(r.db.file(), c.sql);
+            Connection program;
+            ASSERT_TRUE(ConnectDatabase(program));
+            r.boxes->clear();
+            r.boxes->answerNext(yes ? MessageBox::Answer::Yes : MessageBox::Answer::No);
+            const bool goesOn = journal::checkAtStart(program);
+            const QStringList asked = r.messages().filter("启动时核查了事件日志");
+            Query wentOn(program, "select count(*) from Journal where Kind = 'startCheck'");
+            wentOn.open();
+            if (!c.says) {
+                EXPECT_TRUE(goesOn);
+                EXPECT_TRUE(asked.isEmpty()) << asked.join('\n').toStdString();
+                EXPECT_EQ(wentOn.scalarInteger(), 0);
+                EXPECT_TRUE(journal::startCheckLine().startsWith("启动时核查：OK"))
+                    << journal::startCheckLine().toStdString();
+                const journal::Verdict v = journal::verify(program);
+                EXPECT_EQ(v.externalChanges.size(), QString(c.sql).contains("AwardItem") ? 2 : 1);
+                continue;
+            }
+            EXPECT_EQ(goesOn, yes);
+            ASSERT_EQ(asked.size(), 1) << r.messages().join('\n').toStdString();
+            EXPECT_TRUE(asked[0].contains(QString::fromUtf8(c.says))) << asked[0].toStdString();
+            EXPECT_EQ(wentOn.scalarInteger(), yes ? 1 : 0);
+            EXPECT_TRUE(journal::startCheckLine().contains(yes ? "已选择继续抽奖" : "校验未通过"))
+                << journal::startCheckLine().toStdString();
+        }
     }
 }
 
