@@ -4,16 +4,13 @@
 #include "platform/Error.h"
 #include "platform/MessageBox.h"
 #include "platform/ProgramDir.h"
+#include "platform/Seams.h"
 #include "store/DrawDatabase.h"
 #include "store/Journal.h"
 #include "store/JournalCheck.h"
 #include "store/Settings.h"
 
-#include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QFileInfo>
-#include <QThread>
-#include <memory>
 #include <sqlite3.h>
 
 namespace tombolix::journal {
@@ -58,16 +55,12 @@ bool checkAtStart(Connection& connection) {
     const bool holdTitle = QFileInfo::exists(ProgramDir::file(QStringLiteral("config.ini")));
     Verdict verdict;
     QString failure;
-    std::unique_ptr<QThread> worker(QThread::create([&] {
-        try {
-            verdict = verdictOn(file, settings.ATltle, holdTitle);
-        } catch (const Error& e) {
-            failure = e.text();
-        }
-    }));
-    worker->start();
-    while (!worker->wait(QDeadlineTimer(20)))
-        QCoreApplication::processEvents();
+    QtEventPump events;
+    try {
+        workWhileTurning(events, [&] { verdict = verdictOn(file, settings.ATltle, holdTitle); });
+    } catch (const Error& e) {
+        failure = e.text();
+    }
     const QString found = failure.isEmpty()
                               ? verdictText(verdict)
                               : QStringLiteral("校验未通过：无法读取事件日志\n") + failure;
