@@ -7,6 +7,7 @@
 #include "platform/Seams.h"
 #include "store/DrawDatabase.h"
 #include "store/Journal.h"
+#include "store/JournalAnchor.h"
 #include "store/JournalCheck.h"
 #include "store/Settings.h"
 
@@ -44,11 +45,13 @@ bool checkAtStart(Connection& connection) {
     // What the next winner would enter is entered now, so the check below
     // holds the tables against the journal as it will stand at the draw. A
     // write that fails here is tried again, and told, with the next winner.
+    const qint64 entriesBefore = currentFingerprint(connection).entries;
     try {
         if (!connection.isReadOnly())
             noteExternalChanges(connection);
     } catch (const Error&) {
     }
+    const bool changedOutside = currentFingerprint(connection).entries > entriesBefore;
     const QString file = QString::fromUtf8(sqlite3_db_filename(connection.handle(), "main"));
     Settings settings = defaultSettings();
     ReadSettings(settings);
@@ -65,7 +68,9 @@ bool checkAtStart(Connection& connection) {
                               ? verdictText(verdict)
                               : QStringLiteral("校验未通过：无法读取事件日志\n") + failure;
     const bool ok = failure.isEmpty() && verdict.ok;
-    lastLine() = QStringLiteral("启动时核查：") + found.section(QLatin1Char('\n'), 0, 0);
+    lastLine() =
+        QStringLiteral("启动时核查：") + found.section(QLatin1Char('\n'), 0, 0) +
+        (changedOutside ? QStringLiteral("（名单或奖项在程序之外被修改，已记入日志）") : QString());
     if (ok)
         return true;
     const QString told = QStringLiteral("程序启动时核查了事件日志，结果是：\n%1\n\n"

@@ -413,6 +413,8 @@ TEST(JournalAnchors, TheStartChecksTheWholeRecordAndADrawGoesOnOnlyAfterYes) {
                 EXPECT_EQ(wentOn.scalarInteger(), 0);
                 EXPECT_TRUE(journal::startCheckLine().startsWith("启动时核查：OK"))
                     << journal::startCheckLine().toStdString();
+                EXPECT_EQ(journal::startCheckLine().contains("在程序之外被修改"),
+                          QString(c.sql).contains("AwardItem"));
                 const journal::Verdict v = journal::verify(program);
                 EXPECT_EQ(v.externalChanges.size(), QString(c.sql).contains("AwardItem") ? 2 : 1);
                 continue;
