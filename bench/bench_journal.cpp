@@ -1,10 +1,10 @@
 // Figures for the journal on a large event: the time to verify it and to
 // print the report for an event of a million employees and 10,000 winners
-// (with 100 removals), on a durable file; and both again as the companion
-// tool does them, on the file opened for reading only, with the engine's
-// check of the file's pages. With "witness" the event is drawn under a
-// witness passphrase, and verify runs also with the passphrase (the key
-// derived and every mark checked).
+// (with 100 removals), on a durable file; the program's check at its start;
+// and verify and the report again as the companion tool does them, on the
+// file opened for reading only, with the engine's check of the file's pages.
+// With "witness" the event is drawn under a witness passphrase, and verify
+// runs also with the passphrase (the key derived and every mark checked).
 //   bench_journal [EMPLOYEES] [WINNERS] [witness]   (default 1000000 10000)
 #include "engine/WinnerRemoval.h"
 #include "platform/Database.h"
@@ -13,12 +13,15 @@
 #include "store/DrawDatabase.h"
 #include "store/Journal.h"
 #include "store/JournalCheck.h"
+#include "store/JournalStartCheck.h"
 #include "store/JournalWitness.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QTemporaryDir>
+#include <QTimer>
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -83,6 +86,26 @@ int main(int argc, char** argv) {
     std::printf(
         "verify:                    %.2f s  (%s)\n", secondsSince(start),
         journal::verdictText(verdict).section(QLatin1Char('\n'), 0, 0).toUtf8().constData());
+
+    // The program's check at its start: verify's on a worker, the window's
+    // events running meanwhile; the largest gap between two turns is what the
+    // window's thread paid.
+    {
+        QTimer turns;
+        Clock::time_point last = Clock::now();
+        double gap = 0;
+        QObject::connect(&turns, &QTimer::timeout, [&] {
+            gap = std::max(gap, secondsSince(last));
+            last = Clock::now();
+        });
+        turns.start(0);
+        start = last = Clock::now();
+        const bool goesOn = journal::checkAtStart(c);
+        gap = std::max(gap, secondsSince(last));
+        std::printf("check at the start:        %.2f s  (largest gap between the window's turns "
+                    "%.0f ms; %s)\n",
+                    secondsSince(start), gap * 1000, goesOn ? "passed" : "failed");
+    }
 
     const QString pdf = dir.filePath(QStringLiteral("report.pdf"));
     start = Clock::now();

@@ -8,6 +8,7 @@
 #include "platform/ProgramDir.h"
 #include "screen/StartFrm.h"
 #include "store/DrawDatabase.h"
+#include "store/JournalStartCheck.h"
 #include "widgets/QtChoosers.h"
 #include "widgets/QtMessageBox.h"
 
@@ -73,6 +74,10 @@ int main(int argc, char** argv) {
         return 0;
 
     tombolix::TStartFrm StartFrm;
+    // The record checked whole before anything is drawn on it; the operator
+    // who will not go on over a failed check ends the program here.
+    if (!tombolix::journal::checkAtStart(StartFrm.connection()))
+        return 0;
     tombolix::InstanceChannel channel(folder);
     if (lock.isHeld())
         channel.listen([&StartFrm] { comeForward(StartFrm); });

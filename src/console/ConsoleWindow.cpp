@@ -6,6 +6,7 @@
 #include "screen/StartFrm.h"
 #include "store/EventGlance.h"
 #include "store/JournalAnchor.h"
+#include "store/JournalStartCheck.h"
 #include "widgets/ScreenWidgets.h"
 
 #include <QCloseEvent>
@@ -287,7 +288,11 @@ void ConsoleWindow::readEvent() {
         journal_->clear();
         journal_->addItem(QStringLiteral("读取活动数据失败：") + e.text());
     }
-    fingerprint_->setText(fingerprint.isEmpty() ? QStringLiteral("日志指纹：（无）") : fingerprint);
+    // What the start's check of the record found stands under it.
+    const QString checked = journal::startCheckLine();
+    fingerprint_->setText(
+        (fingerprint.isEmpty() ? QStringLiteral("日志指纹：（无）") : fingerprint) +
+        (checked.isEmpty() ? QString() : QStringLiteral("\n") + checked));
     fingerprint_->setAccessibleName(fingerprint_->text());
 }
 

@@ -12,6 +12,7 @@
 #include "store/Settings.h"
 
 #include <QDir>
+#include <QStringList>
 
 namespace tombolix {
 
@@ -89,12 +90,18 @@ bool ConnectDatabase(Connection& connection, QString* failure) {
         connection.close();
         connection.setConnectionString(drawdb::connectionString(ProgramDir::path()));
         connection.open();
-        // Held against the fingerprint last shown before a journal could be
-        // begun anew over a cut or dropped one.
-        const QString anchor =
-            journal::checkNotedFingerprint(connection, journal::fingerprintsFile());
+        // Held against every fingerprint shown, before a journal could be
+        // begun anew over a cut or dropped one or a witness set anew over
+        // marks stripped away.
+        const QString path = journal::fingerprintsFile();
+        QStringList anchor;
+        for (const QString& told : {journal::checkNotedFingerprint(connection, path),
+                                    journal::checkNotedWitness(connection, path)})
+            if (!told.isEmpty())
+                anchor << told;
         if (!anchor.isEmpty())
-            MessageBox::show(QStringLiteral("系统提示"), anchor, MessageBox::Icon::Warning);
+            MessageBox::show(QStringLiteral("系统提示"), anchor.join(QStringLiteral("\n\n")),
+                             MessageBox::Icon::Warning);
         // A file from before the journal gains it now; without it no change
         // could be recorded, so a file that cannot gain it is not used.
         journal::ensure(connection);

@@ -49,6 +49,7 @@ QString kindText(const QString& kind) {
         {kExternalChange, QStringLiteral("外部修改")},
         {kWitness, QStringLiteral("见证口令")},
         {kRange, QStringLiteral("可抽范围")},
+        {kStartCheck, QStringLiteral("启动核查未通过，继续抽奖")},
     };
     return texts.value(kind, kind);
 }

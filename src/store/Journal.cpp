@@ -4,6 +4,7 @@
 #include "platform/MessageBox.h"
 #include "store/JournalLists.h"
 #include "store/JournalWitness.h"
+#include "store/Settings.h"
 #include "store/Statements.h"
 
 #include <QCryptographicHash>
@@ -170,6 +171,44 @@ create table Journal (
     transaction.commit();
 }
 
+namespace {
+
+// The entries that give the event's title: the title's own, and a winner's
+// that carries it.
+const QString& titledEntries() {
+    static const QString where =
+        QStringLiteral("(Kind = '%1' or (Kind = '%2' and Body like '%\"title\":%'))")
+            .arg(kind::kTitle, kind::kWinner);
+    return where;
+}
+
+// The file whose journal is known to give a title: looked up once per
+// connection opened, not at every winner.
+struct TitleSeen {
+    const sqlite3* db = nullptr;
+    QByteArray file;
+};
+
+TitleSeen& titleSeen() {
+    static TitleSeen seen;
+    return seen;
+}
+
+bool givesTitle(Connection& connection) {
+    const QByteArray file = sqlite3_db_filename(connection.handle(), "main");
+    if (titleSeen().db == connection.handle() && titleSeen().file == file)
+        return true;
+    Query titled(connection,
+                 QStringLiteral("select 1 from Journal where %1 limit 1").arg(titledEntries()));
+    titled.open();
+    if (titled.isEmpty())
+        return false;
+    titleSeen() = {connection.handle(), file};
+    return true;
+}
+
+} // namespace
+
 void appendWinner(Connection& connection, const QString& number, const QString& company,
                   int itemRecNo, const WinnerOrigin& origin) {
     noteExternalChanges(connection);
@@ -196,7 +235,15 @@ void appendWinner(Connection& connection, const QString& number, const QString& 
     // always has.
     if (origin.redraw)
         body.insert(QStringLiteral("redraw"), true);
+    // The first winner of a journal without a title carries config.ini's, so
+    // the title a report prints is proven from the first draw on.
+    if (!givesTitle(connection)) {
+        Settings settings = defaultSettings();
+        ReadSettings(settings);
+        body.insert(QStringLiteral("title"), settings.ATltle);
+    }
     append(connection, kind::kWinner, body);
+    titleSeen() = TitleSeen{connection.handle(), sqlite3_db_filename(connection.handle(), "main")};
 }
 
 std::vector<WinnerRow> winnerRowsOf(Connection& connection, const QString& number,
@@ -391,6 +438,7 @@ void noteTables(Connection& connection, bool external) {
 
 void forgetTablesSeen() {
     tablesSeen() = {};
+    titleSeen() = {};
 }
 
 void noteExternalChanges(Connection& connection) {
@@ -416,9 +464,9 @@ void journalItemWrites(DataSet& items) {
 QString journaledTitle(Connection& connection) {
     if (!exists(connection))
         return QString();
-    Query last(connection, QStringLiteral("select Body from Journal where Kind = '%1' order by "
-                                          "RecNo desc limit 1")
-                               .arg(kind::kTitle));
+    Query last(connection,
+               QStringLiteral("select Body from Journal where %1 order by RecNo desc limit 1")
+                   .arg(titledEntries()));
     last.open();
     if (last.isEmpty())
         return QString();
@@ -436,12 +484,15 @@ QString titleDifference(Connection& connection, const QString& title) {
 }
 
 void noteTitle(Connection& connection, const QString& title) {
-    Query last(connection,
-               QStringLiteral("select count(*) from Journal where Kind = '%1'").arg(kind::kTitle));
-    last.open();
-    if (last.scalarInteger() > 0 && journaledTitle(connection) == title)
+    const QString journaled = journaledTitle(connection);
+    if (!journaled.isNull() && journaled == title)
         return;
     append(connection, kind::kTitle, QJsonObject{{QStringLiteral("title"), title}});
+}
+
+void appendStartCheck(Connection& connection, const QString& verdict) {
+    append(connection, kind::kStartCheck,
+           QJsonObject{{QStringLiteral("verdict"), verdict}, {QStringLiteral("goOn"), true}});
 }
 
 void appendWitness(Connection& connection, const QJsonObject& body) {

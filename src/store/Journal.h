@@ -52,6 +52,9 @@ inline const QString kWitness = QStringLiteral("witness");
 // Who may win a prize item (table AwardRange): its rows whole, as set in the
 // program or as found before a draw after another program changed them.
 inline const QString kRange = QStringLiteral("range");
+// The check at the program's start failed and the operator went on drawing:
+// the verdict it gave.
+inline const QString kStartCheck = QStringLiteral("startCheck");
 } // namespace kind
 
 bool exists(Connection& connection);
@@ -137,6 +140,10 @@ void appendItemChange(Connection& connection, const QStringList& fields, const Q
 // Every row a data set over AwardItem writes goes into the journal with the
 // write, whichever dialog writes it.
 void journalItemWrites(DataSet& items);
+
+// The operator went on drawing after the start's check failed with this
+// verdict.
+void appendStartCheck(Connection& connection, const QString& verdict);
 
 // The witness entry, with the key already held for the file.
 void appendWitness(Connection& connection, const QJsonObject& body);

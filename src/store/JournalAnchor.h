@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <vector>
 
 namespace tombolix {
 
@@ -29,20 +30,46 @@ QString fingerprintText(const Fingerprint& fingerprint);
 
 // The fingerprints file beside the event's file: config.fingerprints.txt in
 // the program directory. UTF-8, one line per fingerprint shown:
-// "2026-01-20 19:42:05 +08:00　第 12 条　指纹 0123456789abcdef".
+// "2026-01-20 19:42:05 +08:00　第 12 条　指纹 0123456789abcdef", followed by
+// "　见证自第 2 条" while the journal is witnessed. A line that marks a break
+// stands before the first fingerprint noted after a noted one went missing
+// from the journal, so the file itself shows where the record was cut.
 QString fingerprintsFile();
 
+// What the file notes: its fingerprints in order, and whether a break was
+// marked after the last one.
+struct NotedFile {
+    struct Noted {
+        Fingerprint fingerprint;
+        qint64 witnessFrom = 0; // the witness entry then; 0 when unwitnessed
+    };
+    std::vector<Noted> fingerprints;
+    bool endsWithBreak = false;
+};
+NotedFile readNotedFile(const QString& path);
+
 // Appends the fingerprint to the file unless its last line is that
-// fingerprint already; false when the file cannot be written.
-bool noteFingerprint(const QString& path, const Fingerprint& fingerprint);
+// fingerprint already; when the last fingerprint noted is no longer in the
+// journal, a line marking the break goes first. False when the file cannot
+// be written.
+bool noteFingerprint(Connection& connection, const QString& path, const Fingerprint& fingerprint);
 
 // The last fingerprint written to the file; empty when there is none.
 Fingerprint lastNotedFingerprint(const QString& path);
 
-// The last fingerprint the file names, held against the journal: empty when
-// the journal still holds it as the entry of that number (or the file names
-// none), else what the operator is told, in Chinese.
+// Whether the journal still holds the fingerprint as the entry of its number.
+bool holds(Connection& connection, const Fingerprint& fingerprint);
+
+// Every fingerprint the file names, held against the journal: empty when the
+// journal still holds each of them (or the file names none), else what the
+// operator is told, in Chinese, naming the first one missing. Said at every
+// start: a later fingerprint does not make up for an earlier one lost.
 QString checkNotedFingerprint(Connection& connection, const QString& path);
+
+// The file says the journal was witnessed, and the journal has no witness
+// entry or another one: the earlier marks are gone. Empty when not so, else
+// what the operator is told before a passphrase may be set anew.
+QString checkNotedWitness(Connection& connection, const QString& path);
 
 // The fingerprint now, noted in the program directory's fingerprints file;
 // for every place that shows it. Empty when the file has no journal.

@@ -2,6 +2,7 @@
 
 #include "platform/Database.h"
 #include "store/Journal.h"
+#include "store/JournalLists.h"
 #include "store/JournalReplay.h"
 #include "store/JournalWitness.h"
 
@@ -111,6 +112,8 @@ public:
         verdict.fingerprint = previous.left(16);
         verdict.winnersAtStart = entries_.winnersAtStart();
         verdict.externalChanges = entries_.externalChanges();
+        if (entries_.lists().known())
+            verdict.listChanges = entries_.lists().listDifferences(lists::snapshot(connection_));
         verdict.expected = request_.expected;
         verdict.expectedEntry = expectedEntry_;
         verdict.expectedAt = expectedAt_;
@@ -253,6 +256,7 @@ QString verdictText(const Verdict& verdict) {
         lines << startedOverWinners(verdict);
     for (const QString& change : verdict.externalChanges)
         lines << QStringLiteral("外部修改：") + change;
+    lines << verdict.listChanges;
     return lines.join(QLatin1Char('\n'));
 }
 

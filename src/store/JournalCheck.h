@@ -29,6 +29,9 @@ struct Verdict {
     // The lists as found changed outside the program, each with its entry,
     // time and what changed.
     QStringList externalChanges;
+    // The white and black lists where they stand otherwise than the journal
+    // last recorded them (changed since with another tool), one line each.
+    QStringList listChanges;
     // A fingerprint noted earlier (verify's `expected`): the entry whose hash
     // it is, 0 when none is, and that entry's time.
     QString expected;

@@ -220,4 +220,22 @@ QString State::differenceTo(const QJsonObject& snapshot) const {
     return out.join(QStringLiteral("；"));
 }
 
+QStringList State::listDifferences(const QJsonObject& snapshot) const {
+    QStringList lines;
+    for (const bool white : {true, false}) {
+        QStringList out;
+        describe(
+            out, white ? white_ : black_,
+            keysOf(
+                snapshot.value(white ? QStringLiteral("white") : QStringLiteral("black")).toArray(),
+                white),
+            white);
+        if (!out.isEmpty())
+            lines << QStringLiteral("%1与日志最后记下的不同：%2")
+                         .arg(white ? QStringLiteral("白名单") : QStringLiteral("黑名单"),
+                              out.join(QStringLiteral("；")));
+    }
+    return lines;
+}
+
 } // namespace tombolix::journal::lists

@@ -42,6 +42,9 @@ public:
 
     // What a snapshot changes of this state, in Chinese: "白名单增加 工号 X（奖项 N）；..."
     QString differenceTo(const QJsonObject& snapshot) const;
+    // The white list, then the black list, where a snapshot differs from
+    // this state: one line for each list that does, naming it.
+    QStringList listDifferences(const QJsonObject& snapshot) const;
 
     // A prize item as the journal last recorded it.
     struct Item {

@@ -3,6 +3,7 @@
 #include "platform/Database.h"
 
 #include <QJsonArray>
+#include <QStringList>
 
 namespace tombolix::journal {
 
@@ -21,6 +22,18 @@ bool sameRow(const WinnerRow& a, const WinnerRow& b) {
 
 QString personText(const WinnerRow& row) {
     return QStringLiteral("工号 %1 姓名 %2").arg(row.number, row.name);
+}
+
+// What differs between a row as it stands and as the journal recorded it.
+QString rowDifference(const WinnerRow& is, const WinnerRow& was) {
+    QStringList what;
+    if (is.number != was.number || is.name != was.name)
+        what << QStringLiteral("中奖者现在是 %1").arg(personText(is));
+    if (is.item != was.item)
+        what << QStringLiteral("奖项现在是 %1，日志记下的是 %2").arg(is.item).arg(was.item);
+    if (is.company != was.company)
+        what << QStringLiteral("公司现在是“%1”，日志记下的是“%2”").arg(is.company, was.company);
+    return what.join(QStringLiteral("；"));
 }
 
 } // namespace
@@ -90,6 +103,9 @@ QString EntryReplay::applyWinner(const QString& at, const QJsonObject& body) {
     const WinnerRow row = winnerRow(body.value(QStringLiteral("winner")));
     if (winners_.count(row.recNo))
         return QStringLiteral("同一条中奖记录（%1）被记了两次").arg(personText(row));
+    // The first winner of a journal without a title carries the event's.
+    if (body.contains(QStringLiteral("title")))
+        title_ = body.value(QStringLiteral("title")).toString(QStringLiteral(""));
     const bool fromWhiteList =
         body.value(QStringLiteral("from")).toString() == QLatin1String("whiteList");
     winners_[row.recNo] = {row,
@@ -152,9 +168,9 @@ QString EntryReplay::differenceToAwardList(Connection& connection) const {
                 .arg(row.recNo)
                 .arg(personText(row));
         if (!sameRow(it->second.row, row))
-            return QStringLiteral("AwardList 第 %1 行（%2）与日志记下的（%3）不同")
+            return QStringLiteral("AwardList 第 %1 行（%2）与日志记下的不同：%3")
                 .arg(row.recNo)
-                .arg(personText(row), personText(it->second.row));
+                .arg(personText(it->second.row), rowDifference(row, it->second.row));
         seen[row.recNo] = true;
     }
     for (const auto& [recNo, winner] : winners_) {

@@ -96,11 +96,11 @@ WitnessParameters witnessParameters(const QString& body) {
 qint64 witnessEntry(Connection& connection) {
     if (!exists(connection))
         return 0;
-    Query entry(
-        connection,
-        QStringLiteral("select min(RecNo) from Journal where Kind = '%1'").arg(kind::kWitness));
+    Query entry(connection,
+                QStringLiteral("select RecNo from Journal where Kind = '%1' order by RecNo limit 1")
+                    .arg(kind::kWitness));
     entry.open();
-    return entry.isEmpty() || entry.value(0).isNull() ? 0 : entry.value(0).toLongLong();
+    return entry.isEmpty() ? 0 : entry.value(0).toLongLong();
 }
 
 void beginWitness(Connection& connection, const QString& passphrase) {

@@ -8,12 +8,14 @@
 #include "store/Journal.h"
 #include "store/JournalAnchor.h"
 #include "store/JournalCheck.h"
+#include "store/JournalStartCheck.h"
 #include "store/JournalWitness.h"
 #include "support/DrawRig.h"
 #include "support/HostTools.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -54,6 +56,12 @@ QStringList listing(const QString& dir) {
     return QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
 }
 
+void writeTitle(const QString& dir, const char* title) {
+    QFile config(dir + "/config.ini");
+    ASSERT_TRUE(config.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    config.write(QByteArray("[config]\r\nATltle=") + title + "\r\n");
+}
+
 // An event with three winners drawn, its file closed and copied to `file`;
 // under a witness passphrase when one is given. Returns the fingerprint
 // shown after the last winner.
@@ -61,6 +69,7 @@ QString drawnEvent(const QString& file, const char* witness = nullptr) {
     DrawRig r;
     r.addPeople({"1001", "1002", "1003", "1004"});
     const int item = r.db.addItem("main", 5, 1);
+    writeTitle(r.db.dir(), "Gala 2026");
     if (witness)
         journal::beginWitness(r.db.connection(), QString::fromUtf8(witness));
     r.refresh();
@@ -152,6 +161,25 @@ const Tampering kTamperings[] = {
      },
      0, "OK 日志共 4 条", 1, "日志中没有指纹为"},
     {"the chain rebuilt by a script", rebuildChain, 0, "OK 日志共 5 条", 1, "日志中没有指纹为"},
+    // The first winner's entry carries the title config.ini gave then.
+    {"the title changed in config.ini",
+     [](const QString& f) { writeTitle(QFileInfo(f).absolutePath(), "Other"); }, 1,
+     "config.ini 中的标题“Other”与日志记下的标题“Gala 2026”不同", 1, "日志记下的标题“Gala 2026”"},
+    // Lists changed after the last entry are named, each on its own line.
+    {"a white-list row added after the draws",
+     [](const QString& f) {
+         shell(f, "insert into Award (sNo, sName, sTime, Checked, sCompCode) values ('1004', "
+                  "'name 1004', 1, 0, 'A');");
+     },
+     0, "\n白名单与日志最后记下的不同：白名单增加 工号 1004 公司 A（奖项 1）", 0,
+     "\n白名单与日志最后记下的不同"},
+    {"a black-list row added after the draws",
+     [](const QString& f) {
+         shell(f, "insert into AwardBlank (sNo, sName, sCompCode) values ('1004', 'name 1004', "
+                  "'A');");
+     },
+     0, "\n黑名单与日志最后记下的不同：黑名单增加 工号 1004 公司 A", 0,
+     "\n黑名单与日志最后记下的不同"},
     {"the journal dropped", [](const QString& f) { shell(f, "drop table Journal;"); }, 1,
      "此文件没有事件日志", 1, "此文件没有事件日志"},
     {"an item renamed after the draws",
@@ -192,42 +220,213 @@ TEST(JournalAnchors, TamperingsAndTheVerdictsWithAndWithoutTheNotedFingerprint) 
     }
 }
 
-TEST(JournalAnchors, ProgramHoldsTheFingerprintsFileAgainstTheJournalAtItsStart) {
+QStringList notedLines() {
+    QFile noted(journal::fingerprintsFile());
+    EXPECT_TRUE(noted.open(QIODevice::ReadOnly));
+    return QString::fromUtf8(noted.readAll()).trimmed().split('\n');
+}
+
+// What was done to the file after two fingerprints were shown, and which of
+// them the start must name as the first one missing (0: none, 1 or 2).
+struct StartCase {
+    const char* what;
+    std::function<void(const QString& file)> make;
+    int firstMissing;
+};
+
+const StartCase kStartCases[] = {
+    {"nothing", [](const QString&) {}, 0},
+    {"the last winner cut, the sequence fixed",
+     [](const QString& f) {
+         shell(f, "delete from AwardList where sNo = '1002'; delete from Journal where RecNo = "
+                  "(select max(RecNo) from Journal); update sqlite_sequence set seq = seq - 1 "
+                  "where name = 'Journal';");
+     },
+     2},
+    // The entries before the one rewritten hash as they did.
+    {"the chain rebuilt by a script", rebuildChain, 2},
+    {"the journal dropped and begun anew",
+     [](const QString& f) {
+         shell(f, "drop table Journal; delete from sqlite_sequence where name = 'Journal';");
+     },
+     1},
+};
+
+// The start holds every fingerprint noted against the journal, every time: a
+// fingerprint noted after the start's warning (the screen shows one at
+// once) does not launder the record, and the file marks the break.
+TEST(JournalAnchors, EveryStartNamesTheFirstNotedFingerprintTheJournalLost) {
+    for (const StartCase& c : kStartCases) {
+        SCOPED_TRACE(c.what);
+        DrawRig r;
+        r.addPeople({"1001", "1002"});
+        const int item = r.db.addItem("main", 5, 1);
+        r.refresh();
+        r.engine.LoadCurrentItem();
+        std::vector<journal::Fingerprint> shown;
+        r.engine.RecordWinner("1001", "name 1001", QString::number(item), "A");
+        shown.push_back(journal::showFingerprint(r.db.connection()));
+        r.engine.RecordWinner("1002", "name 1002", QString::number(item), "A");
+        shown.push_back(journal::showFingerprint(r.db.connection()));
+        journal::showFingerprint(r.db.connection()); // shown again: noted once
+        QStringList lines = notedLines();
+        ASSERT_EQ(lines.size(), 2);
+        EXPECT_TRUE(lines[1].contains(QRegularExpression(
+            QStringLiteral("^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d .*第 %1 条　指纹 %2$")
+                .arg(shown[1].entries)
+                .arg(shown[1].fingerprint))))
+            << lines[1].toStdString();
+
+        r.db.connection().close();
+        c.make(r.db.file());
+        for (int start = 1; start <= 3; ++start) {
+            SCOPED_TRACE(start);
+            r.boxes->clear();
+            r.boxes->answerNext(MessageBox::Answer::Yes); // a journal begun anew
+            Connection program;
+            ASSERT_TRUE(ConnectDatabase(program));
+            const QStringList told = r.messages().filter("已经没有");
+            if (c.firstMissing == 0) {
+                EXPECT_TRUE(told.isEmpty()) << told.join('\n').toStdString();
+            } else {
+                ASSERT_EQ(told.size(), 1) << r.messages().join('\n').toStdString();
+                EXPECT_TRUE(told[0].contains(QStringLiteral("指纹 %1（第 %2 条记录")
+                                                 .arg(shown[c.firstMissing - 1].fingerprint)
+                                                 .arg(shown[c.firstMissing - 1].entries)))
+                    << told[0].toStdString();
+            }
+            // What the draw screen does once the file is open.
+            const journal::Fingerprint now = journal::showFingerprint(program);
+            lines = notedLines();
+            EXPECT_TRUE(lines.last().endsWith("指纹 " + now.fingerprint))
+                << lines.last().toStdString();
+            if (start == 1) // an entry more: the next start notes a fingerprint anew
+                journal::noteTitle(program, QStringLiteral("年会"));
+        }
+        // The break is marked once, right after the last fingerprint of the
+        // journal as it was.
+        const QStringList breaks = lines.filter("日志在此中断");
+        EXPECT_EQ(lines.size(), c.firstMissing == 0 ? 3 : 5) << lines.join('\n').toStdString();
+        if (c.firstMissing == 0) {
+            EXPECT_TRUE(breaks.isEmpty());
+            continue;
+        }
+        ASSERT_EQ(breaks.size(), 1) << lines.join('\n').toStdString();
+        EXPECT_EQ(lines.indexOf(breaks[0]), 2) << lines.join('\n').toStdString();
+        EXPECT_TRUE(breaks[0].contains(shown[1].fingerprint)) << breaks[0].toStdString();
+    }
+}
+
+// The fingerprints file says the journal was witnessed: a start over a
+// journal stripped of its witness says the earlier marks are gone before it
+// asks for a passphrase to be set anew, and says so again at the next start.
+TEST(JournalAnchors, AWitnessIsNotSetAnewOverStrippedMarksUnsaid) {
+    journal::forgetWitnessKeys();
     DrawRig r;
-    r.addPeople({"1001", "1002"});
+    r.addPeople({"1001", "1002", "1003", "1004"});
     const int item = r.db.addItem("main", 5, 1);
+    journal::beginWitness(r.db.connection(), QString::fromUtf8(kWitness));
     r.refresh();
     r.engine.LoadCurrentItem();
     r.engine.RecordWinner("1001", "name 1001", QString::number(item), "A");
-    journal::showFingerprint(r.db.connection());
     r.engine.RecordWinner("1002", "name 1002", QString::number(item), "A");
-    const journal::Fingerprint last = journal::showFingerprint(r.db.connection());
-    journal::showFingerprint(r.db.connection()); // shown again: noted once
-
-    QFile noted(journal::fingerprintsFile());
-    ASSERT_TRUE(noted.open(QIODevice::ReadOnly));
-    const QStringList lines = QString::fromUtf8(noted.readAll()).trimmed().split('\n');
-    ASSERT_EQ(lines.size(), 2);
-    EXPECT_TRUE(lines[1].contains(QRegularExpression(
-        QStringLiteral("^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d .*第 %1 条　指纹 %2$")
-            .arg(last.entries)
-            .arg(last.fingerprint))))
-        << lines[1].toStdString();
-
-    Connection program;
-    ASSERT_TRUE(ConnectDatabase(program));
-    EXPECT_TRUE(r.messages().filter("已经没有").isEmpty());
-    program.close();
-
+    const journal::Fingerprint shown = journal::showFingerprint(r.db.connection());
+    const qint64 witnessAt = journal::witnessEntry(r.db.connection());
+    EXPECT_TRUE(notedLines().last().endsWith(QStringLiteral("见证自第 %1 条").arg(witnessAt)))
+        << notedLines().last().toStdString();
     r.db.connection().close();
-    shell(r.db.file(), "delete from AwardList where sNo = '1002'; delete from Journal where RecNo "
-                       "= (select max(RecNo) from Journal); update sqlite_sequence set seq = seq "
-                       "- 1 where name = 'Journal';");
-    r.boxes->clear();
-    ASSERT_TRUE(ConnectDatabase(program));
-    const QStringList told = r.messages().filter("已经没有");
-    ASSERT_EQ(told.size(), 1) << r.messages().join('\n').toStdString();
-    EXPECT_TRUE(told[0].contains(last.fingerprint));
+    stripWitnessAndRebuild(r.db.file());
+    journal::forgetWitnessKeys();
+    {
+        QFile config(r.db.dir() + "config.ini");
+        ASSERT_TRUE(config.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        config.write("[config]\r\nWitnessKey=1\r\n");
+    }
+    for (int start = 1; start <= 2; ++start) {
+        SCOPED_TRACE(start);
+        r.boxes->clear();
+        r.boxes->typeNext(QString::fromUtf8(kWitness));
+        r.boxes->typeNext(QString::fromUtf8(kWitness));
+        Connection program;
+        ASSERT_TRUE(ConnectDatabase(program)) << r.messages().join('\n').toStdString();
+        const QStringList told = r.messages();
+        ASSERT_GE(told.size(), 1);
+        EXPECT_TRUE(told[0].contains(QStringLiteral("自第 %1 条记录起带有见证签名").arg(witnessAt)))
+            << told.join('\n').toStdString();
+        EXPECT_TRUE(told[0].contains(start == 1 ? QStringLiteral("现在的日志没有见证记录")
+                                                : QStringLiteral("的见证记录在第")))
+            << told[0].toStdString();
+        EXPECT_TRUE(told[0].contains(shown.fingerprint));
+        EXPECT_EQ(told.filter("请设定见证口令").size(), start == 1 ? 1 : 0)
+            << told.join('\n').toStdString();
+        journal::showFingerprint(program);
+    }
+}
+
+// What the shell did to an event with two winners, and what the program's
+// check at its start makes of it: whether it asks, and what it names.
+struct StartCheckCase {
+    const char* what;
+    const char* sql;
+    const char* says; // in the question; null when the start does not ask
+};
+
+const StartCheckCase kStartCheckCases[] = {
+    {"nothing", "", nullptr},
+    {"a winner renamed", "update AwardList set sName = 'other' where sNo = '1002';",
+     "与日志记下的不同：中奖者现在是 工号 1002 姓名 other"},
+    {"a winner added",
+     "insert into AwardList (sNo, sName, sTime, sCompcode) values ('1003', 'x', 1, 'A');",
+     "不是日志记下的中奖者"},
+    {"a journal entry edited",
+     "update Journal set Body = replace(Body, 'name 1001', 'name 1003') where Kind = 'winner';",
+     "内容与它的散列不符"},
+    // Entered as the next winner would enter it, and named as such.
+    {"a prize item renamed", "update AwardItem set ItemName = '特等奖';", nullptr},
+};
+
+TEST(JournalAnchors, TheStartChecksTheWholeRecordAndADrawGoesOnOnlyAfterYes) {
+    for (const StartCheckCase& c : kStartCheckCases) {
+        for (const bool yes : {true, false}) {
+            SCOPED_TRACE(std::string(c.what) + (yes ? " 是" : " 否"));
+            DrawRig r;
+            r.addPeople({"1001", "1002", "1003"});
+            const int item = r.db.addItem("main", 5, 1);
+            r.refresh();
+            r.engine.LoadCurrentItem();
+            r.engine.RecordWinner("1001", "name 1001", QString::number(item), "A");
+            r.engine.RecordWinner("1002", "name 1002", QString::number(item), "A");
+            r.db.connection().close();
+            if (*c.sql)
+                shell(r.db.file(), c.sql);
+            Connection program;
+            ASSERT_TRUE(ConnectDatabase(program));
+            r.boxes->clear();
+            r.boxes->answerNext(yes ? MessageBox::Answer::Yes : MessageBox::Answer::No);
+            const bool goesOn = journal::checkAtStart(program);
+            const QStringList asked = r.messages().filter("启动时核查了事件日志");
+            Query wentOn(program, "select count(*) from Journal where Kind = 'startCheck'");
+            wentOn.open();
+            if (!c.says) {
+                EXPECT_TRUE(goesOn);
+                EXPECT_TRUE(asked.isEmpty()) << asked.join('\n').toStdString();
+                EXPECT_EQ(wentOn.scalarInteger(), 0);
+                EXPECT_TRUE(journal::startCheckLine().startsWith("启动时核查：OK"))
+                    << journal::startCheckLine().toStdString();
+                EXPECT_EQ(journal::startCheckLine().contains("在程序之外被修改"),
+                          QString(c.sql).contains("AwardItem"));
+                const journal::Verdict v = journal::verify(program);
+                EXPECT_EQ(v.externalChanges.size(), QString(c.sql).contains("AwardItem") ? 2 : 1);
+                continue;
+            }
+            EXPECT_EQ(goesOn, yes);
+            ASSERT_EQ(asked.size(), 1) << r.messages().join('\n').toStdString();
+            EXPECT_TRUE(asked[0].contains(QString::fromUtf8(c.says))) << asked[0].toStdString();
+            EXPECT_EQ(wentOn.scalarInteger(), yes ? 1 : 0);
+            EXPECT_TRUE(journal::startCheckLine().contains(yes ? "已选择继续抽奖" : "校验未通过"))
+                << journal::startCheckLine().toStdString();
+        }
+    }
 }
 
 TEST(JournalAnchors, NoJournalBegunOverWinnersWithoutTheOperatorsYes) {

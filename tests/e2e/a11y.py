@@ -249,12 +249,16 @@ class Session:
 
     # ---- The program -------------------------------------------------------
 
-    def launch(self, settle=True):
+    def launch(self, settle=True, window=True):
         """Starts the program from the copy and waits until its window shows
-        and its widgets are on the bus."""
-        self._out = open(os.path.join(self.dir, "out.log"), "w")
+        and its widgets are on the bus; with window=False only until it is on
+        the bus, for a start whose boxes come before its window."""
+        self._out = open(os.path.join(self.dir, "out.log"), "a")
         self.program = subprocess.Popen([os.path.join(self.dir, "Tombolix")], cwd=self.dir,
                                         env=self.env, stdout=self._out, stderr=self._out)
+        if not window:
+            self._wait(self._find_app, 60, "the program on the accessibility bus", alive=True)
+            return
         self._wait(lambda: self.window_id(MAIN_TITLE), 60, "the program's window",
                    alive=True)
         self._wait(self._find_app, 60, "the program on the accessibility bus", alive=True)

@@ -20,7 +20,10 @@ def test(s):
           f"delete from AwardList;"
           f"insert into AwardList (sNo, sName, sTime, sCompcode) "
           f"select EmpCode, EmpName, {kept}, CompCode from EmpNo order by RecNo limit 2;")
-    s.launch()
+    # Winners the journal never saw: the start's check says so, and 是 goes on.
+    s.launch(window=False)
+    s.answer(s.alert("启动时核查了事件日志"), "是")
+    s.find(None, a11y.MAIN_TITLE, timeout=60)
 
     dialog = s.key_until("F10", lambda: s.find("dialog", SETUP, timeout=0.5),
                          "the settings dialog")

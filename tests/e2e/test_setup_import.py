@@ -64,7 +64,10 @@ def test(s):
     with open(os.path.join(s.dir, "config.ini"), "wb") as f:
         f.write("[config]\r\nIsBlank=1\r\nPassWord=947\r\n".encode("gbk"))
     s.sql("insert into AwardList (sNo, sName, sTime, sCompcode) values ('1','x',1,'A');")
-    s.launch()
+    # A winner the journal never saw: the start's check says so, and 是 goes on.
+    s.launch(window=False)
+    s.answer(s.alert("启动时核查了事件日志"), "是")
+    s.find(None, a11y.MAIN_TITLE, timeout=60)
 
     for fixture, expected in (("libreoffice.xlsx", XLSX_ROWS), ("gbk-comma.csv", CSV_ROWS)):
         dialog = open_setup(s)
