@@ -343,7 +343,8 @@ WINDOWS_DLLS=" advapi32.dll authz.dll bcrypt.dll comdlg32.dll crypt32.dll d3d11.
 # check_zip ZIP|FOLDER: every DLL that a program, DLL or plugin of the zip (or
 # of the unpacked folder that holds Tombolix.exe) imports is beside
 # Tombolix.exe, where Windows looks for it, or is Windows' own. A missing one
-# is named with the files that need it.
+# is named with the files that need it. config.dll is no DLL but the event,
+# named so since the program's first version.
 check_zip() {
     local target=$1 tmp="" dir
     if [ -d "$target" ]; then
@@ -384,7 +385,7 @@ check_folder() {
             spelt[$lower]=${spelt[$lower]:-$name}
             needed[$lower]="${needed[$lower]:-}${needed[$lower]:+, }${file#"$dir"/}"
         done
-    done < <(find "$dir" -type f \( -iname '*.exe' -o -iname '*.dll' \) | LC_ALL=C sort)
+    done < <(find "$dir" -type f \( -iname '*.exe' -o -iname '*.dll' \) ! -path "$dir/config.dll" | LC_ALL=C sort)
     [ ${#needed[@]} -eq 0 ] || {
         for lower in $(printf '%s\n' "${!needed[@]}" | LC_ALL=C sort); do
             log "$target lacks ${spelt[$lower]}, needed by ${needed[$lower]}"

@@ -45,8 +45,9 @@ EOF
 }
 
 # A zip as the build makes it: the folder Tombolix/, with the program, the
-# tool, their DLLs beside them and a plugin in a folder of its own. Names are
-# spelt in other cases than the imports spell them, as Windows ignores case.
+# tool, their DLLs beside them, a plugin in a folder of its own and the event.
+# Names are spelt in other cases than the imports spell them, as Windows
+# ignores case.
 whole=$T/whole/Tombolix
 mkdir -p "$whole/platforms"
 pe "$whole/Tombolix.exe" KERNEL32.dll qt6core.dll libstdc++-6.dll api-ms-win-core-synch-l1-2-0.dll
@@ -55,6 +56,9 @@ pe "$whole/Qt6Core.dll" libstdc++-6.dll libwinpthread-1.dll WS2_32.dll IPHLPAPI.
 pe "$whole/libstdc++-6.dll" libwinpthread-1.dll msvcrt.dll KERNEL32.dll
 pe "$whole/LIBWINPTHREAD-1.DLL" KERNEL32.dll
 pe "$whole/platforms/qwindows.dll" Qt6Core.dll USER32.dll SHCORE.dll
+# The event, a database the program has named config.dll since its first
+# version.
+printf 'SQLite format 3\0' >"$whole/config.dll"
 
 zip_of() { (cd "$(dirname "$1")" && cmake -E tar cf ../check.zip --format=zip Tombolix) && echo "$(dirname "$1")/../check.zip"; }
 check() { bash "$ROOT/scripts/build-windows.sh" check-zip "$1" 2>"$T/said"; }
