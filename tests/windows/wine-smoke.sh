@@ -309,10 +309,11 @@ E2E_PID=""
 wineserver -k 2>/dev/null || true
 
 # The Windows tool checks the journal of the event the draw wrote to and
-# says so in Chinese: into a file as UTF-8, kept beside the screenshots...
+# says so in Chinese: into a file as UTF-8, kept beside the screenshots, with
+# none of Wine's words in it...
 verdict=$base-verify.txt
 rc=0
-(cd "$home" && wine tombolix-db.exe verify config.dll) >"$verdict" 2>&1 || rc=$?
+(cd "$home" && WINEDEBUG=-all wine tombolix-db.exe verify config.dll) >"$verdict" 2>&1 || rc=$?
 echo "tombolix-db.exe verify config.dll (exit $rc): $(cat "$verdict")"
 [ "$rc" -eq 0 ] && grep -q "^OK 日志共 [0-9]* 条，指纹 [0-9a-f]\{16\}" "$verdict" ||
     fail "tombolix-db.exe did not accept the event's journal in Chinese"
