@@ -11,6 +11,10 @@
 #                                            into the cache; prints its folder
 #   bash scripts/build-windows.sh unpack TARBALL  a ready toolchain, checked against
 #                                            TARBALL.sha256, unpacked as the toolchain
+#   bash scripts/build-windows.sh check-zip ZIP|FOLDER  fails when a DLL that the
+#                                            program, tombolix-db or a DLL or plugin
+#                                            beside them imports is neither there nor
+#                                            Windows' own (program does it on its zip)
 #
 # The cross toolchain (Qt base and multimedia, OpenSSL's libcrypto, SQLCipher,
 # libzip, libxlsxwriter, GoogleTest for the tests) is built from Debian's own
@@ -31,7 +35,6 @@ JOBS=${JOBS:-2}
 NICE="nice -n ${TOMBOLIX_WIN_NICE:-10}"
 HOST=x86_64-w64-mingw32
 MINGW=/usr/$HOST
-GCCDIR=$(ls -d /usr/lib/gcc/$HOST/*-posix 2>/dev/null | sort -V | tail -1 || true)
 QT_HOST_CMAKE=/usr/lib/x86_64-linux-gnu/cmake
 
 # Logs go to standard error: some functions print their result on standard
@@ -50,8 +53,8 @@ toolchain_ready() {
 
 host_packages() {
     local packages=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix libz-mingw-w64-dev
-        qt6-base-dev qt6-base-dev-tools qt6-shadertools-dev cmake ninja-build pkg-config perl tcl libssl-dev
-        dpkg-dev unzip wine wine64 sqlcipher xvfb xdotool x11-utils imagemagick fonts-wqy-microhei)
+        qt6-base-dev qt6-base-dev-tools qt6-shadertools-dev qt6-translations-l10n cmake ninja-build pkg-config
+        perl tcl libssl-dev dpkg-dev unzip wine wine64 sqlcipher xvfb xdotool x11-utils imagemagick fonts-wqy-microhei)
     local missing=() p
     for p in "${packages[@]}"; do
         dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
@@ -281,17 +284,33 @@ configure_program() {
         $(command -v ccache >/dev/null && echo -DCMAKE_CXX_COMPILER_LAUNCHER=ccache) >/dev/null
 }
 
-# The DLLs a Windows file needs, found from its import table among ours and
-# MinGW's; those not found there belong to Windows itself.
+# The DLLs a Windows file imports, read by the host's objdump, which reads
+# Windows' files as well. Each is found among ours and MinGW's; those not
+# found there should be Windows' own, which check_zip makes sure of.
 dlls_of() {
-    $HOST-objdump -p "$1" | sed -n 's/^\s*DLL Name: //p'
+    objdump -p "$1" | sed -n 's/^\s*DLL Name: //p'
 }
 find_dll() {
     local d
-    for d in "$PREFIX/bin" "$PREFIX/lib" "$MINGW/lib" "$GCCDIR"; do
+    for d in "$PREFIX/bin" "$PREFIX/lib"; do
         [ -f "$d/$1" ] && { echo "$d/$1"; return 0; }
     done
-    return 1
+    # MinGW's runtime, where its compiler links it from: the folder of
+    # libstdc++'s and libgcc's DLLs bears the compiler's version.
+    d=$($HOST-g++-posix -print-file-name="$1" 2>/dev/null)
+    [ -f "$d" ] && echo "$d"
+}
+# MinGW's compiler and its runtime DLLs, looked for once host_packages has
+# installed them.
+mingw_runtime() {
+    local dll
+    for dll in libstdc++-6.dll libgcc_s_seh-1.dll libwinpthread-1.dll; do
+        find_dll "$dll" >/dev/null || {
+            log "MinGW's $dll not found through $HOST-g++-posix (package g++-mingw-w64-x86-64-posix):" \
+                "the zip would not start"
+            exit 1
+        }
+    done
 }
 copy_dlls() {
     local folder=$1 queue=() seen=" " file name found
@@ -309,9 +328,77 @@ copy_dlls() {
     done
 }
 
+# The DLLs of a clean Windows 10 (Home, Pro) in its system folder, in lower
+# case, that a file of the zip may import without the zip carrying them; API
+# sets (api-ms-win-*) are Windows' own as well. Of these only Media
+# Foundation's (dxva2, evr, mf, mfplat, mfreadwrite) are missing from the N
+# editions until their Media Feature Pack is installed; the sound's plugin
+# alone imports them.
+WINDOWS_DLLS=" advapi32.dll authz.dll bcrypt.dll comdlg32.dll crypt32.dll d3d11.dll d3d9.dll dnsapi.dll
+    dwmapi.dll dwrite.dll dxgi.dll dxva2.dll evr.dll gdi32.dll imm32.dll iphlpapi.dll kernel32.dll mf.dll
+    mfplat.dll mfreadwrite.dll mpr.dll msvcrt.dll netapi32.dll ole32.dll oleaut32.dll propsys.dll secur32.dll
+    shcore.dll shell32.dll shlwapi.dll user32.dll userenv.dll uxtheme.dll version.dll winhttp.dll winmm.dll
+    winspool.drv ws2_32.dll wtsapi32.dll "
+
+# check_zip ZIP|FOLDER: every DLL that a program, DLL or plugin of the zip (or
+# of the unpacked folder that holds Tombolix.exe) imports is beside
+# Tombolix.exe, where Windows looks for it, or is Windows' own. A missing one
+# is named with the files that need it. config.dll is no DLL but the event,
+# named so since the program's first version.
+check_zip() {
+    local target=$1 tmp="" dir
+    if [ -d "$target" ]; then
+        dir=$target
+    elif [ -f "$target" ]; then
+        tmp=$(mktemp -d)
+        unzip -q "$target" -d "$tmp" || { rm -rf "$tmp"; log "$target is not a zip"; return 1; }
+        dir=$(find "$tmp" -maxdepth 2 -name Tombolix.exe -printf '%h\n' | head -1)
+    else
+        log "no $target"
+        return 1
+    fi
+    local rc=0
+    check_folder "$target" "$dir" || rc=$?
+    [ -z "$tmp" ] || rm -rf "$tmp"
+    return $rc
+}
+check_folder() {
+    local target=$1 dir=$2
+    [ -n "$dir" ] && [ -f "$dir/Tombolix.exe" ] && [ -f "$dir/tombolix-db.exe" ] || {
+        log "$target holds no Tombolix.exe with tombolix-db.exe beside it"
+        return 1
+    }
+    local -A needed=() spelt=()
+    local beside=" " file name lower imports
+    for file in "$dir"/*; do
+        if [ -f "$file" ]; then
+            name=$(basename "$file")
+            beside="$beside${name,,} "
+        fi
+    done
+    while IFS= read -r file; do
+        imports=$(dlls_of "$file") || { log "objdump cannot read ${file#"$dir"/}"; return 1; }
+        for name in $imports; do
+            lower=${name,,}
+            case "$lower" in api-ms-win-*) continue ;; esac
+            case "$beside${WINDOWS_DLLS//$'\n'/ }" in *" $lower "*) continue ;; esac
+            spelt[$lower]=${spelt[$lower]:-$name}
+            needed[$lower]="${needed[$lower]:-}${needed[$lower]:+, }${file#"$dir"/}"
+        done
+    done < <(find "$dir" -type f \( -iname '*.exe' -o -iname '*.dll' \) ! -path "$dir/config.dll" | LC_ALL=C sort)
+    [ ${#needed[@]} -eq 0 ] || {
+        for lower in $(printf '%s\n' "${!needed[@]}" | LC_ALL=C sort); do
+            log "$target lacks ${spelt[$lower]}, needed by ${needed[$lower]}"
+        done
+        return 1
+    }
+    log "$target: every DLL its programs, DLLs and plugins import is in it or Windows' own"
+}
+
 program() {
     toolchain_ready || { log "no complete toolchain in $PREFIX: run '$0 toolchain' first"; exit 1; }
     host_packages
+    mingw_runtime
     local start=$(date +%s)
     configure_program
     $NICE cmake --build "$BUILD" -j"$JOBS" --target Tombolix tombolix-db
@@ -327,8 +414,12 @@ program() {
         mkdir -p "$stage/$(dirname "$p")"
         cp "$plugins/$p" "$stage/$p"
     done
+    # Qt's own dialogs in Chinese: Debian's translations, the same files on
+    # every system.
+    local qm=/usr/share/qt6/translations
     mkdir -p "$stage/translations"
-    cp /usr/share/qt6/translations/qt{base,multimedia}_zh_CN.qm "$stage/translations/" 2>/dev/null || true
+    cp "$qm/qtbase_zh_CN.qm" "$stage/translations/"
+    [ ! -f "$qm/qtmultimedia_zh_CN.qm" ] || cp "$qm/qtmultimedia_zh_CN.qm" "$stage/translations/"
     printf '[Paths]\nPrefix = .\nPlugins = .\nTranslations = translations\n' >"$stage/qt.conf"
     copy_dlls "$stage"
     find "$stage" \( -name '*.exe' -o -name '*.dll' \) -exec $HOST-strip --strip-unneeded {} +
@@ -341,6 +432,11 @@ program() {
     # CMake's zip marks its names as UTF-8, which Windows' own unpacking
     # reads as written; Info-ZIP's leaves 使用说明.txt to the code page.
     (cd "$DIST" && cmake -E tar cf Tombolix-win64.zip --format=zip Tombolix)
+    check_zip "$DIST/Tombolix-win64.zip" || {
+        rm -f "$DIST/Tombolix-win64.zip"
+        log "the zip lacks what Windows needs to start it and is removed; its folder is $stage"
+        exit 1
+    }
     log "dist/Tombolix-win64.zip: $(du -k "$DIST/Tombolix-win64.zip" | cut -f1) KiB ($(du -sh "$stage" | cut -f1) unpacked)"
 }
 
@@ -393,7 +489,11 @@ case "${1:-all}" in
     ready) toolchain_ready ;;
     source) fetch "${2:?usage: $0 source PACKAGE}" ;;
     unpack) unpack "${2:?usage: $0 unpack TARBALL}" ;;
+    check-zip) check_zip "${2:?usage: $0 check-zip ZIP|FOLDER}" ;;
     test) bash "$ROOT/scripts/test-windows.sh" core ;;
     smoke) bash "$ROOT/scripts/test-windows.sh" smoke ;;
-    *) echo "usage: $0 [all|toolchain|program|test|smoke|ready|source PACKAGE|unpack TARBALL]" >&2; exit 2 ;;
+    *)
+        echo "usage: $0 [all|toolchain|program|test|smoke|ready|source PACKAGE|unpack TARBALL|check-zip ZIP|FOLDER]" >&2
+        exit 2
+        ;;
 esac

@@ -46,8 +46,10 @@ windows_path() { printf 'Z:%s' "${1//\//\\}"; }
 
 # Wine names the Windows user after USER: the profile, with the temporary
 # folder and the application data in it, is C:\users\抽奖员. No .NET or
-# browser engine: Wine would offer to download them on its first start.
-export WINEPREFIX=$E2E_DIR/.wine WINEDEBUG=-all WINEDLLOVERRIDES=mscoree,mshtml=d USER=抽奖员
+# browser engine: Wine would offer to download them on its first start. Of
+# Wine's own messages only its errors: they say why a program did not start
+# (a DLL it could not find).
+export WINEPREFIX=$E2E_DIR/.wine WINEDEBUG=-all,err+all WINEDLLOVERRIDES=mscoree,mshtml=d USER=抽奖员
 trap 'wineserver -k 2>/dev/null || true; e2e_stop' EXIT
 wineboot -i >/dev/null 2>&1 || true
 [ -d "$WINEPREFIX/drive_c/users/抽奖员/AppData" ] || {
@@ -103,17 +105,32 @@ close_done_box() {
     e2e_key "$box" Return
     gone 系统提示 || fail "the $1's box stayed"
 }
+# The draw screen of the program started as E2E_PID, its id into E2E_WINDOW;
+# when it does not show within 120 s, or the program ends first, fails with
+# $2 and what Wine and the program wrote into $1.
+draw_screen() {
+    E2E_WINDOW=""
+    for _ in $(seq 1200); do
+        E2E_WINDOW=$(xdotool search --onlyvisible --name '^员工抽奖系统$' 2>/dev/null | head -n1 || true)
+        [ -n "$E2E_WINDOW" ] && return 0
+        kill -0 "$E2E_PID" 2>/dev/null || break
+        sleep 0.1
+    done
+    local why="within 120 s"
+    kill -0 "$E2E_PID" 2>/dev/null || why="the program ended"
+    if [ -s "$1" ]; then
+        fail "$2 ($why); Wine and the program said:
+$(cat "$1")"
+    fi
+    fail "$2 ($why); neither Wine nor the program said a word"
+}
 sql() {
     printf "PRAGMA key = 'TrueGate742';\n%s\n" "$1" | sqlcipher -batch "$home/config.dll" | grep -v '^ok$'
 }
 
 (cd "$home" && wine Tombolix.exe >"$E2E_DIR/out.log" 2>&1) &
 E2E_PID=$!
-E2E_WINDOW=$(e2e_wait_window '^员工抽奖系统$' 120) || {
-    echo "FAIL: the window 员工抽奖系统 did not appear; the program said:"
-    cat "$E2E_DIR/out.log"
-    exit 1
-}
+draw_screen "$E2E_DIR/out.log" "the window 员工抽奖系统 did not appear"
 eval "$(xdotool getwindowgeometry --shell "$E2E_WINDOW")"
 echo "window at $X,$Y size ${WIDTH}x${HEIGHT}"
 [ "$X" -eq 0 ] && [ "$Y" -eq 0 ] && [ "$WIDTH" -eq 1280 ] && [ "$HEIGHT" -eq 720 ] || {
@@ -292,10 +309,11 @@ E2E_PID=""
 wineserver -k 2>/dev/null || true
 
 # The Windows tool checks the journal of the event the draw wrote to and
-# says so in Chinese: into a file as UTF-8, kept beside the screenshots...
+# says so in Chinese: into a file as UTF-8, kept beside the screenshots, with
+# none of Wine's words in it...
 verdict=$base-verify.txt
 rc=0
-(cd "$home" && wine tombolix-db.exe verify config.dll) >"$verdict" 2>&1 || rc=$?
+(cd "$home" && WINEDEBUG=-all wine tombolix-db.exe verify config.dll) >"$verdict" 2>&1 || rc=$?
 echo "tombolix-db.exe verify config.dll (exit $rc): $(cat "$verdict")"
 [ "$rc" -eq 0 ] && grep -q "^OK 日志共 [0-9]* 条，指纹 [0-9a-f]\{16\}" "$verdict" ||
     fail "tombolix-db.exe did not accept the event's journal in Chinese"
@@ -316,12 +334,9 @@ wineserver -k 2>/dev/null || true
 # it opens the event without asking whether the program is already running
 # (the question comes before the draw screen, which waits for the answer).
 start_after_power_cut() {
-    (cd "$home" && wine Tombolix.exe >>"$E2E_DIR/out.log" 2>&1) &
+    (cd "$home" && wine Tombolix.exe >"$E2E_DIR/out.log" 2>&1) &
     E2E_PID=$!
-    E2E_WINDOW=$(e2e_wait_window '^员工抽奖系统$' 120) || {
-        cat "$E2E_DIR/out.log"
-        fail "the start after a power cut showed no draw screen"
-    }
+    draw_screen "$E2E_DIR/out.log" "the start after a power cut showed no draw screen"
 }
 start_after_power_cut
 sleep 1
