@@ -10,8 +10,11 @@ packages=(
   libsqlcipher-dev sqlcipher
   libzip-dev zlib1g-dev libexpat1-dev libxlsxwriter-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  # run: media back-end, picture formats, CJK font
+  # run: media back-end (WAV, FLAC, OGG and MP3 in base and good; the AAC/M4A
+  # and WMA decoders in libav; the ASF container of WMA files in ugly),
+  # picture formats, CJK font
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-libav
+  gstreamer1.0-plugins-ugly
   qt6-image-formats-plugins libqt6svg6
   fonts-wqy-microhei
   # tests: virtual display and real key presses; the accessibility bus and

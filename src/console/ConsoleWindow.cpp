@@ -10,6 +10,7 @@
 #include "widgets/ScreenWidgets.h"
 
 #include <QCloseEvent>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -30,6 +31,8 @@ constexpr int kJournalShown = 12;
 // and then while idle, where it changes only when the operator edits it.
 constexpr int kRollingCopyMs = 250;
 constexpr int kIdleCopyMs = 2000;
+// The music's line follows its position by the second.
+constexpr int kMusicLineMs = 1000;
 
 QGroupBox* titled(const QString& caption, QWidget* contents) {
     auto* box = new QGroupBox(caption);
@@ -37,6 +40,33 @@ QGroupBox* titled(const QString& caption, QWidget* contents) {
     auto* layout = new QVBoxLayout(box);
     layout->addWidget(contents);
     return box;
+}
+
+QString minutes(qint64 ms) {
+    const qint64 seconds = ms / 1000;
+    return QStringLiteral("%1:%2").arg(seconds / 60).arg(seconds % 60, 2, 10, QLatin1Char('0'));
+}
+
+// Where the background music stands, for the operator: whether the hall
+// hears it, and how far it has played.
+QString musicLine(const MediaStatus& music) {
+    if (music.path.isEmpty())
+        return QStringLiteral("背景音乐：关");
+    const QString name = QFileInfo(music.path).fileName();
+    switch (music.state) {
+    case MediaStatus::State::Loading:
+        return QStringLiteral("背景音乐：%1，正在打开").arg(name);
+    case MediaStatus::State::Playing:
+        return QStringLiteral("背景音乐：%1，正在播放 %2 / %3")
+            .arg(name, minutes(music.positionMs), minutes(music.durationMs));
+    case MediaStatus::State::Ended:
+        return QStringLiteral("背景音乐：%1，已播完").arg(name);
+    case MediaStatus::State::Failed:
+        return QStringLiteral("背景音乐：%1，不能播放").arg(name);
+    case MediaStatus::State::Silent:
+        break;
+    }
+    return QStringLiteral("背景音乐：%1，已停止").arg(name);
 }
 
 QListWidget* listNamed(const QString& name) {
@@ -117,6 +147,8 @@ ConsoleWindow::ConsoleWindow(TStartFrm& screen, QWidget* parent)
     connect(&rollingCopies_, &QTimer::timeout, this, &ConsoleWindow::copyScreen);
     idleCopies_.setInterval(kIdleCopyMs);
     connect(&idleCopies_, &QTimer::timeout, this, &ConsoleWindow::copyScreen);
+    musicLine_.setInterval(kMusicLineMs);
+    connect(&musicLine_, &QTimer::timeout, this, &ConsoleWindow::showMusic);
     nextCopy_.setSingleShot(true);
     nextCopy_.setInterval(100);
     connect(&nextCopy_, &QTimer::timeout, this, &ConsoleWindow::copyScreen);
@@ -134,6 +166,9 @@ QWidget* ConsoleWindow::buildItemBox() {
         (*label)->setTextFormat(Qt::PlainText);
         layout->addWidget(*label);
     }
+    music_ = new QLabel;
+    music_->setTextFormat(Qt::PlainText);
+    layout->addWidget(music_);
     return titled(QStringLiteral("本轮抽奖"), contents);
 }
 
@@ -204,6 +239,8 @@ void ConsoleWindow::showEvent(QShowEvent* event) {
     readEvent();
     phaseChanged(draw_.phase());
     copySoon();
+    showMusic();
+    musicLine_.start();
 }
 
 void ConsoleWindow::hideEvent(QHideEvent* event) {
@@ -211,6 +248,7 @@ void ConsoleWindow::hideEvent(QHideEvent* event) {
     rollingCopies_.stop();
     idleCopies_.stop();
     nextCopy_.stop();
+    musicLine_.stop();
 }
 
 void ConsoleWindow::closeEvent(QCloseEvent* event) {
@@ -250,6 +288,14 @@ void ConsoleWindow::showItem() {
                          .arg(counted > 0 ? draw.mayWinCount(counted) : int(draw.PoolKeys.size())));
     for (QLabel* label : {item_, prize_, places_, mayWin_})
         label->setAccessibleName(label->text());
+}
+
+void ConsoleWindow::showMusic() {
+    const QString line = musicLine(screen_.music().status());
+    if (music_->text() == line)
+        return;
+    music_->setText(line);
+    music_->setAccessibleName(line);
 }
 
 void ConsoleWindow::readEvent() {

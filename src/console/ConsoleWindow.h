@@ -49,6 +49,8 @@ private:
     void readEvent();
     void addWinner(const QString& number, const QString& name, const QString& department);
     void phaseChanged(DrawPhase phase);
+    // The background music's line: the file, playing or not, its position.
+    void showMusic();
     // A new copy of the draw screen, scaled into the preview.
     void copyScreen();
     // Copies soon after a change, several changes in one.
@@ -60,6 +62,7 @@ private:
     QLabel* prize_;
     QLabel* places_;
     QLabel* mayWin_;
+    QLabel* music_;
     QLabel* preview_;
     QTableWidget* winners_;
     QListWidget* items_;
@@ -68,6 +71,7 @@ private:
     QTimer rollingCopies_;
     QTimer nextCopy_;
     QTimer idleCopies_;
+    QTimer musicLine_;
     bool programEnds_ = false;
 };
 

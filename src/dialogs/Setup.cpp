@@ -18,6 +18,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QDir>
 #include <QFrame>
 #include <QGroupBox>
 #include <QLabel>
@@ -35,6 +36,9 @@ const QColor kSwitchOn(255, 0, 0);
 const QColor kSwitchOff(0, 128, 0);
 const QString kMusicOn = QStringLiteral("开启音乐");
 const QString kMusicOff = QStringLiteral("关掉音乐");
+// The formats organisers bring first, together; then those of old.
+const QString kMusicFilter =
+    QStringLiteral("音乐|*.mp3;*.wma;*.wav;*.m4a;*.aac;*.flac;*.ogg|MP3|*.mp3|WMA|*.wma|AVI|*.avi");
 
 // An edit with a browse button at its right end, both named after the label.
 QLineEdit* makeButtonEdit(QWidget* parent, const char* name, QLabel* label, const QRect& place,
@@ -283,11 +287,24 @@ void TSetupFrm::showSwitchState() {
 }
 
 void TSetupFrm::RzButtonEdit2ButtonClick() {
-    const auto chosen = Choosers::openFile({QStringLiteral("背景音乐"),
-                                            QStringLiteral("MP3|*.mp3|WMA|*.wma|AVI|*.avi"),
-                                            QString(), RzButtonEdit2->text()});
+    const auto chosen = Choosers::openFile(
+        {QStringLiteral("背景音乐"), kMusicFilter, QString(), RzButtonEdit2->text()});
     if (!chosen)
         return;
+    // Tried before it is taken: a file this computer cannot play is refused
+    // with the reason, and the music stays as it was. The dialog takes no
+    // input meanwhile, though the window keeps answering.
+    setEnabled(false);
+    const QString problem = music_.playProblem(chosen->path, events_);
+    setEnabled(true);
+    RzButtonEdit2Button->setFocus();
+    if (!problem.isEmpty()) {
+        MessageBox::show(QStringLiteral("系统提示"),
+                         QStringLiteral("不能选用这个背景音乐：%1\n原因：%2")
+                             .arg(QDir::toNativeSeparators(chosen->path), problem),
+                         MessageBox::Icon::Warning);
+        return;
+    }
     RzButtonEdit2->setText(chosen->path);
     settings_.backSound = chosen->path;
 }

@@ -39,15 +39,36 @@ public:
     virtual int index(int count) = 0;
 };
 
+// Where a media player stands with the file it was given last.
+struct MediaStatus {
+    enum class State { Silent, Loading, Playing, Ended, Failed };
+    State state = State::Silent;
+    QString path;
+    qint64 positionMs = 0;
+    qint64 durationMs = 0;
+};
+
 // One hidden media player: setting the URL starts that file at once from its
 // beginning (an empty URL falls silent); close stops it and frees the file.
-// A missing or unplayable file plays nothing and reports nothing.
+// A file that turns out not to play (missing, damaged, no decoder for its
+// format) plays nothing and is told once to the failure handler, after
+// setUrl has returned: the player finds out while it loads the file.
 class MediaPlayer {
 public:
+    // The file and why it does not play, in Chinese with the player's own
+    // words for a technician.
+    using FailureHandler = std::function<void(const QString& path, const QString& reason)>;
+
     virtual ~MediaPlayer() = default;
     virtual void setUrl(const QString& path) = 0;
     virtual void close() = 0;
     virtual void hide() = 0;
+    virtual MediaStatus status() const = 0;
+    virtual void onFailure(FailureHandler handler) = 0;
+    // Why the file cannot be played here, empty when it can: it is loaded,
+    // silent and apart from what plays, while `events` keep the window
+    // answering.
+    virtual QString playProblem(const QString& path, EventPump& events) = 0;
 };
 
 // The program's pump: the application's event loop, and pauses that keep

@@ -8,6 +8,7 @@
 #include "screen/EditPanels.h"
 #include "screen/HallNotice.h"
 #include "screen/HeldKeys.h"
+#include "screen/MusicNotices.h"
 #include "screen/PasswordBox.h"
 #include "screen/ScreenPictures.h"
 #include "screen/WinnerPanelPages.h"
@@ -58,6 +59,11 @@ TStartFrm::TStartFrm(StartFrmServices services, QWidget* parent)
     }
     controller_ = std::make_unique<DrawController>(ADOConnection1, settings, *services_.events,
                                                    *services_.random, *services_.sounds);
+    musicNotices_ = new MusicNotices(
+        [this] { return controller_->isDrawing() || engine().refreshDepth > 0; }, this);
+    services_.music->onFailure([this](const QString& path, const QString& reason) {
+        musicNotices_->failed(path, reason);
+    });
 
     setObjectName(QStringLiteral("StartFrm"));
     setWindowTitle(kTitle);
@@ -75,7 +81,10 @@ TStartFrm::TStartFrm(StartFrmServices services, QWidget* parent)
     FormCreate();
 }
 
-TStartFrm::~TStartFrm() = default;
+TStartFrm::~TStartFrm() {
+    // A player given by the caller may outlive the window.
+    services_.music->onFailure({});
+}
 
 void TStartFrm::buildComponents() {
     RzBackground1 = new StretchedBackground(this);

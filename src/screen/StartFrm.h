@@ -24,6 +24,7 @@ class StretchedBackground;
 class PasswordBox;
 class AbsentChooser;
 class HallNotice;
+class MusicNotices;
 class ScreenPictures;
 class WinnerPanelPages;
 
@@ -119,6 +120,8 @@ public:
     QGroupBox* gbPhoto;
     QGroupBox* gbPrize;
     WinnerPanelPages& winnerPages() { return *winnerPages_; }
+    // The background music's player, for where it stands.
+    const MediaPlayer& music() const { return *services_.music; }
 
     QAction* ActClose;
     QAction* ActStart;
@@ -221,6 +224,7 @@ private:
     std::unique_ptr<DrawController> controller_;
     WinnerPanelPages* winnerPages_; // the labels in RzPanel1
     HallNotice* hallNotice_;        // the draw's notices while the console has their box
+    MusicNotices* musicNotices_;    // the background music that does not play
     layout::Scale scale_;
     QSize firstScreenSize_; // the layout's size for a file that records none
     QString movedTo_;       // the screen F12 chose

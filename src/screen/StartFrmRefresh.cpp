@@ -4,6 +4,7 @@
 #include "platform/Error.h"
 #include "platform/MessageBox.h"
 #include "platform/ProgramDir.h"
+#include "screen/MusicNotices.h"
 #include "screen/ScreenPictures.h"
 #include "screen/StartFrm.h"
 #include "screen/WinnerPanelPages.h"
@@ -36,6 +37,7 @@ void TStartFrm::RefreshScreen() {
 
     // A file that has gone missing falls back to the program's own; the
     // settings file keeps the old path until it is next written.
+    const QString chosenSound = settings.backSound;
     if (!QFileInfo(settings.backSound).isFile())
         settings.backSound = ProgramDir::file(QStringLiteral("back.wma"));
     const QString chosenImage = settings.backImage;
@@ -48,6 +50,10 @@ void TStartFrm::RefreshScreen() {
     RzBackground1->lower();
 
     services_.music->setUrl(settings.MusicOff ? QString() : settings.backSound);
+    // When the program's own is missing too, the player tells that.
+    if (!settings.MusicOff && !chosenSound.isEmpty() && chosenSound != settings.backSound &&
+        QFileInfo(settings.backSound).isFile())
+        musicNotices_->chosenMissing(chosenSound, settings.backSound);
     services_.music->hide();
     services_.sounds->hide();
 

@@ -162,7 +162,9 @@ TEST(SetupDialog, BrowseButtonsAndMusicSwitch) {
         },
         false);
     ASSERT_EQ(choosers->asked().size(), 3u);
-    EXPECT_EQ(choosers->asked()[0].request.filter, "MP3|*.mp3|WMA|*.wma|AVI|*.avi");
+    EXPECT_EQ(choosers->asked()[0].request.filter,
+              "音乐|*.mp3;*.wma;*.wav;*.m4a;*.aac;*.flac;*.ogg|MP3|*.mp3|WMA|*.wma|AVI|*.avi");
+    EXPECT_EQ(rig.music.probed, QStringList({"/music/b.wma"}));
     EXPECT_EQ(choosers->asked()[2].kind, ScriptedChoosers::Kind::OpenPicture);
     for (const char* kind : {"*.jpg", "*.jpeg", "*.bmp", "*.png", "*.gif", "*.ico"})
         EXPECT_TRUE(choosers->asked()[2].request.filter.contains(kind)) << kind;
@@ -170,6 +172,33 @@ TEST(SetupDialog, BrowseButtonsAndMusicSwitch) {
     EXPECT_NE(f.settings.backImage, oldImage);
     f.RefreshScreen();
     EXPECT_EQ(f.settings.backImage, oldImage);
+}
+
+// A music file this computer cannot play is refused with the player's
+// reason, and the music stays as it was.
+TEST(SetupDialog, MusicThatCannotPlayIsRefusedWithTheReason) {
+    ScreenRig rig;
+    rig.writeSettings("backSound=/music/a.mp3\r\n");
+    auto choosers = ScriptedChoosers::install();
+    TStartFrm& f = rig.open();
+    const QString before = f.settings.backSound;
+    rig.music.problems["/music/broken.wma"] = "文件已损坏";
+    pressF10(
+        f,
+        [&](TSetupFrm& d) {
+            rig.boxes->clear();
+            choosers->answerFile("/music/broken.wma");
+            d.RzButtonEdit2Button->click();
+            EXPECT_EQ(d.RzButtonEdit2->text(), before);
+            EXPECT_EQ(f.settings.backSound, before);
+            ASSERT_EQ(rig.boxes->shown().size(), 1u);
+            EXPECT_EQ(rig.boxes->shown()[0].text,
+                      "不能选用这个背景音乐：/music/broken.wma\n原因：文件已损坏");
+            EXPECT_TRUE(d.isEnabled());
+        },
+        true);
+    EXPECT_EQ(rig.music.probed, QStringList({"/music/broken.wma"}));
+    EXPECT_EQ(f.settings.backSound, before);
 }
 
 TEST(SetupDialog, OkTakesTypedMusicAndRollingLengthAndWritesSettings) {

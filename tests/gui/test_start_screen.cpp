@@ -3,8 +3,10 @@
 #include "GuiTest.h"
 
 #include "layout/ScreenLayout.h"
+#include "screen/MusicNotices.h"
 #include "widgets/ScreenWidgets.h"
 
+#include <QFile>
 #include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -87,6 +89,50 @@ TEST(StartScreen, IdleScreenLayout) {
     EXPECT_EQ(f.RzPanel1->geometry(), QRect(11, 12, 300, 200));
     // The music starts on the program's own file when the settings name none.
     EXPECT_EQ(rig.music.urls, QStringList({rig.db.dir() + "back.wma"}));
+}
+
+// Background music that does not play is told once for each file, naming
+// it; a file the settings name that has gone missing is told as the
+// program's own plays in its place. A failure found while the names roll is
+// told once the draw has ended: a box then would hold the rolling up.
+TEST(StartScreen, MusicThatDoesNotPlayIsToldOnceAndNeverDuringADraw) {
+    ScreenRig rig;
+    rig.db.addEmployee("1001", "n", "A");
+    rig.db.addEmployee("1002", "n", "A");
+    rig.db.addItem("x", 5, 1);
+    rig.random.alwaysForCount(2, 0);
+    QFile own(rig.db.dir() + "back.wma");
+    ASSERT_TRUE(own.open(QIODevice::WriteOnly));
+    own.close();
+    rig.writeSettings("backSound=/nowhere/song.mp3\r\n");
+    TStartFrm& f = rig.open();
+    f.show();
+    QTRY_COMPARE(rig.boxes->shown().size(), size_t(1));
+    EXPECT_TRUE(rig.boxes->shown()[0].text.startsWith(
+        "找不到设置的背景音乐：/nowhere/song.mp3\n现在播放程序自带的背景音乐：" + own.fileName()))
+        << rig.boxes->shown()[0].text.toStdString();
+
+    bool rolled = false;
+    rig.events.afterSleeps(50, 2, [&] {
+        rig.music.fail("文件已损坏");
+        QTest::qWait(2 * MusicNotices::kRetryMs);
+        EXPECT_EQ(rig.boxes->shown().size(), 1u);
+        rolled = f.engine().isDrawing();
+        f.ActStartExecute();
+    });
+    f.ActStartExecute();
+    EXPECT_TRUE(rolled);
+    EXPECT_FALSE(f.engine().isDrawing());
+    QTRY_COMPARE(rig.boxes->shown().size(), size_t(2));
+    EXPECT_TRUE(rig.boxes->shown()[1].text.startsWith("背景音乐不能播放：" + own.fileName() +
+                                                      "\n原因：文件已损坏\n\n抽奖照常进行"))
+        << rig.boxes->shown()[1].text.toStdString();
+
+    // The same files again, at the next refresh: nothing more is told.
+    f.RefreshScreen();
+    rig.music.fail("文件已损坏");
+    QTest::qWait(2 * MusicNotices::kRetryMs);
+    EXPECT_EQ(rig.boxes->shown().size(), 2u);
 }
 
 TEST(StartScreen, ButtonBarBelowTheScreenComesBackAboveItsBottom) {

@@ -91,6 +91,7 @@ void ReplayedRandom::scriptForCount(int count, std::vector<int> values) {
 
 void RecordingMediaPlayer::setUrl(const QString& path) {
     urls << path;
+    failed_ = false;
     write(log_, QStringLiteral("url ") + QFileInfo(path).fileName());
 }
 
@@ -100,6 +101,26 @@ void RecordingMediaPlayer::close() {
 
 void RecordingMediaPlayer::hide() {
     write(log_, QStringLiteral("hide"));
+}
+
+MediaStatus RecordingMediaPlayer::status() const {
+    MediaStatus status;
+    status.path = urls.isEmpty() ? QString() : urls.last();
+    if (!status.path.isEmpty())
+        status.state = failed_ ? MediaStatus::State::Failed : MediaStatus::State::Playing;
+    return status;
+}
+
+QString RecordingMediaPlayer::playProblem(const QString& path, EventPump& events) {
+    (void)events;
+    probed << path;
+    return problems.value(path);
+}
+
+void RecordingMediaPlayer::fail(const QString& reason) {
+    failed_ = true;
+    if (failureHandler_ && !urls.isEmpty())
+        failureHandler_(urls.last(), reason);
 }
 
 void RecordingDrawScreen::setRollingNumber(const QString& text) {

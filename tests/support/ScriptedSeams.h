@@ -3,6 +3,7 @@
 #include "engine/DrawEngine.h"
 #include "platform/Seams.h"
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <deque>
@@ -82,11 +83,23 @@ public:
     void setUrl(const QString& path) override;
     void close() override;
     void hide() override;
+    MediaStatus status() const override;
+    void onFailure(FailureHandler handler) override { failureHandler_ = std::move(handler); }
+    // The scripted problem of the path, none by default; the paths asked
+    // are kept in `probed`.
+    QString playProblem(const QString& path, EventPump& events) override;
+
+    // The player finds that the file set last does not play.
+    void fail(const QString& reason);
 
     QStringList urls; // full paths, in order
+    QHash<QString, QString> problems;
+    QStringList probed;
 
 private:
     QStringList* log_;
+    FailureHandler failureHandler_;
+    bool failed_ = false;
 };
 
 // Keeps what the draw put on the screen, and its history.

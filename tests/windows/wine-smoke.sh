@@ -138,6 +138,15 @@ echo "window at $X,$Y size ${WIDTH}x${HEIGHT}"
 sleep 2
 screenshot draw-screen
 
+# Wine's Media Foundation opens no media file (Wine 8: "Failed to load
+# source" for WMA, MP3 and WAV alike), so the background music is told as not
+# playing, on the operator's screen; closed as the operator would.
+if box=$(window 系统提示 20); then
+    screenshot music-notice
+    e2e_key "$box" Return
+    gone 系统提示 || fail "the music notice stayed"
+fi
+
 # F10, 导入员工列表, the workbook's Windows path, Enter: the import ends with
 # its box, and the employee list holds the workbook's people.
 employees_before=$(sql "SELECT count(*) FROM EmpNo;")
