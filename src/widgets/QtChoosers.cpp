@@ -12,12 +12,14 @@
 #include <QFileSystemModel>
 #include <QFontDialog>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QIdentityProxyModel>
 #include <QLabel>
 #include <QLocale>
 #include <QMimeDatabase>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QTreeView>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -62,6 +64,8 @@ private:
     static constexpr int kDateColumn = 3; // name, size, kind, date
 };
 
+const QSize kFileDialogSize(760, 460);
+
 std::optional<Choosers::FileChoice> runFileDialog(const Choosers::FileRequest& request,
                                                   QFileDialog::AcceptMode mode) {
     // Outlives the dialog, which uses it until its very end.
@@ -78,6 +82,19 @@ std::optional<Choosers::FileChoice> runFileDialog(const Choosers::FileRequest& r
     dialog.setOption(QFileDialog::DontConfirmOverwrite);
     dialog.setIconProvider(&icons);
     dialog.setProxyModel(new LocalDates(&dialog));
+    // Room for the kind and the whole date beside the names.
+    dialog.resize(dialog.sizeHint().expandedTo(kFileDialogSize));
+    if (auto* details = dialog.findChild<QTreeView*>()) {
+        QHeaderView* header = details->header();
+        const QFontMetrics metrics(details->font());
+        const QString latest =
+            QLocale().toString(QDateTime(QDate(2026, 12, 28), QTime(23, 59)), QLocale::ShortFormat);
+        header->setSectionResizeMode(0, QHeaderView::Stretch);
+        header->resizeSection(1, metrics.horizontalAdvance(QStringLiteral("999.9 KiB")) + 24);
+        header->resizeSection(2,
+                              metrics.horizontalAdvance(QStringLiteral("Windows Media 音频")) + 24);
+        header->resizeSection(3, metrics.horizontalAdvance(latest) + 24);
+    }
     const QStringList filters = Choosers::qtNameFilters(request.filter);
     dialog.setNameFilters(filters);
     if (!request.defaultExt.isEmpty()) {
