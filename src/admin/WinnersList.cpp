@@ -29,10 +29,15 @@ bool askAndRemove(Connection& connection, const ListedWinner& winner) {
     return true;
 }
 
-Choosers::FileRequest exportRequest() {
+QString datedFileName(const QString& title, QDate day, const QString& extension) {
+    return title + day.toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char('.') + extension;
+}
+
+Choosers::FileRequest exportRequest(const QString& title, QDate day) {
     Choosers::FileRequest request;
     request.filter = QStringLiteral("Excel文件|*.xls|Excel 2007 文件|*.xlsx");
     request.defaultExt = QStringLiteral("xls");
+    request.initialPath = datedFileName(title, day, request.defaultExt);
     return request;
 }
 

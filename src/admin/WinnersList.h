@@ -3,6 +3,7 @@
 #include "platform/Choosers.h"
 #include "sheets/SheetTable.h"
 
+#include <QDate>
 #include <QString>
 
 namespace tombolix {
@@ -26,9 +27,14 @@ struct ListedWinner {
 // answered Yes.
 bool askAndRemove(Connection& connection, const ListedWinner& winner);
 
-// The save chooser's request for the export: the Excel 4.0 format first, as
-// the default, then the Excel 2007 format.
-Choosers::FileRequest exportRequest();
+// The name a save chooser proposes for a file of `title` written on `day`:
+// 获奖名单2026-12-14.xls.
+QString datedFileName(const QString& title, QDate day, const QString& extension);
+
+// The save chooser's request for the export of a list of `title`: the Excel
+// 4.0 format first, as the default, then the Excel 2007 format; the file
+// named after the title and `day`.
+Choosers::FileRequest exportRequest(const QString& title, QDate day);
 
 // Writes the table to the chosen file, replacing one of that name without a
 // question: an ".xlsx" name, or a name without either extension chosen under

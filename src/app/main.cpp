@@ -17,15 +17,22 @@
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QTranslator>
+#include <algorithm>
 
 namespace {
-// Qt's own texts (the standard buttons of message boxes and dialogs) in
-// Chinese, from Qt's translations.
+// Qt's own texts (the standard buttons of message boxes, the file chooser's
+// captions and columns) in Chinese, from Qt's translations: where this Qt
+// keeps them, else from the folder translations/ beside the program, where
+// the Windows package puts them.
 void loadChineseTranslations(QApplication& app) {
-    const QString dir = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+    const QStringList folders = {QLibraryInfo::path(QLibraryInfo::TranslationsPath),
+                                 tombolix::ProgramDir::file(QStringLiteral("translations"))};
     for (const char* name : {"qtbase_zh_CN", "qtmultimedia_zh_CN"}) {
         auto* translator = new QTranslator(&app);
-        if (translator->load(QString::fromLatin1(name), dir))
+        const bool loaded = std::any_of(folders.begin(), folders.end(), [&](const QString& dir) {
+            return translator->load(QString::fromLatin1(name), dir);
+        });
+        if (loaded)
             QApplication::installTranslator(translator);
         else
             delete translator;

@@ -148,7 +148,8 @@ void TListsFrm::ActDelExecute() {
 
 void TListsFrm::ActExportExecute() {
     runGuarded([this] {
-        const auto choice = Choosers::saveFile(winnerslist::exportRequest());
+        const auto choice = Choosers::saveFile(
+            winnerslist::exportRequest(QStringLiteral("获奖名单"), QDate::currentDate()));
         if (choice)
             winnerslist::exportTo(*choice, shownSheet());
     });
@@ -159,6 +160,8 @@ void TListsFrm::ActReportExecute() {
         Choosers::FileRequest request;
         request.filter = QStringLiteral("PDF文件|*.pdf");
         request.defaultExt = QStringLiteral("pdf");
+        request.initialPath = winnerslist::datedFileName(QStringLiteral("抽奖结果报告"),
+                                                         QDate::currentDate(), request.defaultExt);
         const auto choice = Choosers::saveFile(request);
         if (!choice)
             return;

@@ -48,8 +48,10 @@ TPhotoSetupFrm::TPhotoSetupFrm(Connection& connection, Settings& settings, Event
     btnDefault = makeButton(this, "btnDefault", QStringLiteral("默认"), {476, 9, 76, 24});
 
     btnCount = makeButton(this, "btnCount", QStringLiteral("统计照片"), {8, 40, 90, 26});
-    lblCount = makeLabel(this, "lblCount", QString(), {106, 45, 446, 16});
+    // The census's sentence, on two lines where it needs them.
+    lblCount = makeLabel(this, "lblCount", QString(), {106, 36, 446, 34});
     lblCount->setTextFormat(Qt::PlainText);
+    lblCount->setWordWrap(true);
     lstWithout = new QPlainTextEdit(this);
     lstWithout->setObjectName(QStringLiteral("lstWithout"));
     lstWithout->setAccessibleName(QStringLiteral("没有照片的员工"));
@@ -128,7 +130,8 @@ void TPhotoSetupFrm::count() {
 }
 
 void TPhotoSetupFrm::exportWithout() {
-    const auto choice = Choosers::saveFile(winnerslist::exportRequest());
+    const auto choice = Choosers::saveFile(
+        winnerslist::exportRequest(QStringLiteral("没有照片的员工"), QDate::currentDate()));
     if (!choice)
         return;
     winnerslist::exportTo(*choice, photos::withoutPhotoSheet(census_));

@@ -21,13 +21,18 @@
 #include <QDir>
 #include <QFrame>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
 #include <QShowEvent>
 #include <QSpinBox>
+#include <QTableView>
 #include <QToolButton>
+#include <algorithm>
 
 namespace tombolix {
 
@@ -271,6 +276,30 @@ void TSetupFrm::FormShow() {
     setup_.openData();
     showMusicSwitch();
     showSwitchState();
+    showItemColumnsWhole();
+}
+
+// The item grid's columns have grown to their captions and texts (a font
+// wider than the form was drawn for, long prize names): the dialog grows to
+// the right by what they lack, within the screen, so 每次几个 shows whole.
+void TSetupFrm::showItemColumnsWhole() {
+    const QTableView* view = dxDBGrid2->view();
+    const int wanted = view->horizontalHeader()->length() + view->verticalHeader()->width() +
+                       2 * view->frameWidth() + view->verticalScrollBar()->sizeHint().width();
+    const QRect room = screen()->availableGeometry();
+    const int lack = std::min(wanted - view->width(), room.width() - frameGeometry().width());
+    if (lack <= 0)
+        return;
+    setFixedSize(width() + lack, height());
+    // Kept on the screen: what runs past its right edge moves left.
+    move(x() - std::max(0, frameGeometry().right() - room.right()), y());
+    using Widgets = std::initializer_list<QWidget*>;
+    for (QWidget* widened : Widgets{RzButtonEdit1, RzButtonEdit2, dxDBGrid2, Label1, ProgressBar1})
+        widened->resize(widened->width() + lack, widened->height());
+    for (QWidget* moved : Widgets{RzButtonEdit1Button, RzButtonEdit2Button, Label4, RzSpinEdit1,
+                                  ShareLabel, BitBtn1, BitBtn2, Shape1})
+        moved->move(moved->x() + lack, moved->y());
+    gbPSW->move(gbPSW->x() + lack / 2, gbPSW->y());
 }
 
 void TSetupFrm::showMusicSwitch() {

@@ -120,6 +120,7 @@ private:
     QAction* addAction(const QString& caption, const QString& hint, void (TSetupFrm::*handler)());
     void showMusicSwitch();
     void showSwitchState();
+    void showItemColumnsWhole();
 
     // ImportView
     void setProgressText(const QString& text) override;

@@ -4,6 +4,7 @@
 #include "platform/Choosers.h"
 #include "platform/ErrorGuard.h"
 #include "screen/PanelKeys.h"
+#include "screen/ScreenPictures.h"
 #include "screen/StartFrm.h"
 #include "widgets/Colors.h"
 #include "widgets/WholeNumberBox.h"
@@ -153,6 +154,9 @@ void EditPanel::chooseFont() {
 void EditPanel::save() {
     runGuarded([this] {
         apply();
+        // An element moved or grown may now stand where a picture was: the
+        // pictures keep clear of the panel's names and the status line.
+        screen_.pictures->place();
         WriteSettings(screen_.settings);
         box_->hide();
     });

@@ -73,9 +73,8 @@ private:
             s.PhotoShape = shape_->currentIndex();
             element_->setShape(PhotoFrame::shapeFromSetting(s.PhotoShape));
         }
-        // Kept on the screen; what is shown now keeps its picture, the next
-        // one is read at the new size.
-        screen_.pictures->place();
+        // Placed anew as the panel saves; what is shown now keeps its
+        // picture, the next one is read at the new size.
     }
 
     PhotoFrame* element_;

@@ -1,8 +1,10 @@
 #include "screen/ScreenPictures.h"
 
+#include "layout/PicturePlace.h"
 #include "layout/ScreenFit.h"
 #include "screen/StartFrm.h"
 #include "widgets/PhotoFrame.h"
+#include "widgets/ScreenWidgets.h"
 
 #include <QFileInfo>
 #include <QLabel>
@@ -47,10 +49,28 @@ void ScreenPictures::place() {
     const Settings& s = screen_.settings;
     const QSize screenSize(screen_.ScreenWidth, screen_.ScreenHeight);
     const layout::Scale& scale = screen_.layoutScale();
-    photo_->setGeometry(layout::rectOnScreen(
-        scale.toScreen(QRect(s.PhotoX, s.PhotoY, s.PhotoW, s.PhotoH)), screenSize));
-    prize_->setGeometry(layout::rectOnScreen(
-        scale.toScreen(QRect(s.PrizeX, s.PrizeY, s.PrizeW, s.PrizeH)), screenSize));
+    // The centred lines change their width with their text: their whole
+    // height across the screen is theirs.
+    const auto line = [&screenSize](const QWidget* label) {
+        return QRect(0, label->y(), screenSize.width(), label->height());
+    };
+    const QList<QRect> keepClear = {screen_.RzPanel1->geometry(), line(screen_.descs)};
+    const QList<QRect> avoid = {screen_.Titles->geometry(), line(screen_.number1),
+                                line(screen_.EmpName), screen_.rpbuttom->geometry()};
+    const auto put = [&screenSize, &keepClear](PhotoFrame* element, const QRect& wanted,
+                                               const QList<QRect>& others) {
+        const QRect place = layout::placeClear(wanted, screenSize, keepClear, others);
+        // Left no room, it keeps its size for the pictures read for it and
+        // stays hidden.
+        element->setGeometry(place.isEmpty() ? layout::rectOnScreen(wanted, screenSize) : place);
+        if (place.isEmpty())
+            element->hide();
+        return !place.isEmpty();
+    };
+    prizePlaced_ =
+        put(prize_, scale.toScreen(QRect(s.PrizeX, s.PrizeY, s.PrizeW, s.PrizeH)), avoid);
+    photoPlaced_ = put(photo_, scale.toScreen(QRect(s.PhotoX, s.PhotoY, s.PhotoW, s.PhotoH)),
+                       avoid + QList<QRect>{prize_->geometry()});
 }
 
 void ScreenPictures::rolling() {
@@ -75,6 +95,8 @@ void ScreenPictures::winnerFixed(const QString& number, const QString& company,
         showPhoto(*read);
     else
         photo_->showInitial(name, photoName(name));
+    if (!photoPlaced_)
+        return;
     photo_->show();
     photo_->raise();
 }
@@ -180,7 +202,7 @@ void ScreenPictures::showPrize(const Picture& picture) {
         return;
     }
     prize_->showPicture(picture.image, QStringLiteral("奖品图片：") + prizeName_);
-    prize_->show();
+    prize_->setVisible(prizePlaced_);
 }
 
 } // namespace tombolix

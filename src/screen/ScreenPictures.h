@@ -30,7 +30,9 @@ public:
     // The settings were read: the photo folder, the frame's shape; the prize
     // picture of the current item.
     void refresh();
-    // Both elements at their places by the settings and the screen's scale.
+    // Both elements at their places by the settings and the screen's scale,
+    // moved or made smaller where they would cover a name of the winner
+    // panel or the status line; an element left no room is not shown.
     void place();
     // The names roll: no photo is shown or read.
     void rolling();
@@ -61,6 +63,8 @@ private:
     PhotoFrame* prize_;
     photos::PictureLibrary library_;
     bool photosInUse_ = false;
+    bool photoPlaced_ = true; // false: no room clear of the names
+    bool prizePlaced_ = true;
     photos::PictureRequest shownPhoto_; // empty names: no photo wanted
     QString shownName_;
     QPointer<PhotoFrame> card_; // the last winner's card in the panel

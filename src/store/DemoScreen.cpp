@@ -51,6 +51,17 @@ const NumberKey kNumbers[] = {
     {"AdFontColor1", rgb(255, 240, 160)},
     {"AdFontSize1", 26},
     {"buttonTop", 10000},
+    // The winner's photo and the prize's picture beside the panel, right and
+    // left, between the status line and the rolling number: they cover no
+    // name.
+    {"PhotoX", 1025},
+    {"PhotoY", 134},
+    {"PhotoW", 210},
+    {"PhotoH", 270},
+    {"PrizeX", 30},
+    {"PrizeY", 134},
+    {"PrizeW", 240},
+    {"PrizeH", 240},
     // The screen these pixels were made for: on any other size the whole
     // layout is scaled by one factor.
     {"LayoutWidth", 1280},

@@ -9,12 +9,17 @@
 #include <QFileDialog>
 #include <QFileIconProvider>
 #include <QFileInfo>
+#include <QFileSystemModel>
 #include <QFontDialog>
 #include <QHBoxLayout>
+#include <QHeaderView>
+#include <QIdentityProxyModel>
 #include <QLabel>
+#include <QLocale>
 #include <QMimeDatabase>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QTreeView>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -32,14 +37,34 @@ public:
         return QFileIconProvider::icon(info.isDir() ? Folder : File);
     }
     QString type(const QFileInfo& info) const override {
+        // Qt's Chinese translations leave a folder's kind in English.
         if (info.isDir())
-            return QFileIconProvider::type(info);
+            return QStringLiteral("文件夹");
         return mimes_.mimeTypeForFile(info, QMimeDatabase::MatchExtension).comment();
     }
 
 private:
     QMimeDatabase mimes_;
 };
+
+// The dates of the files in the program's language: Qt's file list writes
+// them in the system's, English on a machine set up in English.
+class LocalDates : public QIdentityProxyModel {
+public:
+    using QIdentityProxyModel::QIdentityProxyModel;
+    QVariant data(const QModelIndex& index, int role) const override {
+        const auto* files = qobject_cast<const QFileSystemModel*>(sourceModel());
+        if (files && role == Qt::DisplayRole && index.column() == kDateColumn)
+            return QLocale().toString(files->lastModified(mapToSource(index)),
+                                      QLocale::ShortFormat);
+        return QIdentityProxyModel::data(index, role);
+    }
+
+private:
+    static constexpr int kDateColumn = 3; // name, size, kind, date
+};
+
+const QSize kFileDialogSize(760, 460);
 
 std::optional<Choosers::FileChoice> runFileDialog(const Choosers::FileRequest& request,
                                                   QFileDialog::AcceptMode mode) {
@@ -56,6 +81,20 @@ std::optional<Choosers::FileChoice> runFileDialog(const Choosers::FileRequest& r
     // a question.
     dialog.setOption(QFileDialog::DontConfirmOverwrite);
     dialog.setIconProvider(&icons);
+    dialog.setProxyModel(new LocalDates(&dialog));
+    // Room for the kind and the whole date beside the names.
+    dialog.resize(dialog.sizeHint().expandedTo(kFileDialogSize));
+    if (auto* details = dialog.findChild<QTreeView*>()) {
+        QHeaderView* header = details->header();
+        const QFontMetrics metrics(details->font());
+        const QString latest =
+            QLocale().toString(QDateTime(QDate(2026, 12, 28), QTime(23, 59)), QLocale::ShortFormat);
+        header->setSectionResizeMode(0, QHeaderView::Stretch);
+        header->resizeSection(1, metrics.horizontalAdvance(QStringLiteral("999.9 KiB")) + 24);
+        header->resizeSection(2,
+                              metrics.horizontalAdvance(QStringLiteral("Windows Media 音频")) + 24);
+        header->resizeSection(3, metrics.horizontalAdvance(latest) + 24);
+    }
     const QStringList filters = Choosers::qtNameFilters(request.filter);
     dialog.setNameFilters(filters);
     if (!request.defaultExt.isEmpty()) {
@@ -72,7 +111,11 @@ std::optional<Choosers::FileChoice> runFileDialog(const Choosers::FileRequest& r
     }
     if (!request.initialPath.isEmpty()) {
         const QFileInfo info(request.initialPath);
-        if (info.isDir())
+        // A proposed name alone opens the dialog in the folder it would
+        // open in anyway, with the name in its box.
+        if (info.fileName() == request.initialPath)
+            dialog.selectFile(request.initialPath);
+        else if (info.isDir())
             dialog.setDirectory(info.absoluteFilePath());
         else {
             dialog.setDirectory(info.absolutePath());

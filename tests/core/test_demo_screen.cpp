@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRect>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -50,6 +51,20 @@ TEST(DemoScreen, LaysTheDemoOutOnA1280By720Screen) {
     EXPECT_LE(s.gdTop + line(s.AdFontSize1), 720 - 30 - 65);
     EXPECT_GE(s.buttonTop, 4320);
     EXPECT_EQ(2 * s.ShowX + s.ShowW, 1280); // centred on the smallest screen
+
+    // The photo and the prize's picture on the screen, beside the panel and
+    // between the status line and the rolling number, apart from each other.
+    const QRect screen(0, 0, 1280, 720);
+    const QRect panel(s.ShowX, s.ShowY, s.ShowW, s.ShowH);
+    for (const QRect picture : {QRect(s.PhotoX, s.PhotoY, s.PhotoW, s.PhotoH),
+                                QRect(s.PrizeX, s.PrizeY, s.PrizeW, s.PrizeH)}) {
+        EXPECT_TRUE(screen.contains(picture));
+        EXPECT_FALSE(picture.intersects(panel));
+        EXPECT_GE(picture.top(), s.adTop + line(s.AdFontSize));
+        EXPECT_LE(picture.bottom(), s.NumberTop);
+    }
+    EXPECT_FALSE(QRect(s.PhotoX, s.PhotoY, s.PhotoW, s.PhotoH)
+                     .intersects(QRect(s.PrizeX, s.PrizeY, s.PrizeW, s.PrizeH)));
 
     // The demo's largest draw, ten winners, in rows of ShowR: each label holds
     // a three-character name in all of its lines.

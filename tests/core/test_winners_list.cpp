@@ -68,9 +68,11 @@ TEST(WinnersList, RemovalAsksFirstAndOnlyYesRemoves) {
 }
 
 TEST(WinnersList, ExportFormatFollowsTheNameThenTheFilter) {
-    const Choosers::FileRequest request = winnerslist::exportRequest();
+    const Choosers::FileRequest request =
+        winnerslist::exportRequest("获奖名单", QDate(2026, 12, 14));
     EXPECT_EQ(request.filter, "Excel文件|*.xls|Excel 2007 文件|*.xlsx");
     EXPECT_EQ(request.defaultExt, "xls");
+    EXPECT_EQ(request.initialPath, "获奖名单2026-12-14.xls");
 
     SheetTable table;
     table.columns = {{"姓名", 80, SheetColumn::Align::Centre, SheetColumn::Align::Centre}};

@@ -51,7 +51,12 @@ def test(s):
     path = os.path.join(s.dir, "获奖名单.xls")
     s.key("F10", window="获奖名单")
     chooser = s.find("dialog", re.compile(r"^(?!获奖名单$)"))
-    s.type_into(s.find("text", within=chooser), path)
+    # Qt's own chooser in Chinese, proposing the list's name and the date.
+    name_box = s.find("text", within=chooser)
+    proposed = "获奖名单" + time.strftime("%Y-%m-%d") + ".xls"
+    s.wait_for(lambda: s.text(name_box) == proposed, f"{proposed} proposed")
+    s.find("push button", "保存", within=chooser)
+    s.type_into(name_box, path)
     s.key("Return", window=chooser)
     s.wait_for(lambda: os.path.exists(path), "the saved file")
     import xlrd

@@ -49,6 +49,10 @@ TEST(PhotoSetup, CountsListsWritesOutAndKeepsTheFolder) {
     dialog.count();
     EXPECT_EQ(dialog.lblCount->text(),
               "共 3 名员工，1 人有照片，2 人没有照片（其中 1 人的照片文件无法显示）。");
+    // The sentence wraps within its place rather than run past the dialog.
+    EXPECT_TRUE(dialog.lblCount->wordWrap());
+    EXPECT_LE(dialog.lblCount->heightForWidth(dialog.lblCount->width()), dialog.lblCount->height());
+    EXPECT_LE(dialog.lblCount->geometry().right(), dialog.width());
     const QString listed = dialog.lstWithout->toPlainText();
     EXPECT_TRUE(listed.contains("1002\t李娜\tA\t没有照片")) << listed.toStdString();
     EXPECT_TRUE(listed.contains("1003\t张敏\tB\t不是可读的图片")) << listed.toStdString();

@@ -97,20 +97,35 @@ TEST(ScreenPictures, ThePhotoPanelPlacesTheElementAndChoosesItsFrame) {
     TStartFrm& f = *rig.form;
     QTest::mouseDClick(rig.photo(), Qt::LeftButton);
     ASSERT_TRUE(f.gbPhoto->isVisible());
-    f.gbPhoto->findChild<QSpinBox*>("SpinPictureX")->setValue(50);
-    f.gbPhoto->findChild<QSpinBox*>("SpinPictureW")->setValue(160);
-    f.gbPhoto->findChild<QSpinBox*>("SpinPictureH")->setValue(200);
+    const auto placeAt = [&f](const QRect& wanted) {
+        f.gbPhoto->findChild<QSpinBox*>("SpinPictureX")->setValue(wanted.x());
+        f.gbPhoto->findChild<QSpinBox*>("SpinPictureY")->setValue(wanted.y());
+        f.gbPhoto->findChild<QSpinBox*>("SpinPictureW")->setValue(wanted.width());
+        f.gbPhoto->findChild<QSpinBox*>("SpinPictureH")->setValue(wanted.height());
+        f.gbPhoto->findChild<QPushButton*>("BitBtnPhotoSave")->click();
+    };
+    // Below the panel, clear of every text: where it was asked.
     f.gbPhoto->findChild<QComboBox*>("cbPhotoShape")->setCurrentIndex(2);
-    f.gbPhoto->findChild<QPushButton*>("BitBtnPhotoSave")->click();
+    placeAt({560, 400, 160, 100});
     EXPECT_FALSE(f.gbPhoto->isVisible());
     EXPECT_EQ(rig.photo()->shape(), PhotoFrame::Shape::Circle);
-    EXPECT_EQ(rig.photo()->geometry(),
-              f.layoutScale().toScreen(QRect(50, f.settings.PhotoY, 160, 200)));
+    EXPECT_EQ(rig.photo()->geometry(), f.layoutScale().toScreen(QRect(560, 400, 160, 100)));
     Settings inFile;
     ReadSettings(inFile);
-    EXPECT_EQ(inFile.PhotoX, 50);
+    EXPECT_EQ(inFile.PhotoX, 560);
     EXPECT_EQ(inFile.PhotoW, 160);
     EXPECT_EQ(inFile.PhotoShape, 2);
+
+    // Over the panel's names: it stands clear of them and of the status
+    // line; the file keeps the place asked for.
+    QTest::mouseDClick(rig.photo(), Qt::LeftButton);
+    placeAt({50, 100, 160, 200});
+    const QRect status(0, f.descs->y(), f.width(), f.descs->height());
+    EXPECT_FALSE(rig.photo()->geometry().intersects(f.RzPanel1->geometry()));
+    EXPECT_FALSE(rig.photo()->geometry().intersects(status));
+    ReadSettings(inFile);
+    EXPECT_EQ(QRect(inFile.PhotoX, inFile.PhotoY, inFile.PhotoW, inFile.PhotoH),
+              QRect(50, 100, 160, 200));
 
     // The winner panel's cards are an option of its own panel.
     f.RzPanel1DblClick();

@@ -10,6 +10,7 @@
 #include "widgets/ScreenWidgets.h"
 
 #include <QAction>
+#include <QDate>
 #include <QDir>
 #include <QHeaderView>
 #include <QTableView>
@@ -207,6 +208,9 @@ TEST(WinnersListDialog, ExportWritesTheColumnsAsTheGridShowsThem) {
     ASSERT_EQ(choosers->asked().size(), 2u);
     EXPECT_EQ(choosers->asked()[0].kind, ScriptedChoosers::Kind::SaveFile);
     EXPECT_EQ(choosers->asked()[0].request.filter, "Excel文件|*.xls|Excel 2007 文件|*.xlsx");
+    // The chooser proposes a name: the list's and today's date.
+    EXPECT_EQ(choosers->asked()[0].request.initialPath,
+              "获奖名单" + QDate::currentDate().toString("yyyy-MM-dd") + ".xls");
     EXPECT_TRUE(event.boxes->shown().empty());
 
     // A cancelled chooser writes nothing; a failed write says why and the
@@ -234,6 +238,8 @@ TEST(WinnersListDialog, ReportCommandPrintsToTheChosenFileAndTellsTheVerdict) {
     f.ActReport->trigger();
     ASSERT_EQ(choosers->asked().size(), 1u);
     EXPECT_EQ(choosers->asked()[0].request.filter, "PDF文件|*.pdf");
+    EXPECT_EQ(choosers->asked()[0].request.initialPath,
+              "抽奖结果报告" + QDate::currentDate().toString("yyyy-MM-dd") + ".pdf");
     QFile pdf(path);
     ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
     EXPECT_TRUE(pdf.read(5) == "%PDF-");
