@@ -364,6 +364,49 @@ TEST(JournalAnchors, AWitnessIsNotSetAnewOverStrippedMarksUnsaid) {
     }
 }
 
+// The last fingerprint is read from the file's end, in pieces: the same one
+// the whole file gives, wherever its line falls among them.
+TEST(JournalAnchors, TheLastNotedFingerprintIsTheWholeFilesLast) {
+    const auto line = [](int n) {
+        return QStringLiteral("2026-01-20 19:42:05 +08:00　第 %1 条　指纹 %2\n")
+            .arg(n)
+            .arg(n, 16, 16, QLatin1Char('0'));
+    };
+    QString many;
+    for (int n = 1; n <= 300; ++n)
+        many += line(n);
+    const QString longWords = QString(3000, QChar(0x65E5)) + "\n"; // 9000 bytes, no fingerprint
+    const QString cases[] = {
+        line(1),
+        line(1).chopped(1),
+        many,
+        many + "\r\n\n",
+        many + "2026-01-20 19:43:00 +08:00　日志在此中断：……\n",
+        many + longWords + longWords,
+        line(7) + longWords,
+        longWords,
+        QString(),
+    };
+    QTemporaryDir dir;
+    const QString path = dir.filePath("noted.txt");
+    for (const QString& text : cases) {
+        SCOPED_TRACE(text.size());
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(text.toUtf8());
+        file.close();
+        const journal::NotedFile whole = journal::readNotedFile(path);
+        const journal::Fingerprint last = journal::lastNotedFingerprint(path);
+        EXPECT_EQ(last.fingerprint, whole.fingerprints.empty()
+                                        ? QString()
+                                        : whole.fingerprints.back().fingerprint.fingerprint);
+        EXPECT_EQ(last.entries,
+                  whole.fingerprints.empty() ? 0 : whole.fingerprints.back().fingerprint.entries);
+        EXPECT_EQ(last.at, whole.fingerprints.empty() ? QString()
+                                                      : whole.fingerprints.back().fingerprint.at);
+    }
+}
+
 // What the shell did to an event with two winners, and what the program's
 // check at its start makes of it: whether it asks, and what it names.
 struct StartCheckCase {
