@@ -83,13 +83,15 @@ int main(int argc, char** argv) {
     tombolix::TStartFrm StartFrm;
     // The record checked whole before anything is drawn on it; the operator
     // who will not go on over a failed check ends the program here.
-    if (!tombolix::journal::checkAtStart(StartFrm.connection()))
+    const tombolix::journal::StartCheck checked =
+        tombolix::journal::checkAtStart(StartFrm.connection());
+    if (!checked.goOn)
         return 0;
     tombolix::InstanceChannel channel(folder);
     if (lock.isHeld())
         channel.listen([&StartFrm] { comeForward(StartFrm); });
     // The console on the laptop whenever the draw screen is on a projector.
-    tombolix::ConsoleHost console(StartFrm);
+    tombolix::ConsoleHost console(StartFrm, checked.line);
     StartFrm.showOnScreen();
     return QApplication::exec();
 }

@@ -10,7 +10,8 @@
 
 namespace tombolix {
 
-ConsoleHost::ConsoleHost(TStartFrm& screen, QObject* parent) : QObject(parent), screen_(screen) {
+ConsoleHost::ConsoleHost(TStartFrm& screen, const QString& startCheckLine, QObject* parent)
+    : QObject(parent), screen_(screen), startCheckLine_(startCheckLine) {
     connect(&screen_, &TStartFrm::screenFollowed, this, &ConsoleHost::follow);
     connect(&screen_, &TStartFrm::closed, this, &ConsoleHost::programEnds);
 }
@@ -32,7 +33,7 @@ void ConsoleHost::follow() {
         return;
     }
     if (!console_)
-        console_ = new ConsoleWindow(screen_);
+        console_ = new ConsoleWindow(screen_, startCheckLine_);
     console_->winId(); // its window, to give it the laptop's screen
     // An ordinary window of the laptop, maximised there, also where no window
     // manager maximises it.

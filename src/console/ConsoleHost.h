@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QString>
 
 namespace tombolix {
 
@@ -15,7 +16,9 @@ class TStartFrm;
 class ConsoleHost : public QObject {
     Q_OBJECT
 public:
-    explicit ConsoleHost(TStartFrm& screen, QObject* parent = nullptr);
+    // `startCheckLine`: what the start's check of the record found, for the
+    // console to show under the fingerprint.
+    ConsoleHost(TStartFrm& screen, const QString& startCheckLine, QObject* parent = nullptr);
     ~ConsoleHost() override;
 
 private:
@@ -23,6 +26,7 @@ private:
     void programEnds();
 
     TStartFrm& screen_;
+    const QString startCheckLine_;
     // Hidden rather than deleted when the projector goes: a dialog open
     // over it at that moment must not lose its parent.
     QPointer<ConsoleWindow> console_;

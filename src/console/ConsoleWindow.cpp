@@ -6,7 +6,6 @@
 #include "screen/StartFrm.h"
 #include "store/EventGlance.h"
 #include "store/JournalAnchor.h"
-#include "store/JournalStartCheck.h"
 #include "widgets/ScreenWidgets.h"
 
 #include <QCloseEvent>
@@ -77,8 +76,9 @@ QListWidget* listNamed(const QString& name) {
 }
 } // namespace
 
-ConsoleWindow::ConsoleWindow(TStartFrm& screen, QWidget* parent)
-    : QWidget(parent, Qt::Window), screen_(screen), draw_(screen.draw()) {
+ConsoleWindow::ConsoleWindow(TStartFrm& screen, const QString& startCheckLine, QWidget* parent)
+    : QWidget(parent, Qt::Window), screen_(screen), draw_(screen.draw()),
+      startCheckLine_(startCheckLine) {
     setObjectName(QStringLiteral("Console"));
     setWindowTitle(QStringLiteral("抽奖控制台"));
     setAccessibleName(windowTitle());
@@ -335,10 +335,9 @@ void ConsoleWindow::readEvent() {
         journal_->addItem(QStringLiteral("读取活动数据失败：") + e.text());
     }
     // What the start's check of the record found stands under it.
-    const QString checked = journal::startCheckLine();
     fingerprint_->setText(
         (fingerprint.isEmpty() ? QStringLiteral("日志指纹：（无）") : fingerprint) +
-        (checked.isEmpty() ? QString() : QStringLiteral("\n") + checked));
+        (startCheckLine_.isEmpty() ? QString() : QStringLiteral("\n") + startCheckLine_));
     fingerprint_->setAccessibleName(fingerprint_->text());
 }
 

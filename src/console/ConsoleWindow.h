@@ -24,7 +24,9 @@ class TStartFrm;
 class ConsoleWindow : public QWidget {
     Q_OBJECT
 public:
-    explicit ConsoleWindow(TStartFrm& screen, QWidget* parent = nullptr);
+    // `startCheckLine`: what the start's check of the record found, shown
+    // under the journal's fingerprint.
+    ConsoleWindow(TStartFrm& screen, const QString& startCheckLine, QWidget* parent = nullptr);
 
     // The program ends: the console closes with the draw screen.
     void closeWithProgram();
@@ -68,6 +70,7 @@ private:
     QListWidget* items_;
     QListWidget* journal_;
     QLabel* fingerprint_;
+    const QString startCheckLine_;
     QTimer rollingCopies_;
     QTimer nextCopy_;
     QTimer idleCopies_;

@@ -2,6 +2,7 @@
 
 #include "engine/NextNumber.h"
 #include "store/Journal.h"
+#include "store/Settings.h"
 #include "store/Statements.h"
 
 #include <exception>
@@ -93,7 +94,8 @@ bool DrawEngine::RecordWinner(const QString& number, const QString& name,
             qAward.setField(QStringLiteral("Checked"), true);
             qAward.post();
         }
-        journal::appendWinner(connection_, number, company, itemRecNo, winnerOrigin);
+        journal::appendWinner(connection_, number, company, itemRecNo, winnerOrigin,
+                              settings_.ATltle);
         committing = true;
         transaction.commit();
         if (itemRecNo == CurrentItemNo)

@@ -4,7 +4,6 @@
 #include "platform/MessageBox.h"
 #include "store/JournalLists.h"
 #include "store/JournalWitness.h"
-#include "store/Settings.h"
 #include "store/Statements.h"
 
 #include <QCryptographicHash>
@@ -182,35 +181,20 @@ const QString& titledEntries() {
     return where;
 }
 
-// The file whose journal is known to give a title: looked up once per
-// connection opened, not at every winner.
-struct TitleSeen {
-    const sqlite3* db = nullptr;
-    QByteArray file;
-};
-
-TitleSeen& titleSeen() {
-    static TitleSeen seen;
-    return seen;
-}
-
+// Read in the journal's order, the search ends at the first entry that
+// gives a title: the first winner's at the latest, near the journal's
+// beginning, so it stays short however long the journal grows.
 bool givesTitle(Connection& connection) {
-    const QByteArray file = sqlite3_db_filename(connection.handle(), "main");
-    if (titleSeen().db == connection.handle() && titleSeen().file == file)
-        return true;
     Query titled(connection,
                  QStringLiteral("select 1 from Journal where %1 limit 1").arg(titledEntries()));
     titled.open();
-    if (titled.isEmpty())
-        return false;
-    titleSeen() = {connection.handle(), file};
-    return true;
+    return !titled.isEmpty();
 }
 
 } // namespace
 
 void appendWinner(Connection& connection, const QString& number, const QString& company,
-                  int itemRecNo, const WinnerOrigin& origin) {
+                  int itemRecNo, const WinnerOrigin& origin, const QString& title) {
     noteExternalChanges(connection);
     Query record(connection, sql::selectLatestWinnerRow(number, company, itemRecNo));
     record.open();
@@ -235,15 +219,11 @@ void appendWinner(Connection& connection, const QString& number, const QString& 
     // always has.
     if (origin.redraw)
         body.insert(QStringLiteral("redraw"), true);
-    // The first winner of a journal without a title carries config.ini's, so
+    // The first winner of a journal without a title carries the event's, so
     // the title a report prints is proven from the first draw on.
-    if (!givesTitle(connection)) {
-        Settings settings = defaultSettings();
-        ReadSettings(settings);
-        body.insert(QStringLiteral("title"), settings.ATltle);
-    }
+    if (!givesTitle(connection))
+        body.insert(QStringLiteral("title"), title);
     append(connection, kind::kWinner, body);
-    titleSeen() = TitleSeen{connection.handle(), sqlite3_db_filename(connection.handle(), "main")};
 }
 
 std::vector<WinnerRow> winnerRowsOf(Connection& connection, const QString& number,
@@ -438,7 +418,6 @@ void noteTables(Connection& connection, bool external) {
 
 void forgetTablesSeen() {
     tablesSeen() = {};
-    titleSeen() = {};
 }
 
 void noteExternalChanges(Connection& connection) {

@@ -79,10 +79,11 @@ struct WinnerOrigin {
 };
 
 // The Winner record of the person on the item just written, with the item's
-// name and prize. Lists changed outside the program since the journal last
-// saw them are entered first, as what they are.
+// name and prize, and the event's title (config.ini's, as the program holds
+// it) while the journal records none. Lists changed outside the program
+// since the journal last saw them are entered first, as what they are.
 void appendWinner(Connection& connection, const QString& number, const QString& company,
-                  int itemRecNo, const WinnerOrigin& origin);
+                  int itemRecNo, const WinnerOrigin& origin, const QString& title);
 
 // A person's Winner records, read before a removal takes them away.
 struct WinnerRow {

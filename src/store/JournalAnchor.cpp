@@ -10,6 +10,8 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <QTimeZone>
+#include <algorithm>
+#include <optional>
 
 namespace tombolix::journal {
 
@@ -32,6 +34,68 @@ QString stamp() {
     const QDateTime now = QDateTime::currentDateTime();
     return now.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss ")) +
            now.timeZone().displayName(now, QTimeZone::OffsetName);
+}
+
+// A line of the file, as read: a fingerprint, a break or neither.
+struct ReadLine {
+    std::optional<NotedFile::Noted> noted;
+    bool isBreak = false;
+};
+
+ReadLine readLine(const QString& text) {
+    const QString line = text.trimmed();
+    const QRegularExpressionMatch m = notedLine().match(line);
+    if (m.hasMatch())
+        return {
+            NotedFile::Noted{{m.captured(3).toLower(), m.captured(2).toLongLong(), m.captured(1)},
+                             m.captured(4).toLongLong()},
+            false};
+    return {std::nullopt, line.contains(breakWords())};
+}
+
+// The file's last fingerprint and whether a break line follows it: the
+// lines read backwards from the file's end, as far as that fingerprint. The
+// file only grows and is noted into at every change of the event, so it is
+// not read whole each time.
+struct LastNoted {
+    std::optional<NotedFile::Noted> noted;
+    bool breakAfter = false;
+};
+
+LastNoted readLastNoted(const QString& path) {
+    LastNoted last;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return last;
+    constexpr qint64 kChunk = 4096;
+    qint64 start = file.size();
+    // The bytes read and not yet taken as lines: the file from `start` up to
+    // the lines already looked at. A line is taken only once the newline
+    // before it is read, so no UTF-8 character is cut.
+    QByteArray pending;
+    while (true) {
+        const qsizetype newline = pending.lastIndexOf('\n');
+        if (newline < 0 && start > 0) {
+            const qint64 from = std::max<qint64>(0, start - kChunk);
+            if (!file.seek(from))
+                return last;
+            const QByteArray chunk = file.read(start - from);
+            if (chunk.size() != start - from)
+                return last;
+            pending.prepend(chunk);
+            start = from;
+            continue;
+        }
+        const ReadLine line = readLine(QString::fromUtf8(pending.mid(newline + 1)));
+        if (line.noted) {
+            last.noted = line.noted;
+            return last;
+        }
+        last.breakAfter = last.breakAfter || line.isBreak;
+        if (newline < 0)
+            return last;
+        pending.truncate(newline);
+    }
 }
 
 // The first fingerprint of the file the journal no longer holds.
@@ -73,14 +137,11 @@ NotedFile readNotedFile(const QString& path) {
     if (!file.open(QIODevice::ReadOnly))
         return noted;
     for (const QString& text : QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'))) {
-        const QString line = text.trimmed();
-        const QRegularExpressionMatch m = notedLine().match(line);
-        if (m.hasMatch()) {
-            noted.fingerprints.push_back(
-                {{m.captured(3).toLower(), m.captured(2).toLongLong(), m.captured(1)},
-                 m.captured(4).toLongLong()});
+        const ReadLine line = readLine(text);
+        if (line.noted) {
+            noted.fingerprints.push_back(*line.noted);
             noted.endsWithBreak = false;
-        } else if (line.contains(breakWords())) {
+        } else if (line.isBreak) {
             noted.endsWithBreak = true;
         }
     }
@@ -88,8 +149,8 @@ NotedFile readNotedFile(const QString& path) {
 }
 
 Fingerprint lastNotedFingerprint(const QString& path) {
-    const NotedFile noted = readNotedFile(path);
-    return noted.fingerprints.empty() ? Fingerprint() : noted.fingerprints.back().fingerprint;
+    const LastNoted last = readLastNoted(path);
+    return last.noted ? last.noted->fingerprint : Fingerprint();
 }
 
 bool holds(Connection& connection, const Fingerprint& fingerprint) {
@@ -105,15 +166,15 @@ bool holds(Connection& connection, const Fingerprint& fingerprint) {
 bool noteFingerprint(Connection& connection, const QString& path, const Fingerprint& fingerprint) {
     if (fingerprint.isEmpty())
         return true;
-    const NotedFile noted = readNotedFile(path);
+    const LastNoted noted = readLastNoted(path);
     QString lines;
-    if (!noted.fingerprints.empty()) {
-        const Fingerprint& last = noted.fingerprints.back().fingerprint;
+    if (noted.noted) {
+        const Fingerprint& last = noted.noted->fingerprint;
         if (last.fingerprint == fingerprint.fingerprint && last.entries == fingerprint.entries)
             return true;
         // No fingerprint of a journal cut or made anew goes under one of the
         // journal it replaced without a line that says so.
-        if (!noted.endsWithBreak && !holds(connection, last))
+        if (!noted.breakAfter && !holds(connection, last))
             lines +=
                 QStringLiteral("%1　%2：上面的指纹 %3（第 %4 条）已不在事件日志中，日志被截短、"
                                "删除或重写；下面的指纹属于改动后的日志\n")

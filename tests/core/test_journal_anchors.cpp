@@ -70,6 +70,7 @@ QString drawnEvent(const QString& file, const char* witness = nullptr) {
     r.addPeople({"1001", "1002", "1003", "1004"});
     const int item = r.db.addItem("main", 5, 1);
     writeTitle(r.db.dir(), "Gala 2026");
+    r.settings.ATltle = "Gala 2026"; // as the program reads config.ini
     if (witness)
         journal::beginWitness(r.db.connection(), QString::fromUtf8(witness));
     r.refresh();
@@ -363,6 +364,49 @@ TEST(JournalAnchors, AWitnessIsNotSetAnewOverStrippedMarksUnsaid) {
     }
 }
 
+// The last fingerprint is read from the file's end, in pieces: the same one
+// the whole file gives, wherever its line falls among them.
+TEST(JournalAnchors, TheLastNotedFingerprintIsTheWholeFilesLast) {
+    const auto line = [](int n) {
+        return QStringLiteral("2026-01-20 19:42:05 +08:00　第 %1 条　指纹 %2\n")
+            .arg(n)
+            .arg(n, 16, 16, QLatin1Char('0'));
+    };
+    QString many;
+    for (int n = 1; n <= 300; ++n)
+        many += line(n);
+    const QString longWords = QString(3000, QChar(0x65E5)) + "\n"; // 9000 bytes, no fingerprint
+    const QString cases[] = {
+        line(1),
+        line(1).chopped(1),
+        many,
+        many + "\r\n\n",
+        many + "2026-01-20 19:43:00 +08:00　日志在此中断：……\n",
+        many + longWords + longWords,
+        line(7) + longWords,
+        longWords,
+        QString(),
+    };
+    QTemporaryDir dir;
+    const QString path = dir.filePath("noted.txt");
+    for (const QString& text : cases) {
+        SCOPED_TRACE(text.size());
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(text.toUtf8());
+        file.close();
+        const journal::NotedFile whole = journal::readNotedFile(path);
+        const journal::Fingerprint last = journal::lastNotedFingerprint(path);
+        EXPECT_EQ(last.fingerprint, whole.fingerprints.empty()
+                                        ? QString()
+                                        : whole.fingerprints.back().fingerprint.fingerprint);
+        EXPECT_EQ(last.entries,
+                  whole.fingerprints.empty() ? 0 : whole.fingerprints.back().fingerprint.entries);
+        EXPECT_EQ(last.at, whole.fingerprints.empty() ? QString()
+                                                      : whole.fingerprints.back().fingerprint.at);
+    }
+}
+
 // What the shell did to an event with two winners, and what the program's
 // check at its start makes of it: whether it asks, and what it names.
 struct StartCheckCase {
@@ -403,7 +447,8 @@ TEST(JournalAnchors, TheStartChecksTheWholeRecordAndADrawGoesOnOnlyAfterYes) {
             ASSERT_TRUE(ConnectDatabase(program));
             r.boxes->clear();
             r.boxes->answerNext(yes ? MessageBox::Answer::Yes : MessageBox::Answer::No);
-            const bool goesOn = journal::checkAtStart(program);
+            const journal::StartCheck checked = journal::checkAtStart(program);
+            const bool goesOn = checked.goOn;
             const QStringList asked = r.messages().filter("启动时核查了事件日志");
             Query wentOn(program, "select count(*) from Journal where Kind = 'startCheck'");
             wentOn.open();
@@ -411,9 +456,9 @@ TEST(JournalAnchors, TheStartChecksTheWholeRecordAndADrawGoesOnOnlyAfterYes) {
                 EXPECT_TRUE(goesOn);
                 EXPECT_TRUE(asked.isEmpty()) << asked.join('\n').toStdString();
                 EXPECT_EQ(wentOn.scalarInteger(), 0);
-                EXPECT_TRUE(journal::startCheckLine().startsWith("启动时核查：OK"))
-                    << journal::startCheckLine().toStdString();
-                EXPECT_EQ(journal::startCheckLine().contains("在程序之外被修改"),
+                EXPECT_TRUE(checked.line.startsWith("启动时核查：OK"))
+                    << checked.line.toStdString();
+                EXPECT_EQ(checked.line.contains("在程序之外被修改"),
                           QString(c.sql).contains("AwardItem"));
                 const journal::Verdict v = journal::verify(program);
                 EXPECT_EQ(v.externalChanges.size(), QString(c.sql).contains("AwardItem") ? 2 : 1);
@@ -423,8 +468,61 @@ TEST(JournalAnchors, TheStartChecksTheWholeRecordAndADrawGoesOnOnlyAfterYes) {
             ASSERT_EQ(asked.size(), 1) << r.messages().join('\n').toStdString();
             EXPECT_TRUE(asked[0].contains(QString::fromUtf8(c.says))) << asked[0].toStdString();
             EXPECT_EQ(wentOn.scalarInteger(), yes ? 1 : 0);
-            EXPECT_TRUE(journal::startCheckLine().contains(yes ? "已选择继续抽奖" : "校验未通过"))
-                << journal::startCheckLine().toStdString();
+            EXPECT_TRUE(checked.line.contains(yes ? "已选择继续抽奖" : "校验未通过"))
+                << checked.line.toStdString();
+        }
+    }
+}
+
+// The journal the start cannot read, or cannot add to when the operator goes
+// on: the check fails and says why in Chinese, and no draw follows a 是 that
+// was not recorded; nothing escapes the check.
+struct UnreadableCase {
+    const char* what;
+    const char* sql;
+    const char* says; // in the question
+};
+
+const UnreadableCase kUnreadableCases[] = {
+    {"the journal made anew without its hashes",
+     "alter table Journal rename to Old;"
+     "create table Journal (RecNo integer primary key, At text, Kind text, Body text, PrevHash "
+     "text);"
+     "insert into Journal select RecNo, At, Kind, Body, PrevHash from Old; drop table Old;",
+     "校验未通过：无法读取事件日志"},
+    {"the journal refusing entries after a winner renamed",
+     "update AwardList set sName = 'other' where sNo = '1002';"
+     "create trigger refuse before insert on Journal begin select raise(abort, 'refused'); end;",
+     "与日志记下的不同"},
+};
+
+TEST(JournalAnchors, AStartCheckThatCannotReadOrRecordTheJournalFailsWithoutThrowing) {
+    for (const UnreadableCase& c : kUnreadableCases) {
+        for (const bool yes : {true, false}) {
+            SCOPED_TRACE(std::string(c.what) + (yes ? " 是" : " 否"));
+            DrawRig r;
+            r.addPeople({"1001", "1002"});
+            const int item = r.db.addItem("main", 5, 1);
+            r.refresh();
+            r.engine.LoadCurrentItem();
+            r.engine.RecordWinner("1001", "name 1001", QString::number(item), "A");
+            r.engine.RecordWinner("1002", "name 1002", QString::number(item), "A");
+            r.db.connection().close();
+            shell(r.db.file(), c.sql);
+            Connection program;
+            ASSERT_TRUE(ConnectDatabase(program));
+            r.boxes->clear();
+            r.boxes->answerNext(yes ? MessageBox::Answer::Yes : MessageBox::Answer::No);
+            journal::StartCheck checked;
+            EXPECT_NO_THROW(checked = journal::checkAtStart(program));
+            EXPECT_FALSE(checked.goOn);
+            const QStringList asked = r.messages().filter("启动时核查了事件日志");
+            ASSERT_EQ(asked.size(), 1) << r.messages().join('\n').toStdString();
+            EXPECT_TRUE(asked[0].contains(QString::fromUtf8(c.says))) << asked[0].toStdString();
+            EXPECT_TRUE(checked.line.contains("校验未通过")) << checked.line.toStdString();
+            // After 是, the operator reads that the journal could not record it.
+            const QStringList unrecorded = r.messages().filter("日志没能记下");
+            EXPECT_EQ(unrecorded.size(), yes ? 1 : 0) << r.messages().join('\n').toStdString();
         }
     }
 }

@@ -25,7 +25,10 @@ def draw(s, winners):
     s.key("Return")
     s.wait_for(lambda: s.sql("select count(*) from AwardList;") == [[str(winners)]],
                f"{winners} winners recorded")
-    time.sleep(2.0)
+    # The screen notes the journal's last entry once the draw has settled.
+    last = s.sql("select RecNo, substr(Hash, 1, 16) from Journal order by RecNo desc limit 1;")[0]
+    s.wait_for(lambda: f"第 {last[0]} 条　指纹 {last[1]}" in (noted(s) or [""])[-1],
+               "the journal's last fingerprint noted")
 
 
 def stop(s):
