@@ -19,12 +19,13 @@ from test_console import CONSOLE, shoot
 from test_venue_screens import LAPTOP, PROJECTOR, inside
 
 CHOOSER = "选择缺席的中奖者（回车确定，Esc 取消）"
-FINGERPRINT = re.compile("^日志指纹 [0-9a-f]{16}（第 \\d+ 条）$")
+# The console's line may have the start's check below it.
+FINGERPRINT = re.compile("^日志指纹 [0-9a-f]{16}（第 \\d+ 条）$", re.M)
 
 
 def fingerprints(s):
     """The fingerprint shown on each monitor."""
-    return {("projector" if inside(s, label, PROJECTOR) else "laptop"): label.name
+    return {("projector" if inside(s, label, PROJECTOR) else "laptop"): label.name.split("\n")[0]
             for label in s.find_all("label", FINGERPRINT)}
 
 
