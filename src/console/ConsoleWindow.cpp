@@ -30,6 +30,8 @@ constexpr int kJournalShown = 12;
 // and then while idle, where it changes only when the operator edits it.
 constexpr int kRollingCopyMs = 250;
 constexpr int kIdleCopyMs = 2000;
+// Changes within this time are shown together.
+constexpr int kRefreshMs = 100;
 // The music's line follows its position by the second.
 constexpr int kMusicLineMs = 1000;
 
@@ -127,18 +129,13 @@ ConsoleWindow::ConsoleWindow(TStartFrm& screen, const QString& startCheckLine, Q
     addActions(screen_.actions());
     ignoreHeldKeys(this);
 
-    connect(&draw_, &DrawController::itemChanged, this, &ConsoleWindow::showItem);
+    connect(&draw_, &DrawController::itemChanged, this, &ConsoleWindow::itemSoon);
     connect(&draw_, &DrawController::winnerAdded, this,
             [this](const QString& number, const QString& name, int, int,
                    const QString& department) { addWinner(number, name, department); });
     connect(&draw_, &DrawController::phaseChanged, this, &ConsoleWindow::phaseChanged);
     // Whoever changed the event, the console shows what it holds now.
-    connect(&draw_, &DrawController::eventChanged, this, [this] {
-        if (!isVisible())
-            return;
-        readEvent();
-        copySoon();
-    });
+    connect(&draw_, &DrawController::eventChanged, this, &ConsoleWindow::eventSoon);
     connect(&draw_, &DrawController::paintNow, this, &ConsoleWindow::copySoon);
     connect(&draw_, &DrawController::statusLineChanged, this, &ConsoleWindow::copySoon);
     connect(&screen_, &TStartFrm::screenFollowed, this, &ConsoleWindow::copySoon);
@@ -152,6 +149,9 @@ ConsoleWindow::ConsoleWindow(TStartFrm& screen, const QString& startCheckLine, Q
     nextCopy_.setSingleShot(true);
     nextCopy_.setInterval(100);
     connect(&nextCopy_, &QTimer::timeout, this, &ConsoleWindow::copyScreen);
+    nextRefresh_.setSingleShot(true);
+    nextRefresh_.setInterval(kRefreshMs);
+    connect(&nextRefresh_, &QTimer::timeout, this, &ConsoleWindow::refresh);
 }
 
 QWidget* ConsoleWindow::buildItemBox() {
@@ -235,6 +235,9 @@ void ConsoleWindow::closeWithProgram() {
 
 void ConsoleWindow::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
+    // Shown afresh with the window, whatever changed while it was hidden.
+    nextRefresh_.stop();
+    itemDue_ = eventDue_ = false;
     showItem();
     readEvent();
     phaseChanged(draw_.phase());
@@ -249,6 +252,7 @@ void ConsoleWindow::hideEvent(QHideEvent* event) {
     idleCopies_.stop();
     nextCopy_.stop();
     musicLine_.stop();
+    nextRefresh_.stop();
 }
 
 void ConsoleWindow::closeEvent(QCloseEvent* event) {
@@ -302,21 +306,21 @@ void ConsoleWindow::readEvent() {
     Connection& connection = draw_.connection();
     if (!connection.isOpen())
         return;
-    QString fingerprint;
+    if (draw_.isDrawing()) {
+        readJournal(connection);
+        return;
+    }
     // What cannot be read now is said in the journal's list rather than in a
     // box at every draw's end; the draw and its own messages go on.
+    QString failure;
     try {
-        showItem();
-        // While a draw runs its winners come one by one as it shows them.
-        if (!draw_.isDrawing()) {
-            winners_->setRowCount(0);
-            // Read oldest first, each added on top.
-            const std::vector<glance::Winner> winners =
-                glance::recentWinners(connection, kWinnersShown);
-            for (auto it = winners.rbegin(); it != winners.rend(); ++it) {
-                addWinner(it->number, it->name, it->department);
-                winners_->item(0, 3)->setText(it->item);
-            }
+        winners_->setRowCount(0);
+        // Read oldest first, each added on top.
+        const std::vector<glance::Winner> winners =
+            glance::recentWinners(connection, kWinnersShown);
+        for (auto it = winners.rbegin(); it != winners.rend(); ++it) {
+            addWinner(it->number, it->name, it->department);
+            winners_->item(0, 3)->setText(it->item);
         }
         items_->clear();
         for (const glance::Item& item : glance::openItems(connection))
@@ -324,6 +328,19 @@ void ConsoleWindow::readEvent() {
                                 .arg(item.name, item.prize)
                                 .arg(item.drawn)
                                 .arg(item.total));
+    } catch (const Error& e) {
+        failure = QStringLiteral("读取活动数据失败：") + e.text();
+    }
+    readJournal(connection);
+    if (!failure.isEmpty()) {
+        journal_->clear();
+        journal_->addItem(failure);
+    }
+}
+
+void ConsoleWindow::readJournal(Connection& connection) {
+    QString fingerprint;
+    try {
         journal_->clear();
         for (const glance::Entry& entry : glance::journalTail(connection, kJournalShown))
             journal_->addItem(entry.at.left(19).replace(QLatin1Char('T'), QLatin1Char(' ')) +
@@ -339,6 +356,30 @@ void ConsoleWindow::readEvent() {
         (fingerprint.isEmpty() ? QStringLiteral("日志指纹：（无）") : fingerprint) +
         (startCheckLine_.isEmpty() ? QString() : QStringLiteral("\n") + startCheckLine_));
     fingerprint_->setAccessibleName(fingerprint_->text());
+}
+
+void ConsoleWindow::itemSoon() {
+    itemDue_ = true;
+    if (isVisible() && !nextRefresh_.isActive())
+        nextRefresh_.start();
+}
+
+void ConsoleWindow::eventSoon() {
+    eventDue_ = true;
+    if (isVisible() && !nextRefresh_.isActive())
+        nextRefresh_.start();
+}
+
+void ConsoleWindow::refresh() {
+    // The round follows a change of the event too: an item changed in a
+    // dialog, an absence's places after the draw.
+    if (itemDue_ || (eventDue_ && !draw_.isDrawing()))
+        showItem();
+    if (eventDue_) {
+        readEvent();
+        copySoon();
+    }
+    itemDue_ = eventDue_ = false;
 }
 
 void ConsoleWindow::addWinner(const QString& number, const QString& name,

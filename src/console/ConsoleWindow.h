@@ -45,10 +45,17 @@ private:
     // The round the next start draws (the item, or the absent winners'
     // re-draw), from the draw's state.
     void showItem();
-    // The round, the winners (while no draw runs), the items to come, the
-    // journal and its fingerprint as the file holds them; what cannot be
-    // read is said in the journal's list.
+    // The winners, the items to come, the journal and its fingerprint as the
+    // file holds them; while a draw runs only the journal and fingerprint
+    // (its winners come one by one as it shows them). What cannot be read is
+    // said in the journal's list.
     void readEvent();
+    void readJournal(Connection& connection);
+    // Shows the round or reads the event again soon after a change, several
+    // changes in one: a draw of hundreds of winners changes both for each.
+    void itemSoon();
+    void eventSoon();
+    void refresh();
     void addWinner(const QString& number, const QString& name, const QString& department);
     void phaseChanged(DrawPhase phase);
     // The background music's line: the file, playing or not, its position.
@@ -75,6 +82,9 @@ private:
     QTimer nextCopy_;
     QTimer idleCopies_;
     QTimer musicLine_;
+    QTimer nextRefresh_;
+    bool itemDue_ = false;
+    bool eventDue_ = false;
     bool programEnds_ = false;
 };
 

@@ -1,12 +1,20 @@
 #include "dialogs/AwardRangeDlg.h"
 
+#include "platform/Database.h"
+#include "platform/Error.h"
+#include "platform/Seams.h"
+
 #include <QDialogButtonBox>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QThread>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <exception>
+#include <memory>
 
 namespace tombolix {
 
@@ -24,7 +32,7 @@ QTreeWidgetItem* checkable(QTreeWidgetItem* item, const QString& company,
     item->setText(0, department.isEmpty() ? company : department);
     item->setData(0, kCompanyRole, company);
     item->setData(0, kDepartmentRole, department);
-    item->setFlags(Qt::ItemIsUserCheckable | Qt::ItemIsEnabled | Qt::ItemIsAutoTristate);
+    item->setFlags(Qt::ItemIsUserCheckable | Qt::ItemIsEnabled);
     item->setCheckState(0, Qt::Unchecked);
     return item;
 }
@@ -39,9 +47,8 @@ QString departmentOf(const QTreeWidgetItem* item) {
 
 } // namespace
 
-TAwardRangeDlg::TAwardRangeDlg(const std::vector<AwardRange::Group>& groups,
-                               const AwardRange& current, QWidget* parent)
-    : QDialog(parent), groups_(groups) {
+TAwardRangeDlg::TAwardRangeDlg(Connection& connection, const AwardRange& current, QWidget* parent)
+    : QDialog(parent), current_(current) {
     setWindowTitle(QStringLiteral("可抽范围"));
     resize(480, 560);
 
@@ -69,34 +76,11 @@ TAwardRangeDlg::TAwardRangeDlg(const std::vector<AwardRange::Group>& groups,
     tree->header()->setStretchLastSection(true);
     column->addWidget(tree, 1);
 
-    for (const AwardRange::Group& group : groups_) {
-        if (group.company.isEmpty())
-            continue;
-        companyNode(group.company);
-        if (!group.department.isEmpty())
-            departmentNode(group.company, group.department);
-    }
-    everyCompany_ = new QTreeWidgetItem(tree);
-    everyCompany_->setText(0, kEveryCompany);
-    everyCompany_->setFlags(Qt::ItemIsEnabled);
-    for (const AwardRange::Group& group : groups_)
-        if (!group.department.isEmpty())
-            departmentNode(QString(), group.department);
-    // What is stored shows checked, also a company or department nobody is
-    // listed in (any more).
-    for (const AwardRange::Row& row : current.rows) {
+    tree->setEnabled(false);
+    filter->setEnabled(false);
+    for (const AwardRange::Row& row : current_.rows)
         if (row.company.isEmpty() && row.department.isEmpty())
             kept_.push_back(row);
-        else if (row.department.isEmpty())
-            companyNode(row.company)->setCheckState(0, Qt::Checked);
-        else
-            departmentNode(row.company, row.department)->setCheckState(0, Qt::Checked);
-    }
-    tree->sortItems(0, Qt::AscendingOrder);
-    // 所有工厂 last, under the companies it stands for.
-    tree->addTopLevelItem(tree->takeTopLevelItem(tree->indexOfTopLevelItem(everyCompany_)));
-    for (int i = 0; i < tree->topLevelItemCount(); ++i)
-        expandPartial(tree->topLevelItem(i));
 
     admitted = new QLabel(this);
     admitted->setObjectName(QStringLiteral("admitted"));
@@ -115,40 +99,142 @@ TAwardRangeDlg::TAwardRangeDlg(const std::vector<AwardRange::Group>& groups,
     buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("取消"));
     buttons->button(QDialogButtonBox::Cancel)->setAccessibleName(QStringLiteral("取消"));
     column->addWidget(buttons);
+    ok_ = buttons->button(QDialogButtonBox::Ok);
+    ok_->setEnabled(false);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     connect(filter, &QLineEdit::textChanged, this, &TAwardRangeDlg::applyFilter);
-    connect(tree, &QTreeWidget::itemChanged, this, &TAwardRangeDlg::countAdmitted);
-    countAdmitted();
+    connect(tree, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem* item) {
+        if (following_)
+            return;
+        follow(item);
+        countSoon();
+    });
+    showAdmitted(QStringLiteral("正在统计…"));
+    countPeople(connection);
+}
+
+void TAwardRangeDlg::countPeople(Connection& connection) {
+    // The count walks every employee (a second and more at a million): on a
+    // worker, which the dialog does not wait for when it closes first.
+    struct Found {
+        std::vector<AwardRange::Group> groups;
+        QString failure;
+    };
+    auto found = std::make_shared<Found>();
+    QThread* worker = QThread::create([found, &connection] {
+        yieldToWindow();
+        try {
+            Connection own;
+            own.openLike(connection);
+            found->groups = awardrange::peopleGroups(own);
+        } catch (const Error& e) {
+            found->failure = e.text();
+        } catch (const std::exception& e) {
+            found->failure = QString::fromLocal8Bit(e.what());
+        }
+    });
+    connect(worker, &QThread::finished, worker, &QObject::deleteLater);
+    connect(worker, &QThread::finished, this, [this, found] {
+        if (!found->failure.isEmpty())
+            showAdmitted(QStringLiteral("无法统计人数：") + found->failure);
+        else
+            showGroups(std::move(found->groups));
+    });
+    worker->start();
+}
+
+void TAwardRangeDlg::showGroups(std::vector<AwardRange::Group> groups) {
+    groups_ = std::move(groups);
+    // The nodes are checked by what is stored, not by the operator.
+    following_ = true;
+    for (const AwardRange::Group& group : groups_) {
+        if (group.company.isEmpty())
+            continue;
+        companyNode(group.company);
+        if (!group.department.isEmpty())
+            departmentNode(group.company, group.department);
+    }
+    everyCompany_ = new QTreeWidgetItem(tree);
+    everyCompany_->setText(0, kEveryCompany);
+    everyCompany_->setFlags(Qt::ItemIsEnabled);
+    companies_.insert(QString(), everyCompany_);
+    for (const AwardRange::Group& group : groups_)
+        if (!group.department.isEmpty())
+            departmentNode(QString(), group.department);
+    // What is stored shows checked, also a company or department nobody is
+    // listed in (any more).
+    for (const AwardRange::Row& row : current_.rows) {
+        if (row.company.isEmpty() && row.department.isEmpty())
+            continue;
+        QTreeWidgetItem* item = row.department.isEmpty()
+                                    ? companyNode(row.company)
+                                    : departmentNode(row.company, row.department);
+        item->setCheckState(0, Qt::Checked);
+        follow(item);
+    }
+    following_ = false;
+    tree->sortItems(0, Qt::AscendingOrder);
+    // 所有工厂 last, under the companies it stands for.
+    tree->addTopLevelItem(tree->takeTopLevelItem(tree->indexOfTopLevelItem(everyCompany_)));
+    for (int i = 0; i < tree->topLevelItemCount(); ++i)
+        expandPartial(tree->topLevelItem(i));
+    tree->setEnabled(true);
+    filter->setEnabled(true);
+    ok_->setEnabled(true);
+    ready_ = true;
+    countSoon();
+}
+
+void TAwardRangeDlg::showAdmitted(const QString& text) {
+    admitted->setText(text);
+    admitted->setAccessibleName(text);
 }
 
 QTreeWidgetItem* TAwardRangeDlg::node(const QString& company, const QString& department) const {
-    QTreeWidgetItem* parent = nullptr;
-    for (int i = 0; i < tree->topLevelItemCount() && !parent; ++i) {
-        QTreeWidgetItem* top = tree->topLevelItem(i);
-        if (company.isEmpty() ? top == everyCompany_
-                              : top != everyCompany_ && companyOf(top) == company)
-            parent = top;
-    }
-    if (!parent || department.isEmpty())
-        return parent;
-    for (int i = 0; i < parent->childCount(); ++i)
-        if (departmentOf(parent->child(i)) == department)
-            return parent->child(i);
-    return nullptr;
+    return department.isEmpty() ? companies_.value(company)
+                                : departments_.value(qMakePair(company, department));
 }
 
 QTreeWidgetItem* TAwardRangeDlg::companyNode(const QString& company) {
-    if (QTreeWidgetItem* found = node(company))
-        return found;
-    return checkable(new QTreeWidgetItem(tree), company, QString());
+    QTreeWidgetItem*& found = companies_[company];
+    if (!found)
+        found = checkable(new QTreeWidgetItem(tree), company, QString());
+    return found;
 }
 
 QTreeWidgetItem* TAwardRangeDlg::departmentNode(const QString& company, const QString& department) {
     if (QTreeWidgetItem* found = node(company, department))
         return found;
     QTreeWidgetItem* parent = company.isEmpty() ? everyCompany_ : companyNode(company);
-    return checkable(new QTreeWidgetItem(parent), company, department);
+    QTreeWidgetItem* item = checkable(new QTreeWidgetItem(parent), company, department);
+    departments_.insert(qMakePair(company, department), item);
+    return item;
+}
+
+void TAwardRangeDlg::follow(QTreeWidgetItem* item) {
+    const bool wasFollowing = following_;
+    following_ = true;
+    QTreeWidgetItem* company = item->parent();
+    if (!company) {
+        if (item != everyCompany_)
+            for (int i = 0; i < item->childCount(); ++i)
+                item->child(i)->setCheckState(0, item->checkState(0));
+    } else if (company != everyCompany_) {
+        bool some = false;
+        bool all = true;
+        for (int i = 0; i < company->childCount(); ++i) {
+            const bool checked = company->child(i)->checkState(0) == Qt::Checked;
+            some = some || checked;
+            all = all && checked;
+        }
+        // Ticking every department by hand is not the whole company: that
+        // would admit its people without a department and departments
+        // listed later as well.
+        if (!(all && company->checkState(0) == Qt::Checked))
+            company->setCheckState(0, some ? Qt::PartiallyChecked : Qt::Unchecked);
+    }
+    following_ = wasFollowing;
 }
 
 void TAwardRangeDlg::applyFilter(const QString& text) {
@@ -202,9 +288,14 @@ AwardRange TAwardRangeDlg::chosen() const {
     return range;
 }
 
-void TAwardRangeDlg::countAdmitted() {
-    admitted->setText(QStringLiteral("可抽人数：%1").arg(chosen().admittedCount(groups_)));
-    admitted->setAccessibleName(admitted->text());
+void TAwardRangeDlg::countSoon() {
+    if (countDue_ || !ready_)
+        return;
+    countDue_ = true;
+    QTimer::singleShot(0, this, [this] {
+        countDue_ = false;
+        showAdmitted(QStringLiteral("可抽人数：%1").arg(chosen().admittedCount(groups_)));
+    });
 }
 
 } // namespace tombolix

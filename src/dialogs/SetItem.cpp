@@ -122,7 +122,7 @@ TSetItemFrm::~TSetItemFrm() = default;
 
 void TSetItemFrm::RangeButtonClick() {
     Connection& connection = ADOQuery2.connection();
-    TAwardRangeDlg dialog(awardrange::peopleGroups(connection), range, this);
+    TAwardRangeDlg dialog(connection, range, this);
     if (dialog.exec() != QDialog::Accepted)
         return;
     range = dialog.chosen();

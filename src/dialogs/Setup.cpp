@@ -391,8 +391,7 @@ void TSetupFrm::RangeButtonClick() {
     }
     const int item = items.asInteger(QStringLiteral("RecNo"));
     Connection& connection = items.connection();
-    TAwardRangeDlg dialog(awardrange::peopleGroups(connection), awardrange::read(connection, item),
-                          this);
+    TAwardRangeDlg dialog(connection, awardrange::read(connection, item), this);
     dialog.setWindowTitle(QStringLiteral("可抽范围：") +
                           items.asString(QStringLiteral("ItemName")));
     if (dialog.exec() == QDialog::Accepted)

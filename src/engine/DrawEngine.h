@@ -227,6 +227,8 @@ private:
     bool mayWin(const Candidate& person);
     // PoolKeys from the people found by the last rebuild and the lists.
     void filterPool();
+    // The tally after the lists changed from `before` to listExcluded_.
+    void followTally(const std::vector<bool>& before);
     // Marks the pool view's rows of people outside poolRange.
     void excludeOutsideRange(std::vector<bool>& excluded) const;
     // The item's white-list people the draw would still take (DrawRange.cpp).
@@ -276,9 +278,12 @@ private:
     // whatever the range: what a count for another item's range starts from.
     std::vector<bool> listExcluded_;
     // Those listExcluded_ leaves in, by company and department: built at the
-    // first count after the pool was listed, then kept as people leave.
+    // first count after the pool was listed, then kept as people leave and
+    // as the lists change.
     QHash<QPair<QString, QString>, int> tally_;
     bool tallyValid_ = false;
+    // The epoch of the people the tally counts (0: none).
+    unsigned tallyEpoch_ = 0;
     // The ranges this engine has held against the journal, by item: only a
     // range read otherwise is looked up there.
     std::map<int, AwardRange> notedRanges_;

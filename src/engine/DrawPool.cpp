@@ -63,7 +63,12 @@ void DrawEngine::rebuildPool() {
 void DrawEngine::filterPool() {
     PoolKeys.clear();
     poolSlot_.clear();
-    listExcluded_.clear();
+    // The tally outlives a change of the lists among the same people: only
+    // those who came in or went out are counted again (an absence must not
+    // cost a walk over every employee's company and department).
+    const bool keepTally = tallyValid_ && tallyEpoch_ == personsEpoch_;
+    std::vector<bool> before;
+    before.swap(listExcluded_);
     tallyValid_ = false;
     if (personsEpoch_ != poolEpoch_ || !qEmpNoList.isOpen())
         return;
@@ -92,6 +97,8 @@ void DrawEngine::filterPool() {
     white.open();
     exclude(white, QStringLiteral("sNo"), QStringLiteral("sCompCode"));
     listExcluded_ = excluded;
+    if (keepTally && before.size() == excluded.size())
+        followTally(before);
     excludeOutsideRange(excluded);
 
     const int recNo = qEmpNoList.fieldIndex(QStringLiteral("RecNo"));
@@ -106,6 +113,21 @@ void DrawEngine::filterPool() {
         poolSlot_[size_t(row)] = int(PoolKeys.size());
         PoolKeys.push_back(qEmpNoList.viewValue(row, recNo).toInt());
     }
+}
+
+void DrawEngine::followTally(const std::vector<bool>& before) {
+    const int company = qEmpNoList.fieldIndex(QStringLiteral("CompCode"));
+    const int department = qEmpNoList.fieldIndex(QStringLiteral("DartNo"));
+    const bool everyRow = personRows_.empty();
+    const int people = everyRow ? int(before.size()) : int(personRows_.size());
+    for (int i = 0; i < people; ++i) {
+        const auto row = size_t(everyRow ? i : personRows_[size_t(i)]);
+        if (before[row] != listExcluded_[row])
+            tally_[{qEmpNoList.viewValue(int(row), company).toString(),
+                    qEmpNoList.viewValue(int(row), department).toString()}] +=
+                listExcluded_[row] ? -1 : 1;
+    }
+    tallyValid_ = true;
 }
 
 void DrawEngine::leavePool(const QString& number, const QString& company) {

@@ -72,6 +72,7 @@ int DrawEngine::poolCountIn(const AwardRange& range) {
             }
         }
         tallyValid_ = true;
+        tallyEpoch_ = known ? personsEpoch_ : 0;
     }
     int count = 0;
     for (auto group = tally_.cbegin(); group != tally_.cend(); ++group)

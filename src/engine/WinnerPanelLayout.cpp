@@ -102,14 +102,15 @@ WinnerPanelPlan planWinnerPanel(int panelWidth, int panelHeight, int winners, in
     const int perPage = (winners + pages - 1) / pages;
     // The page mark is never larger than the names it counts: in a panel too
     // small for a name at the least glyph it shrinks, giving its room back
-    // to the names, until both are of one size.
+    // to the names, until both are of one size. A single page has no mark:
+    // its names take the whole panel.
     for (int captionPixels = least;; --captionPixels) {
-        const int strip = int(std::ceil(captionPixels * kPageCaptionHeight));
+        const int strip = pages > 1 ? int(std::ceil(captionPixels * kPageCaptionHeight)) : 0;
         plan = bestGrid(panelWidth, std::max(panelHeight - strip, 1), perPage, lines, ems,
                         std::max(preferredColumns, 1), fontPixels);
-        if (plan.glyphPixels >= captionPixels || captionPixels <= 1) {
+        if (pages == 1 || plan.glyphPixels >= captionPixels || captionPixels <= 1) {
             plan.captionHeight = strip;
-            plan.captionPixels = std::min(captionPixels, plan.glyphPixels);
+            plan.captionPixels = strip > 0 ? std::min(captionPixels, plan.glyphPixels) : 0;
             break;
         }
     }

@@ -3,6 +3,8 @@
 #include "platform/Database.h"
 #include "store/Journal.h"
 
+#include <QPair>
+#include <QSet>
 #include <sqlite3.h>
 
 namespace tombolix {
@@ -18,9 +20,26 @@ bool AwardRange::admits(const QString& company, const QString& department) const
 }
 
 int AwardRange::admittedCount(const std::vector<Group>& groups) const {
+    // Looked up, not matched row by row: a picker's range can name every
+    // department of a large employee list.
+    QSet<QString> companies;
+    QSet<QString> departments;
+    QSet<QPair<QString, QString>> pairs;
+    for (const Row& row : rows) {
+        if (row.company.isEmpty() && row.department.isEmpty())
+            return AwardRange().admittedCount(groups);
+        if (row.department.isEmpty())
+            companies.insert(row.company);
+        else if (row.company.isEmpty())
+            departments.insert(row.department);
+        else
+            pairs.insert(qMakePair(row.company, row.department));
+    }
     int count = 0;
     for (const Group& group : groups)
-        if (admits(group.company, group.department))
+        if (rows.empty() || companies.contains(group.company) ||
+            departments.contains(group.department) ||
+            pairs.contains(qMakePair(group.company, group.department)))
             count += group.people;
     return count;
 }
@@ -116,11 +135,13 @@ void noteFound(Connection& connection, int itemRecNo, const AwardRange& range) {
 
 std::vector<AwardRange::Group> peopleGroups(Connection& connection) {
     // A person listed on several rows (an import run twice) stands where
-    // their first row puts them; a missing value reads as empty, as the draw
-    // reads it.
+    // their first row puts them. The person is told apart by the texts of
+    // number and company as the draw's pool tells them apart: a missing
+    // value is the empty text, the number 42 the text "42".
     Query query(connection, QStringLiteral(R"(
-select ifnull(CompCode, ''), ifnull(DartNo, ''), count(*) from EmpNo
-where RecNo in (select min(RecNo) from EmpNo group by EmpCode, CompCode)
+select cast(ifnull(CompCode, '') as text), cast(ifnull(DartNo, '') as text), count(*) from EmpNo
+where RecNo in (select min(RecNo) from EmpNo
+                group by cast(ifnull(EmpCode, '') as text), cast(ifnull(CompCode, '') as text))
 group by 1, 2 order by 1, 2)"));
     std::vector<AwardRange::Group> groups;
     for (query.open(); !query.eof(); query.next())

@@ -60,13 +60,19 @@ TEST(AwardRange, AdmittedCountIsThePoolTheRangeGives) {
     };
     for (const auto& p : people)
         r.db.addEmployee(p.number, QStringLiteral("n"), p.company, p.department);
+    // Person 8 of no company, listed again with the company missing: one
+    // person to the draw.
+    r.db.addEmployee("8", QStringLiteral("n"), "", "销售");
+    r.db.connection().execute(QStringLiteral(
+        "insert into EmpNo (EmpCode, EmpName, CompCode, DartNo) values ('8', 'n', null, '生产')"));
     const int item = r.db.addItem("x", 5, 1, 1);
     const std::vector<AwardRange::Group> groups = awardrange::peopleGroups(r.db.connection());
     const struct {
         AwardRange range;
         int admitted;
     } cases[] = {
-        {{}, 7},
+        {{}, 8},
+        {{{{"", "销售"}}}, 2},
         {{{{"A", ""}}}, 3},
         {{{{"A", "生产"}}}, 2},
         {{{{"", "生产"}}}, 3},
@@ -193,6 +199,12 @@ TEST(AwardRange, FewerWhoMayWinThanPlacesAsksFirst) {
         EXPECT_EQ(r.messages().value(1), "没有可以中奖的人员了！");
         // The winners left the tally too: the open item has B2 and B3 left.
         EXPECT_EQ(r.engine.mayWinCount(open), 2);
+        // The lists read again (an absence): those they let back in or keep
+        // out now are counted so.
+        r.db.connection().execute(QStringLiteral("delete from AwardBlank where sNo = 'A3'"));
+        addBlackListed(r.db, "B2", "B");
+        r.engine.reopenLists();
+        EXPECT_EQ(r.engine.mayWinCount(open), 2); // A3 and B3
     }
 }
 

@@ -598,6 +598,21 @@ class Session:
         return self._wait(probe, timeout, what)
 
 
+def winners(s, item):
+    """The numbers of the item's winners as recorded, in the order drawn."""
+    return [r[0] for r in s.sql(f"select sNo from AwardList where sTime = {item} order by RecNo")]
+
+
+def draw(s, item, count, window=MAIN_TITLE, roll=1.0, timeout=60):
+    """Starts a draw, stops it after `roll` seconds and waits until the item
+    has `count` winners recorded."""
+    s.key("Return", window=window)
+    time.sleep(roll)
+    s.key("Return", window=window)
+    s.wait_for(lambda: len(winners(s, item)) == count, f"{count} winners of item {item}",
+               timeout=timeout)
+
+
 def main(test, **session_options):
     """Runs test(session) with the build's program directory from the command
     line; exit status 0 on success."""

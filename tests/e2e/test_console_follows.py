@@ -42,18 +42,6 @@ def follows(s, what):
     return lines[0] if lines else ""
 
 
-def winners(s, item):
-    return [r[0] for r in s.sql(f"select sNo from AwardList where sTime = {item} order by RecNo")]
-
-
-def draw(s, item, count):
-    s.key("Return")
-    time.sleep(1.0)
-    s.key("Return")
-    s.wait_for(lambda: len(winners(s, item)) == count, f"{count} winners of item {item}",
-               timeout=60)
-
-
 def dialog_by_key(s, key, title):
     """The key pressed to whatever window has the keys, no click before it,
     opens the dialog; Esc, pressed the same way, closes it."""
@@ -76,7 +64,7 @@ def test(s):
     s.wait_for(lambda: inside(s, s.find("label", re.compile("^现在抽取:")), PROJECTOR) or None,
                "the draw screen on the projector")
 
-    draw(s, item, 2)
+    a11y.draw(s, item, 2)
     time.sleep(2.0)  # the last winner's pause and the draw's end
     assert "中奖" in follows(s, "the draw")
 
@@ -116,7 +104,7 @@ def test(s):
     assert inside(s, box, LAPTOP), f"the question at {s.extents(box)}"
     s.answer(box, "是")
     s.wait_gone(chooser)
-    s.wait_for(lambda: len(winners(s, item)) == 1, "the absence recorded")
+    s.wait_for(lambda: len(a11y.winners(s, item)) == 1, "the absence recorded")
     s.find("label", f"当前奖项：{name}（补抽）")
     s.find("label", "名额：补抽 1 位")
     assert "缺席" in follows(s, "the absence")
@@ -125,11 +113,13 @@ def test(s):
     # The re-draw: its line stays on the projector until it ends.
     redraw = f"补抽:{name}, 奖品:{prize}, 共:1人"
     s.key("Return")
-    time.sleep(1.0)
-    assert redraw in s.labels(), "the 补抽 line gone while the re-draw rolls"
+    time.sleep(1.0)  # the names roll
+    s.wait_for(lambda: redraw in s.labels(), "the 补抽 line while the re-draw rolls", timeout=10)
     s.key("Return")
     seen = []
-    while len(winners(s, item)) < 2:
+    end = time.monotonic() + 60
+    while len(a11y.winners(s, item)) < 2:
+        assert time.monotonic() < end, "timed out waiting for the re-draw's winner"
         seen.append(redraw in s.labels())
         time.sleep(0.1)
     assert all(seen), "the 补抽 line gone while the re-draw fixed its winner"

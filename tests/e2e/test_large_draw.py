@@ -25,15 +25,6 @@ def shoot(s, name):
                     os.path.join(folder, f"{name}.png")], env=s.env, check=False)
 
 
-def draw(s, winners):
-    before = int(s.sql("select count(*) from AwardList")[0][0])
-    s.key("Return", window=CONSOLE)
-    time.sleep(1.5)
-    s.key("Return", window=CONSOLE)
-    s.wait_for(lambda: s.sql("select count(*) from AwardList") == [[str(before + winners)]],
-               f"{winners} winners recorded", timeout=120)
-
-
 def page_mark(s):
     marks = [l for l in s.find_all("label", PAGE) if inside(s, l, PROJECTOR)]
     return marks[0].name if marks else None
@@ -64,12 +55,14 @@ def test(s):
     assert s.sql("select SumNumber, iNumber from AwardItem where ItemName = '纪念奖'") == \
         [["200", "200"]]
 
-    draw(s, 10)
+    first, memorial = (s.sql(f"select RecNo from AwardItem where ItemName = '{name}'")[0][0]
+                       for name in ("二等奖", "纪念奖"))
+    a11y.draw(s, first, 10, window=CONSOLE, roll=1.5, timeout=120)
     time.sleep(2)
     assert page_mark(s) is None, "10 names paged"
     shoot(s, "39a-projector-10")
 
-    draw(s, 200)
+    a11y.draw(s, memorial, 200, window=CONSOLE, roll=1.5, timeout=120)
     mark = s.wait_for(lambda: page_mark(s), "the page mark on the projector")
     pages = int(PAGE.match(mark).group(2))
     assert pages > 1

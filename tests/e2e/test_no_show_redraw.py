@@ -14,19 +14,6 @@ SHOTS = os.environ.get("TOMBOLIX_NOSHOW_SHOTS")  # a folder to keep the screensh
 CHOOSER = "选择缺席的中奖者（回车确定，Esc 取消）"
 
 
-def winners(s, item):
-    return [r[0] for r in s.sql(f"select sNo from AwardList where sTime = {item} order by RecNo;")]
-
-
-def draw(s, item, count):
-    s.key("Return")
-    time.sleep(1.0)
-    s.key("Return")
-    s.wait_for(lambda: len(winners(s, item)) == count, f"{count} winners of item {item}")
-    # The last winner's pause and the end of the draw.
-    time.sleep(2.0)
-
-
 def shot(s, name):
     if SHOTS:
         from PIL import ImageGrab
@@ -61,8 +48,9 @@ def test(s):
           f"update AwardItem set iNumber = 2 where RecNo = {second};")
     s.launch()
 
-    draw(s, first, 5)
-    drawn = winners(s, first)
+    a11y.draw(s, first, 5, timeout=a11y.DEFAULT_TIMEOUT)
+    time.sleep(2.0)  # the last winner's pause and the end of the draw
+    drawn = a11y.winners(s, first)
     s.wait_for(lambda: any(l.startswith("现在抽取:" + second_name) for l in s.labels()),
                "the program on the next item")
 
@@ -70,21 +58,22 @@ def test(s):
     # drawn).
     asked = mark_absent(s, 1)
     assert f"（工号 {drawn[1]}）" in asked, asked
-    s.wait_for(lambda: len(winners(s, first)) == 4, "the first absence")
+    s.wait_for(lambda: len(a11y.winners(s, first)) == 4, "the first absence")
     mark_absent(s, 3)
-    s.wait_for(lambda: len(winners(s, first)) == 3, "the second absence")
+    s.wait_for(lambda: len(a11y.winners(s, first)) == 3, "the second absence")
     absent = [drawn[1], drawn[4]]
-    assert winners(s, first) == [drawn[0], drawn[2], drawn[3]]
+    assert a11y.winners(s, first) == [drawn[0], drawn[2], drawn[3]]
     assert sorted(r[0] for r in s.sql("select sNo from AwardBlank;")) == sorted(absent)
     s.wait_for(lambda: f"补抽:{name}, 奖品:{prize}, 共:2人" in s.labels(), "the re-draw's status")
     shot(s, "marked.png")
 
-    draw(s, first, 5)
-    after = winners(s, first)
+    a11y.draw(s, first, 5, timeout=a11y.DEFAULT_TIMEOUT)
+    time.sleep(2.0)  # the last winner's pause and the end of the draw
+    after = a11y.winners(s, first)
     redrawn = after[3:]
     assert after[:3] == [drawn[0], drawn[2], drawn[3]], after
     assert len(redrawn) == 2 and not set(redrawn) & set(drawn), (drawn, after)
-    assert winners(s, second) == []
+    assert a11y.winners(s, second) == []
     s.wait_for(lambda: any(l.startswith("现在抽取:" + second_name) for l in s.labels()),
                "the program back on the next item")
     shot(s, "redrawn.png")

@@ -212,7 +212,8 @@ TEST(SetItemDialog, NoKeepsYesStoresCancelDiscards) {
 // 可抽范围 in F8: the companies of the employee list with their departments
 // as a tree under a filter, the people admitted counted as ticks change; a
 // company ticked whole and a department of another are stored with the new
-// item, and the pool of the item holds only the people they admit.
+// item, the departments of another ticked one by one as those departments
+// only, and the pool of the item holds only the people they admit.
 TEST(SetItemDialog, RangeChosenInThePickerIsStoredWithTheItem) {
     ItemRig rig; // six people at A
     rig.db.addEmployee("2001", "n", "B厂", "生产");
@@ -231,24 +232,35 @@ TEST(SetItemDialog, RangeChosenInThePickerIsStoredWithTheItem) {
                         shown << picker.tree->topLevelItem(i)->text(0);
                 return shown;
             };
+            // Counted on a worker; the count follows the ticks once a turn.
+            ASSERT_TRUE(QTest::qWaitFor([&picker] { return picker.ready(); }));
+            const auto counted = [&picker] {
+                QCoreApplication::processEvents();
+                return picker.admitted->text();
+            };
             EXPECT_EQ(shownTop(), QStringList({"A", "B厂", "C厂", "所有工厂"}));
             ASSERT_NE(picker.node("C厂", "财务"), nullptr);
             EXPECT_EQ(picker.node("C厂")->childCount(), 2);
-            EXPECT_EQ(picker.admitted->text(), "可抽人数：10");
+            EXPECT_EQ(counted(), "可抽人数：10");
             type(picker.filter, "B");
             EXPECT_EQ(shownTop(), QStringList{"B厂"});
             picker.node("B厂")->setCheckState(0, Qt::Checked);
-            EXPECT_EQ(picker.admitted->text(), "可抽人数：2");
+            EXPECT_EQ(counted(), "可抽人数：2");
             picker.filter->clear();
             picker.node("C厂", "财务")->setCheckState(0, Qt::Checked);
             EXPECT_EQ(picker.node("C厂")->checkState(0), Qt::PartiallyChecked);
-            EXPECT_EQ(picker.admitted->text(), "可抽人数：3");
+            EXPECT_EQ(counted(), "可抽人数：3");
             EXPECT_EQ(picker.admitted->accessibleName(), "可抽人数：3");
+            // Every department ticked by hand is those departments, not the
+            // whole company with the departments listed later.
+            picker.node("C厂", "生产")->setCheckState(0, Qt::Checked);
+            EXPECT_EQ(picker.node("C厂")->checkState(0), Qt::PartiallyChecked);
+            EXPECT_EQ(counted(), "可抽人数：4");
             picked = true;
             picker.accept();
         });
         d.RangeButton->click();
-        EXPECT_EQ(d.RangeButton->text(), "可抽范围（2 项）");
+        EXPECT_EQ(d.RangeButton->text(), "可抽范围（3 项）");
         rig.boxes->answerNext(MessageBox::Answer::Yes);
         d.BitBtn1->click();
     });
@@ -257,8 +269,9 @@ TEST(SetItemDialog, RangeChosenInThePickerIsStoredWithTheItem) {
     const int item = f.engine().CurrentItemNo;
     ASSERT_NE(item, 0);
     EXPECT_EQ(rig.rows("select ItemRecNo, CompCode, DartNo from AwardRange order by RecNo"),
-              QStringList({QString("%1|B厂|").arg(item), QString("%1|C厂|财务").arg(item)}));
-    EXPECT_EQ(f.engine().PoolKeys.size(), 3u); // 2001, 2002 and 3001
+              QStringList({QString("%1|B厂|").arg(item), QString("%1|C厂|生产").arg(item),
+                           QString("%1|C厂|财务").arg(item)}));
+    EXPECT_EQ(f.engine().PoolKeys.size(), 4u); // 2001, 2002, 3001 and 3002
 }
 
 TEST(SetCurrItemDialog, ArrowsEnterAndDoubleClickChooseEscCancels) {

@@ -297,6 +297,7 @@ TEST(SetupDialog, RangeButtonLimitsTheSelectedItem) {
                 auto* picker = qobject_cast<TAwardRangeDlg*>(QApplication::activeModalWidget());
                 ASSERT_NE(picker, nullptr);
                 EXPECT_EQ(picker->windowTitle(), "可抽范围：一等奖");
+                ASSERT_TRUE(QTest::qWaitFor([picker] { return picker->ready(); }));
                 picker->node("B")->setCheckState(0, Qt::Checked);
                 picked = true;
                 picker->accept();
