@@ -38,10 +38,29 @@ def write_layout(s, changes):
         f.write(text)
 
 
+def panel_names(s):
+    """The names the winner panel shows now."""
+    return {l.name for l in s.find_all("label", within=s.find(None, "中奖区")) if l.name}
+
+
 def draw(s, winners, what):
     """One draw; the names of its winners once all are recorded."""
     before = int(s.sql("select count(*) from AwardList;")[0][0])
-    s.key("Return")
+    shown = panel_names(s)
+    # On a busy machine the screen may still be settling after a resize or
+    # the last draw and let an Enter pass: the panel empties once the names
+    # roll, and only then is the stop sent.
+    for attempt in range(2):
+        s.key("Return")
+        if not shown:
+            break
+        try:
+            s.wait_for(lambda: not (panel_names(s) & shown) or None,
+                       f"the names rolling for {what}", timeout=10)
+            break
+        except a11y.Failure:
+            if attempt:
+                raise
     time.sleep(0.9)
     s.key("Return")
     s.wait_for(lambda: s.sql("select count(*) from AwardList;") == [[str(before + winners)]],
