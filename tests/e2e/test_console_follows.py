@@ -118,9 +118,14 @@ def test(s):
     s.key("Return")
     seen = []
     end = time.monotonic() + 60
-    while len(a11y.winners(s, item)) < 2:
+    while True:
+        # Read before the winners, so a line read counts only while the
+        # re-draw's winner was still unrecorded after it.
+        shown = redraw in s.labels()
+        if len(a11y.winners(s, item)) >= 2:
+            break
         assert time.monotonic() < end, "timed out waiting for the re-draw's winner"
-        seen.append(redraw in s.labels())
+        seen.append(shown)
         time.sleep(0.1)
     assert all(seen), "the 补抽 line gone while the re-draw fixed its winner"
     s.wait_for(lambda: s.find_all("label", re.compile("^名额：共 5，已抽 2")) or None,
