@@ -15,6 +15,7 @@
 #include <QVBoxLayout>
 #include <exception>
 #include <memory>
+#include <utility>
 
 namespace tombolix {
 
@@ -45,6 +46,17 @@ QString departmentOf(const QTreeWidgetItem* item) {
     return item->data(0, kDepartmentRole).toString();
 }
 
+// Whether some, and whether all, of a company's departments are ticked.
+std::pair<bool, bool> departmentTicks(const QTreeWidgetItem* company) {
+    bool some = false;
+    bool all = true;
+    for (int i = 0; i < company->childCount(); ++i) {
+        const bool checked = company->child(i)->checkState(0) == Qt::Checked;
+        some = some || checked;
+        all = all && checked;
+    }
+    return {some, all};
+}
 } // namespace
 
 TAwardRangeDlg::TAwardRangeDlg(Connection& connection, const AwardRange& current, QWidget* parent)
@@ -221,13 +233,7 @@ void TAwardRangeDlg::follow(QTreeWidgetItem* item) {
             for (int i = 0; i < item->childCount(); ++i)
                 item->child(i)->setCheckState(0, item->checkState(0));
     } else if (company != everyCompany_) {
-        bool some = false;
-        bool all = true;
-        for (int i = 0; i < company->childCount(); ++i) {
-            const bool checked = company->child(i)->checkState(0) == Qt::Checked;
-            some = some || checked;
-            all = all && checked;
-        }
+        const auto [some, all] = departmentTicks(company);
         // Ticking every department by hand is not the whole company: that
         // would admit its people without a department and departments
         // listed later as well.
@@ -261,13 +267,7 @@ void TAwardRangeDlg::applyFilter(const QString& text) {
 }
 
 void TAwardRangeDlg::expandPartial(QTreeWidgetItem* company) {
-    bool some = false;
-    bool all = true;
-    for (int i = 0; i < company->childCount(); ++i) {
-        const bool checked = company->child(i)->checkState(0) == Qt::Checked;
-        some = some || checked;
-        all = all && checked;
-    }
+    const auto [some, all] = departmentTicks(company);
     company->setExpanded(some && !all);
 }
 
