@@ -16,7 +16,9 @@ export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 # do not run already. The failing-reads run preloads a file layer into the
 # real program on an event of 100,000 employees, which the sanitizer's runtime
 # will not have before it and which starts too slowly under it; the core
-# recording tests run the same faults here.
+# recording tests run the same faults here. The placement of the photo over
+# three screen sizes and the draw of 200 are about where things stand on the
+# screen; their draws, photos and pages run in the other tests here too.
 ctest --test-dir build-asan --output-on-failure -j"$(nproc)" \
-    -E 'draw_fairness|person_fairness|e2e.test_failed_reads'
+    -E 'draw_fairness|person_fairness|e2e.test_failed_reads|e2e.test_photo_clear_of_names|e2e.test_large_draw'
 
