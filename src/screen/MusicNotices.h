@@ -15,7 +15,8 @@ namespace tombolix {
 // them to end; the draw goes on without music.
 class MusicNotices : public QObject {
 public:
-    // `busy`: a draw or a refresh is running, no box may open now.
+    // `busy`: the draw screen is not shown yet, or a draw or a refresh is
+    // running: no box may open now.
     explicit MusicNotices(std::function<bool()> busy, QObject* parent = nullptr);
 
     // The player found that the file does not play.

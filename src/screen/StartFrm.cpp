@@ -59,8 +59,11 @@ TStartFrm::TStartFrm(StartFrmServices services, QWidget* parent)
     }
     controller_ = std::make_unique<DrawController>(ADOConnection1, settings, *services_.events,
                                                    *services_.random, *services_.sounds);
+    // A notice waits for the draw screen too: a box before it would keep the
+    // screen from showing until answered.
     musicNotices_ = new MusicNotices(
-        [this] { return controller_->isDrawing() || engine().refreshDepth > 0; }, this);
+        [this] { return !isVisible() || controller_->isDrawing() || engine().refreshDepth > 0; },
+        this);
     services_.music->onFailure([this](const QString& path, const QString& reason) {
         musicNotices_->failed(path, reason);
     });
