@@ -14,9 +14,12 @@ MusicNotices::MusicNotices(std::function<bool()> busy, QObject* parent)
 }
 
 void MusicNotices::failed(const QString& path, const QString& reason) {
-    tell(path, QStringLiteral("背景音乐不能播放：%1\n原因：%2\n\n"
-                              "抽奖照常进行，没有背景音乐。可在系统设置（F10）中另选背景音乐。")
-                   .arg(QDir::toNativeSeparators(path), reason));
+    // The same file named another way (F10 writes it with other separators
+    // than the program's own folder gives) is still told once.
+    tell(QDir::cleanPath(QDir::fromNativeSeparators(path)),
+         QStringLiteral("背景音乐不能播放：%1\n原因：%2\n\n"
+                        "抽奖照常进行，没有背景音乐。可在系统设置（F10）中另选背景音乐。")
+             .arg(QDir::toNativeSeparators(path), reason));
 }
 
 void MusicNotices::chosenMissing(const QString& chosen, const QString& own) {
