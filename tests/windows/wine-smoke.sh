@@ -169,7 +169,9 @@ gone 系统设置 || fail "确认 did not close 系统设置"
 winners() { sql "SELECT count(*) FROM AwardList;"; }
 before=$(winners)
 # Enter starts the names rolling, Enter again fixes and records the winners.
-sleep 1
+# Under Wine the screen reads the event again for some seconds after 系统设置
+# closes, and a start meanwhile is let pass.
+sleep 8
 e2e_key "$E2E_WINDOW" Return
 sleep 3
 e2e_key "$E2E_WINDOW" Return
