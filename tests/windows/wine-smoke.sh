@@ -169,11 +169,22 @@ gone 系统设置 || fail "确认 did not close 系统设置"
 winners() { sql "SELECT count(*) FROM AwardList;"; }
 before=$(winners)
 # Enter starts the names rolling, Enter again fixes and records the winners.
-# Under Wine the screen reads the event again for some seconds after 系统设置
-# closes, and a start meanwhile is let pass.
-sleep 8
-e2e_key "$E2E_WINDOW" Return
-sleep 3
+# Under Wine the first key after 系统设置 closes may only bring the keys back
+# to the draw screen: Enter is pressed until the rolling number moves.
+rolling() {
+    import -display "$DISPLAY" -window root -crop 600x90+340+410 "$E2E_DIR/roll-a.png"
+    sleep 0.5
+    import -display "$DISPLAY" -window root -crop 600x90+340+410 "$E2E_DIR/roll-b.png"
+    ! compare -metric AE "$E2E_DIR/roll-a.png" "$E2E_DIR/roll-b.png" null: 2>/dev/null
+}
+sleep 2
+for _ in 1 2 3 4; do
+    e2e_key "$E2E_WINDOW" Return
+    sleep 2
+    rolling && break
+done
+rolling || fail "Enter did not start the names rolling"
+sleep 2
 e2e_key "$E2E_WINDOW" Return
 for _ in $(seq 60); do
     after=$(winners 2>/dev/null || true)
