@@ -48,6 +48,16 @@ ToolRun tool(const QStringList& arguments, const QString& program = {},
             QString::fromUtf8(p.readAllStandardError())};
 }
 
+// Two people of company A and an item "main" of five places, one a draw,
+// made the current item.
+int twoPeopleOneItem(DrawRig& r) {
+    r.addPeople({"1001", "1002"});
+    const int item = r.db.addItem("main", 5, 1);
+    r.refresh();
+    r.engine.LoadCurrentItem();
+    return item;
+}
+
 QString sha256(const QString& file) {
     return journal::fileSha256(file);
 }
@@ -260,10 +270,7 @@ TEST(JournalAnchors, EveryStartNamesTheFirstNotedFingerprintTheJournalLost) {
     for (const StartCase& c : kStartCases) {
         SCOPED_TRACE(c.what);
         DrawRig r;
-        r.addPeople({"1001", "1002"});
-        const int item = r.db.addItem("main", 5, 1);
-        r.refresh();
-        r.engine.LoadCurrentItem();
+        const int item = twoPeopleOneItem(r);
         std::vector<journal::Fingerprint> shown;
         r.engine.RecordWinner("1001", "name 1001", QString::number(item), "A");
         shown.push_back(journal::showFingerprint(r.db.connection()));
@@ -501,10 +508,7 @@ TEST(JournalAnchors, AStartCheckThatCannotReadOrRecordTheJournalFailsWithoutThro
         for (const bool yes : {true, false}) {
             SCOPED_TRACE(std::string(c.what) + (yes ? " 是" : " 否"));
             DrawRig r;
-            r.addPeople({"1001", "1002"});
-            const int item = r.db.addItem("main", 5, 1);
-            r.refresh();
-            r.engine.LoadCurrentItem();
+            const int item = twoPeopleOneItem(r);
             r.engine.RecordWinner("1001", "name 1001", QString::number(item), "A");
             r.engine.RecordWinner("1002", "name 1002", QString::number(item), "A");
             r.db.connection().close();
@@ -531,10 +535,7 @@ TEST(JournalAnchors, NoJournalBegunOverWinnersWithoutTheOperatorsYes) {
     for (const bool yes : {false, true}) {
         SCOPED_TRACE(yes ? "是" : "否");
         DrawRig r;
-        r.addPeople({"1001", "1002"});
-        const int item = r.db.addItem("main", 5, 1);
-        r.refresh();
-        r.engine.LoadCurrentItem();
+        const int item = twoPeopleOneItem(r);
         r.engine.RecordWinner("1001", "name 1001", QString::number(item), "A");
         r.engine.RecordWinner("1002", "name 1002", QString::number(item), "A");
         r.db.connection().close();
@@ -596,10 +597,7 @@ TEST(JournalAnchors, WinnersAreHeldAgainstTheListsInForceAndOutsideChangesAreEnt
     for (const ListCase& c : kListCases) {
         SCOPED_TRACE(c.what);
         DrawRig r;
-        r.addPeople({"1001", "1002"});
-        const int item = r.db.addItem("main", 5, 1);
-        r.refresh();
-        r.engine.LoadCurrentItem();
+        const int item = twoPeopleOneItem(r);
         if (c.rangeCompany)
             awardrange::write(r.db.connection(), item, AwardRange{{{c.rangeCompany, ""}}});
         if (c.shellFirst)
