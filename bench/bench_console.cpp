@@ -3,10 +3,11 @@
 // names roll), at a large pool; and the console's cost while idle.
 //   bench_console [EMPLOYEES] [ROLLING_MS]   (default 1000000 3000)
 // Runs on the offscreen platform unless QT_QPA_PLATFORM says otherwise.
+#include "console/ConsoleHost.h"
 #include "console/ConsoleWindow.h"
 #include "platform/Database.h"
 #include "platform/ProgramDir.h"
-#include "screen/StartFrm.h"
+#include "screen/ProgramDraw.h"
 #include "store/DrawDatabase.h"
 
 #include <QApplication>
@@ -97,11 +98,12 @@ int main(int argc, char** argv) {
                 dir.filePath(QStringLiteral("backgroup.jpg")));
     ProgramDir::setOverride(dir.path());
 
-    TStartFrm form;
+    ProgramDraw program;
+    TStartFrm& form = program.screen;
     form.showOnScreen();
     QApplication::processEvents();
     std::printf("%d employees, pool %zu, names rolling %d ms, 3 winners a draw\n", employees,
-                form.engine().PoolKeys.size(), rollingMs);
+                size_t(form.draw().snapshot().poolSize), rollingMs);
     idleCost("the draw screen alone");
 
     const auto report = [](const char* what, const Gaps& gaps) {
@@ -111,7 +113,7 @@ int main(int argc, char** argv) {
     };
     report("without the console", measureDraw(form, rollingMs));
 
-    ConsoleWindow console(form);
+    ConsoleWindow console(form.draw(), consoleLinks(form), QString());
     console.resize(1280, 720);
     console.show();
     QApplication::processEvents();

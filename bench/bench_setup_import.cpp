@@ -19,7 +19,7 @@
 #include "platform/Choosers.h"
 #include "platform/MessageBox.h"
 #include "platform/ProgramDir.h"
-#include "screen/StartFrm.h"
+#include "screen/ProgramDraw.h"
 #include "store/DrawDatabase.h"
 #include "store/Settings.h"
 #include "store/Statements.h"
@@ -190,7 +190,8 @@ void importThroughDrawScreen(const QTemporaryDir& dir, Answers& answers) {
     ProgramDir::setOverride(home);
     answers.file = dir.filePath(QStringLiteral("employees.csv"));
     bench::resetPeakMemory();
-    TStartFrm screen;
+    ProgramDraw program;
+    TStartFrm& screen = program.screen;
     screen.showOnScreen();
     QCoreApplication::processEvents();
     QTimer::singleShot(0, [] {
@@ -207,7 +208,7 @@ void importThroughDrawScreen(const QTemporaryDir& dir, Answers& answers) {
     std::printf("draw screen: F10, %zu rows imported, OK: %.1f s; back on the draw screen the "
                 "process holds %.0f MiB (VmRSS), at most %.0f MiB since the draw screen was made "
                 "(VmHWM)\n",
-                screen.engine().PoolKeys.size(), double(timer.elapsed()) / 1000,
+                size_t(screen.draw().snapshot().poolSize), double(timer.elapsed()) / 1000,
                 bench::memoryMb("VmRSS"), bench::memoryMb("VmHWM"));
 }
 

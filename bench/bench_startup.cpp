@@ -7,7 +7,7 @@
 #include "BenchMemory.h"
 #include "platform/Database.h"
 #include "platform/ProgramDir.h"
-#include "screen/StartFrm.h"
+#include "screen/ProgramDraw.h"
 #include "store/DrawDatabase.h"
 
 #include <QApplication>
@@ -41,7 +41,8 @@ int main(int argc, char** argv) {
                     dir.filePath(QStringLiteral("backgroup.jpg")));
         ProgramDir::setOverride(dir.path());
         const auto start = std::chrono::steady_clock::now();
-        TStartFrm form;
+        ProgramDraw program;
+        TStartFrm& form = program.screen;
         form.showOnScreen();
         QApplication::processEvents();
         const double ms =
@@ -49,12 +50,11 @@ int main(int argc, char** argv) {
                 .count();
         std::printf("%7d employees: %.0f ms from creating the draw screen to its idle state "
                     "(pool list %zu)\n",
-                    employees, ms, form.engine().PoolKeys.size());
+                    employees, ms, size_t(form.draw().snapshot().poolSize));
         std::vector<double> refreshes;
         for (int run = 0; run < 3; ++run) {
             const auto again = std::chrono::steady_clock::now();
-            form.engine().reopenViews();
-            form.engine().rebuildPool();
+            form.draw().reloadKeepingItem();
             refreshes.push_back(
                 std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - again)
                     .count());

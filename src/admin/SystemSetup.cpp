@@ -15,8 +15,6 @@ namespace tombolix {
 namespace {
 const QString kPrompt = QStringLiteral("系统提示");
 const QString kPromptBlank = QStringLiteral(" 系统提示");
-constexpr int kMinCycles = 5;
-constexpr int kMaxCycles = 50;
 // A draw's winners stand on the winner panel's pages, some 100 a page on a
 // projector: 500 are five pages, half a minute to read through once.
 constexpr int kMaxPerDraw = 500;
@@ -44,18 +42,6 @@ PerDrawVerdict checkWinnersPerDraw(const QVariant& perDraw, const QVariant& tota
                            "也不能大于此奖项的中奖总人数（%2人）")
                 .arg(kMaxPerDraw)
                 .arg(sum)};
-}
-
-int shownCycleCount(int iTime) {
-    return std::clamp(iTime, kMinCycles, kMaxCycles);
-}
-
-int cycleCountFromText(const QString& text) {
-    bool ok = false;
-    const double typed = text.trimmed().toDouble(&ok);
-    if (!ok || !std::isfinite(typed))
-        return kMinCycles;
-    return int(std::lround(std::clamp(typed, double(kMinCycles), double(kMaxCycles))));
 }
 
 namespace {

@@ -20,12 +20,6 @@ struct PerDrawVerdict {
 };
 PerDrawVerdict checkWinnersPerDraw(const QVariant& perDraw, const QVariant& total);
 
-// The rolling length as the settings dialog shows it: within 5 to 50.
-int shownCycleCount(int iTime);
-// The rolling length from what the operator typed: the nearest whole number
-// within 5 to 50; an empty or unreadable entry counts as 5.
-int cycleCountFromText(const QString& text);
-
 // Makes the draw start over: every prize item but those ordered 9999 undrawn,
 // every winner record gone, every white-list entry unused. All of it or, when
 // a statement fails, nothing.

@@ -6,8 +6,9 @@
 #include "platform/InstanceLock.h"
 #include "platform/MessageBox.h"
 #include "platform/ProgramDir.h"
-#include "screen/StartFrm.h"
+#include "screen/ProgramDraw.h"
 #include "store/DrawDatabase.h"
+#include "store/FailureText.h"
 #include "store/JournalStartCheck.h"
 #include "widgets/QtChoosers.h"
 #include "widgets/QtMessageBox.h"
@@ -68,6 +69,7 @@ int main(int argc, char** argv) {
     substituteFonts();
     tombolix::MessageBox::setPresenter(std::make_shared<tombolix::QtMessageBoxPresenter>());
     tombolix::Choosers::setPresenter(std::make_shared<tombolix::QtChoosersPresenter>());
+    tombolix::setFailureTranslator(tombolix::failureText);
 
     // One copy per event: the lock beside the event file lives as long as
     // the program.
@@ -80,11 +82,12 @@ int main(int argc, char** argv) {
     if (claim == tombolix::EventClaim::Quit)
         return 0;
 
-    tombolix::TStartFrm StartFrm;
+    tombolix::ProgramDraw program;
+    tombolix::TStartFrm& StartFrm = program.screen;
     // The record checked whole before anything is drawn on it; the operator
     // who will not go on over a failed check ends the program here.
     const tombolix::journal::StartCheck checked =
-        tombolix::journal::checkAtStart(StartFrm.connection());
+        tombolix::journal::checkAtStart(program.draw.connection());
     if (!checked.goOn)
         return 0;
     tombolix::InstanceChannel channel(folder);

@@ -32,8 +32,10 @@ void ConsoleHost::follow() {
         }
         return;
     }
-    if (!console_)
-        console_ = new ConsoleWindow(screen_, startCheckLine_);
+    if (!console_) {
+        console_ = new ConsoleWindow(screen_.draw(), consoleLinks(screen_), startCheckLine_);
+        connect(&screen_, &TStartFrm::screenFollowed, console_, &ConsoleWindow::hallChanged);
+    }
     console_->winId(); // its window, to give it the laptop's screen
     // An ordinary window of the laptop, maximised there, also where no window
     // manager maximises it.
@@ -43,6 +45,22 @@ void ConsoleHost::follow() {
     dialoghome::setConsole(console_);
     console_->raise();
     console_->activateWindow();
+}
+
+ConsoleLinks consoleLinks(TStartFrm& s) {
+    ConsoleLinks links;
+    links.keys = s.actions();
+    links.currentItem = s.ActSetCurrItem;
+    links.newItem = s.ActSetItem;
+    links.winners = s.ActList;
+    links.setup = s.ActSetup;
+    links.lists = s.ActSetBlank;
+    links.pagePrev = s.ActPagePrev;
+    links.pageHold = s.ActPageHold;
+    links.pageNext = s.ActPageNext;
+    links.hallPicture = [&s](QSize room) { return s.hallPicture(room); };
+    links.music = &s.music();
+    return links;
 }
 
 void ConsoleHost::programEnds() {

@@ -8,11 +8,17 @@ namespace tombolix {
 
 class ConsoleWindow;
 class TStartFrm;
+struct ConsoleLinks;
+
+// What the console of `screen`'s draw is handed of the screen: its commands
+// and keys, its picture, its music.
+ConsoleLinks consoleLinks(TStartFrm& screen);
 
 // Shows the operator's console on the primary screen (the laptop) whenever
 // the draw screen stands on another one (the projector), and closes it when
 // the draw screen comes back: at the start, on F12, and as screens are
-// plugged in and out. The dialogs then open over the console.
+// plugged in and out. The dialogs then open over the console. The host alone
+// knows both windows: it hands the console the screen's commands.
 class ConsoleHost : public QObject {
     Q_OBJECT
 public:

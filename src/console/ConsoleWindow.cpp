@@ -2,8 +2,8 @@
 
 #include "engine/DrawController.h"
 #include "platform/Error.h"
+#include "platform/Seams.h"
 #include "screen/HeldKeys.h"
-#include "screen/StartFrm.h"
 #include "store/EventGlance.h"
 #include "store/JournalAnchor.h"
 #include "widgets/ScreenWidgets.h"
@@ -16,7 +16,6 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QListWidget>
-#include <QPainter>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -78,8 +77,9 @@ QListWidget* listNamed(const QString& name) {
 }
 } // namespace
 
-ConsoleWindow::ConsoleWindow(TStartFrm& screen, const QString& startCheckLine, QWidget* parent)
-    : QWidget(parent, Qt::Window), screen_(screen), draw_(screen.draw()),
+ConsoleWindow::ConsoleWindow(DrawController& draw, ConsoleLinks links,
+                             const QString& startCheckLine, QWidget* parent)
+    : QWidget(parent, Qt::Window), draw_(draw), links_(std::move(links)),
       startCheckLine_(startCheckLine) {
     setObjectName(QStringLiteral("Console"));
     setWindowTitle(QStringLiteral("抽奖控制台"));
@@ -126,19 +126,18 @@ ConsoleWindow::ConsoleWindow(TStartFrm& screen, const QString& startCheckLine, Q
 
     // The draw screen's commands with their keys, so a key pressed here does
     // what it does there; held keys count once here too.
-    addActions(screen_.actions());
+    addActions(links_.keys);
     ignoreHeldKeys(this);
 
     connect(&draw_, &DrawController::itemChanged, this, &ConsoleWindow::itemSoon);
-    connect(&draw_, &DrawController::winnerAdded, this,
-            [this](const QString& number, const QString& name, int, int,
-                   const QString& department) { addWinner(number, name, department); });
+    connect(&draw_, &DrawController::winnerAdded, this, [this](const DrawnWinner& w) {
+        addWinner(w.number, w.name, w.department, w.itemName);
+    });
     connect(&draw_, &DrawController::phaseChanged, this, &ConsoleWindow::phaseChanged);
     // Whoever changed the event, the console shows what it holds now.
     connect(&draw_, &DrawController::eventChanged, this, &ConsoleWindow::eventSoon);
     connect(&draw_, &DrawController::paintNow, this, &ConsoleWindow::copySoon);
     connect(&draw_, &DrawController::statusLineChanged, this, &ConsoleWindow::copySoon);
-    connect(&screen_, &TStartFrm::screenFollowed, this, &ConsoleWindow::copySoon);
 
     rollingCopies_.setInterval(kRollingCopyMs);
     connect(&rollingCopies_, &QTimer::timeout, this, &ConsoleWindow::copyScreen);
@@ -199,13 +198,13 @@ QWidget* ConsoleWindow::buildPreview() {
     auto* row = new QHBoxLayout;
     layout->addLayout(row);
     row->addStretch();
-    addButton(row, screen_.ActPagePrev->text(), screen_.ActPagePrev);
-    QPushButton* hold = addButton(row, screen_.ActPageHold->text(), screen_.ActPageHold);
-    connect(screen_.ActPageHold, &QAction::changed, hold, [this, hold] {
-        hold->setText(screen_.ActPageHold->text());
+    addButton(row, links_.pagePrev->text(), links_.pagePrev);
+    QPushButton* hold = addButton(row, links_.pageHold->text(), links_.pageHold);
+    connect(links_.pageHold, &QAction::changed, hold, [this, hold] {
+        hold->setText(links_.pageHold->text());
         hold->setAccessibleName(hold->text());
     });
-    addButton(row, screen_.ActPageNext->text(), screen_.ActPageNext);
+    addButton(row, links_.pageNext->text(), links_.pageNext);
     row->addStretch();
     return contents;
 }
@@ -217,14 +216,14 @@ QWidget* ConsoleWindow::buildButtons() {
     // Start and exit call their handlers, as the draw screen's pictures do:
     // they stop a running draw while the commands are disabled.
     connect(addButton(row, QStringLiteral("开始/停止 (Enter)"), nullptr), &QPushButton::clicked,
-            &screen_, &TStartFrm::ActStartExecute);
-    addButton(row, QStringLiteral("当前奖项 (F9)"), screen_.ActSetCurrItem);
-    addButton(row, QStringLiteral("设置奖项 (F8)"), screen_.ActSetItem);
-    addButton(row, QStringLiteral("获奖名单 (F11)"), screen_.ActList);
-    addButton(row, QStringLiteral("系统设置 (F10)"), screen_.ActSetup);
-    addButton(row, QStringLiteral("黑白名单 (F2)"), screen_.ActSetBlank);
-    connect(addButton(row, QStringLiteral("退出 (Esc)"), nullptr), &QPushButton::clicked, &screen_,
-            &TStartFrm::ActCloseExecute);
+            &draw_, &DrawController::start);
+    addButton(row, QStringLiteral("当前奖项 (F9)"), links_.currentItem);
+    addButton(row, QStringLiteral("设置奖项 (F8)"), links_.newItem);
+    addButton(row, QStringLiteral("获奖名单 (F11)"), links_.winners);
+    addButton(row, QStringLiteral("系统设置 (F10)"), links_.setup);
+    addButton(row, QStringLiteral("黑白名单 (F2)"), links_.lists);
+    connect(addButton(row, QStringLiteral("退出 (Esc)"), nullptr), &QPushButton::clicked, &draw_,
+            &DrawController::close);
     return bar;
 }
 
@@ -238,7 +237,7 @@ void ConsoleWindow::showEvent(QShowEvent* event) {
     // Shown afresh with the window, whatever changed while it was hidden.
     nextRefresh_.stop();
     itemDue_ = eventDue_ = false;
-    showItem();
+    showItem(draw_.snapshot());
     readEvent();
     phaseChanged(draw_.phase());
     copySoon();
@@ -261,11 +260,10 @@ void ConsoleWindow::closeEvent(QCloseEvent* event) {
         return;
     }
     event->ignore();
-    screen_.ActCloseExecute();
+    draw_.close();
 }
 
-void ConsoleWindow::showItem() {
-    DrawEngine& draw = draw_.engine();
+void ConsoleWindow::showItem(const DrawSnapshot& draw) {
     // Absent winners' places wait for the next start, whatever item is
     // current: that is the round the next Enter draws.
     const Redraw& redraw = draw.redraw;
@@ -273,29 +271,27 @@ void ConsoleWindow::showItem() {
         item_->setText(QStringLiteral("当前奖项：%1（补抽）").arg(redraw.itemName));
         prize_->setText(QStringLiteral("奖品：%1").arg(redraw.prize));
         places_->setText(QStringLiteral("名额：补抽 %1 位").arg(redraw.places));
-    } else if (draw.CurrentItemNo <= 0) {
+    } else if (draw.item <= 0) {
         item_->setText(QStringLiteral("当前奖项：（没有）"));
         prize_->setText(QStringLiteral("奖品："));
         places_->setText(QStringLiteral("名额："));
     } else {
-        item_->setText(QStringLiteral("当前奖项：%1").arg(draw.CurItemName));
-        prize_->setText(QStringLiteral("奖品：%1").arg(draw.CurPrize));
+        item_->setText(QStringLiteral("当前奖项：%1").arg(draw.itemName));
+        prize_->setText(QStringLiteral("奖品：%1").arg(draw.prize));
         places_->setText(QStringLiteral("名额：共 %1，已抽 %2，还剩 %3")
-                             .arg(draw.CurTotal)
-                             .arg(draw.CurDrawn)
-                             .arg(std::max(0, draw.CurTotal - draw.CurDrawn)));
+                             .arg(draw.total)
+                             .arg(draw.drawn)
+                             .arg(draw.left()));
     }
     // Counted as the draw counts: the pool under the item's range, and its
     // white-list designations who may still win.
-    const int counted = redraw.pending() && !redraw.running ? redraw.item : draw.CurrentItemNo;
-    mayWin_->setText(QStringLiteral("可中奖人数：%1")
-                         .arg(counted > 0 ? draw.mayWinCount(counted) : int(draw.PoolKeys.size())));
+    mayWin_->setText(QStringLiteral("可中奖人数：%1").arg(draw_.mayWinCount(draw.nextItem())));
     for (QLabel* label : {item_, prize_, places_, mayWin_})
         label->setAccessibleName(label->text());
 }
 
 void ConsoleWindow::showMusic() {
-    const QString line = musicLine(screen_.music().status());
+    const QString line = musicLine(links_.music->status());
     if (music_->text() == line)
         return;
     music_->setText(line);
@@ -319,8 +315,7 @@ void ConsoleWindow::readEvent() {
         const std::vector<glance::Winner> winners =
             glance::recentWinners(connection, kWinnersShown);
         for (auto it = winners.rbegin(); it != winners.rend(); ++it) {
-            addWinner(it->number, it->name, it->department);
-            winners_->item(0, 3)->setText(it->item);
+            addWinner(it->number, it->name, it->department, it->item);
         }
         items_->clear();
         for (const glance::Item& item : glance::openItems(connection))
@@ -374,7 +369,7 @@ void ConsoleWindow::refresh() {
     // The round follows a change of the event too: an item changed in a
     // dialog, an absence's places after the draw.
     if (itemDue_ || (eventDue_ && !draw_.isDrawing()))
-        showItem();
+        showItem(draw_.snapshot());
     if (eventDue_) {
         readEvent();
         copySoon();
@@ -382,10 +377,9 @@ void ConsoleWindow::refresh() {
     itemDue_ = eventDue_ = false;
 }
 
-void ConsoleWindow::addWinner(const QString& number, const QString& name,
-                              const QString& department) {
+void ConsoleWindow::addWinner(const QString& number, const QString& name, const QString& department,
+                              const QString& item) {
     winners_->insertRow(0);
-    const QString item = draw_.engine().CurItemName;
     int column = 0;
     for (const QString& text : {number, name, department, item})
         winners_->setItem(0, column++, new QTableWidgetItem(text));
@@ -412,22 +406,16 @@ void ConsoleWindow::copySoon() {
         nextCopy_.start();
 }
 
+void ConsoleWindow::hallChanged() {
+    copySoon();
+}
+
 void ConsoleWindow::copyScreen() {
-    if (!isVisible() || !screen_.isVisible() || screen_.width() <= 0)
+    if (!isVisible())
         return;
-    const QSize room = preview_->contentsRect().size();
-    const double scale =
-        std::min(double(room.width()) / screen_.width(), double(room.height()) / screen_.height());
-    if (scale <= 0)
-        return;
-    QPixmap copy(QSize(int(screen_.width() * scale), int(screen_.height() * scale)));
-    copy.fill(Qt::black);
-    QPainter painter(&copy);
-    painter.scale(scale, scale);
-    screen_.render(&painter, QPoint(), QRegion(),
-                   QWidget::DrawWindowBackground | QWidget::DrawChildren);
-    painter.end();
-    preview_->setPixmap(copy);
+    const QPixmap copy = links_.hallPicture(preview_->contentsRect().size());
+    if (!copy.isNull())
+        preview_->setPixmap(copy);
 }
 
 } // namespace tombolix

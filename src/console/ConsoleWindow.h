@@ -1,9 +1,12 @@
 #pragma once
 
-#include "engine/DrawEngine.h"
+#include "engine/DrawSnapshot.h"
 
+#include <QList>
+#include <QPixmap>
 #include <QTimer>
 #include <QWidget>
+#include <functional>
 
 class QAction;
 class QLabel;
@@ -13,23 +16,48 @@ class QTableWidget;
 
 namespace tombolix {
 
+class Connection;
 class DrawController;
-class TStartFrm;
+class MediaPlayer;
+
+// What the console is handed of the window that prepares the event (the
+// draw screen): the commands of its dialogs and of the winner panel's pages,
+// every command with its keys, the hall's picture and the music.
+struct ConsoleLinks {
+    QList<QAction*> keys;
+    QAction* currentItem = nullptr; // F9
+    QAction* newItem = nullptr;     // F8
+    QAction* winners = nullptr;     // F11
+    QAction* setup = nullptr;       // F10
+    QAction* lists = nullptr;       // F2
+    QAction* pagePrev = nullptr;
+    QAction* pageHold = nullptr;
+    QAction* pageNext = nullptr;
+    // The draw screen as the hall sees it, fitted into the size given; a
+    // null picture while it is not shown.
+    std::function<QPixmap(QSize)> hallPicture;
+    const MediaPlayer* music = nullptr;
+};
 
 // The operator's console on the laptop while the draw screen stands on the
 // projector: the draw at a glance (the item, its places, who may still win
 // it, a small copy of what the hall sees, the winners, the items to come,
-// the journal's last entries) and the draw's commands as buttons. It shares
-// the draw screen's commands and keys, so either window does the same.
+// the journal's last entries) and the draw's commands as buttons. It
+// observes the draw's controller and gives it its commands; it shares the
+// draw screen's other commands and keys, so either window does the same.
 class ConsoleWindow : public QWidget {
     Q_OBJECT
 public:
     // `startCheckLine`: what the start's check of the record found, shown
     // under the journal's fingerprint.
-    ConsoleWindow(TStartFrm& screen, const QString& startCheckLine, QWidget* parent = nullptr);
+    ConsoleWindow(DrawController& draw, ConsoleLinks links, const QString& startCheckLine,
+                  QWidget* parent = nullptr);
 
     // The program ends: the console closes with the draw screen.
     void closeWithProgram();
+    // The hall's picture changed outside the draw (the draw screen moved to
+    // another screen): copied anew.
+    void hallChanged();
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -43,8 +71,8 @@ private:
     QWidget* buildPreview();
     QPushButton* addButton(QLayout* row, const QString& text, QAction* follows);
     // The round the next start draws (the item, or the absent winners'
-    // re-draw), from the draw's state.
-    void showItem();
+    // re-draw).
+    void showItem(const DrawSnapshot& draw);
     // The winners, the items to come, the journal and its fingerprint as the
     // file holds them; while a draw runs only the journal and fingerprint
     // (its winners come one by one as it shows them). What cannot be read is
@@ -56,7 +84,8 @@ private:
     void itemSoon();
     void eventSoon();
     void refresh();
-    void addWinner(const QString& number, const QString& name, const QString& department);
+    void addWinner(const QString& number, const QString& name, const QString& department,
+                   const QString& item);
     void phaseChanged(DrawPhase phase);
     // The background music's line: the file, playing or not, its position.
     void showMusic();
@@ -65,8 +94,8 @@ private:
     // Copies soon after a change, several changes in one.
     void copySoon();
 
-    TStartFrm& screen_;
     DrawController& draw_;
+    const ConsoleLinks links_;
     QLabel* item_;
     QLabel* prize_;
     QLabel* places_;

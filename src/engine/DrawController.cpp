@@ -2,20 +2,55 @@
 
 #include "platform/ErrorGuard.h"
 #include "platform/MessageBox.h"
+#include "platform/ProgramDir.h"
+#include "store/DrawDatabase.h"
 
-#include <QScopeGuard>
+#include <QDir>
 
 namespace tombolix {
 
-DrawController::DrawController(Connection& connection, Settings& settings, EventPump& events,
-                               RandomSource& random, MediaPlayer& sounds, QObject* parent)
-    : QObject(parent), connection_(connection),
-      engine_(std::make_unique<DrawEngine>(connection, settings, static_cast<DrawScreen&>(*this),
+DrawController::DrawController(EventPump& events, RandomSource& random, MediaPlayer& sounds,
+                               QObject* parent)
+    : QObject(parent),
+      engine_(std::make_unique<DrawEngine>(connection_, settings_, static_cast<DrawScreen&>(*this),
                                            events, random, sounds)) {}
 
 DrawController::~DrawController() = default;
 
+bool DrawController::openEvent() {
+    return ConnectDatabase(connection_, &openFailure_);
+}
+
+DrawSnapshot DrawController::snapshot() const {
+    const DrawEngine& draw = *engine_;
+    DrawSnapshot s;
+    s.phase = phase_;
+    s.drawing = draw.isDrawing();
+    s.rolling = draw.Rolling;
+    s.refreshing = isRefreshing();
+    if (draw.CurrentItemNo > 0) {
+        s.item = draw.CurrentItemNo;
+        s.itemName = draw.CurItemName;
+        s.prize = draw.CurPrize;
+        s.total = draw.CurTotal;
+        s.drawn = draw.CurDrawn;
+    }
+    s.redraw = draw.redraw;
+    s.poolSize = int(draw.PoolKeys.size());
+    s.winners = draw.shownWinners;
+    s.mayMarkAbsent = draw.mayMarkAbsent();
+    return s;
+}
+
+int DrawController::mayWinCount(int item) {
+    return item > 0 ? engine_->mayWinCount(item) : int(engine_->PoolKeys.size());
+}
+
 void DrawController::start() {
+    if (!connection_.isOpen() && !engine_->isDrawing()) {
+        runGuarded([this] { offerToOpenEventFile(); });
+        return;
+    }
     runGuarded([this] { engine_->ActStartExecute(); });
     // Only the outermost start sees the draw end; a nested one was a stop.
     if (closeAfterDraw_ && !engine_->isDrawing()) {
@@ -24,13 +59,43 @@ void DrawController::start() {
     }
 }
 
-bool DrawController::requestClose() {
-    return engine_->requestClose();
+void DrawController::close() {
+    runGuarded([this] {
+        if (engine_->requestClose())
+            return;
+        if (MessageBox::show(QStringLiteral("退出系统"), QStringLiteral("  真的要退出系统吗？   "),
+                             MessageBox::Icon::Question,
+                             MessageBox::Buttons::YesNo) == MessageBox::Answer::Yes)
+            Q_EMIT closeDue();
+    });
 }
 
 void DrawController::closeWhenDrawEnds() {
     closeAfterDraw_ = true;
     engine_->requestClose();
+}
+
+void DrawController::offerToOpenEventFile() {
+    const QString file = QDir::toNativeSeparators(ProgramDir::file(drawdb::kFileName));
+    const QString cause =
+        openFailure_.isEmpty() ? QStringLiteral("数据库连接未打开") : openFailure_;
+    if (MessageBox::show(QStringLiteral("系统提示"),
+                         QStringLiteral("活动数据文件 %1 没有打开，现在不能抽奖。\n原因：%2\n"
+                                        "排除原因后，要重新打开它吗？")
+                             .arg(file, cause),
+                         MessageBox::Icon::Warning,
+                         MessageBox::Buttons::YesNo) != MessageBox::Answer::Yes)
+        return;
+    if (openEvent())
+        Q_EMIT reopened();
+}
+
+DrawController::Refreshing::Refreshing(DrawController& draw) : draw_(draw) {
+    ++draw_.engine_->refreshDepth;
+}
+
+DrawController::Refreshing::~Refreshing() {
+    --draw_.engine_->refreshDepth;
 }
 
 void DrawController::reload() {
@@ -42,8 +107,14 @@ void DrawController::reload() {
         draw.showNotice(QStringLiteral("奖项已经抽完，或未设置奖项!"));
     draw.takeCurrentItem();
     draw.rebuildPool();
-    Q_EMIT itemChanged();
+    tellItemChanged();
     Q_EMIT eventChanged();
+}
+
+void DrawController::reloadKeepingItem() {
+    engine_->reopenViews();
+    engine_->rebuildPool();
+    reloadItem();
 }
 
 void DrawController::chooseItem(int itemRecNo) {
@@ -53,13 +124,13 @@ void DrawController::chooseItem(int itemRecNo) {
 
 void DrawController::reloadItem() {
     engine_->LoadCurrentItem();
-    Q_EMIT itemChanged();
+    tellItemChanged();
     Q_EMIT eventChanged();
 }
 
 void DrawController::reloadLists() {
     engine_->reopenLists();
-    Q_EMIT itemChanged();
+    tellItemChanged();
     Q_EMIT eventChanged();
 }
 
@@ -78,8 +149,12 @@ bool DrawController::markAbsent(size_t index) {
 }
 
 void DrawController::changedOutside() {
-    Q_EMIT itemChanged();
+    tellItemChanged();
     Q_EMIT eventChanged();
+}
+
+void DrawController::tellItemChanged() {
+    Q_EMIT itemChanged(snapshot());
 }
 
 void DrawController::setRollingNumber(const QString& text) {
@@ -93,7 +168,7 @@ void DrawController::setRollingName(const QString& text) {
 void DrawController::setStatusLine(const QString& text) {
     Q_EMIT statusLineChanged(text);
     // The line names the item and the place drawn next.
-    Q_EMIT itemChanged();
+    tellItemChanged();
 }
 
 void DrawController::setDrawCommandsEnabled(bool enabled) {
@@ -106,23 +181,27 @@ void DrawController::clearWinnerPanel() {
 
 void DrawController::addWinnerLabel(const QString& number, const QString& name, int perDraw,
                                     int winnerIndex, const QString& department) {
-    Q_EMIT winnerAdded(number, name, perDraw, winnerIndex, department);
+    // The engine has entered the winner among those it shows.
+    const ShownWinner& shown = engine_->shownWinners.back();
+    placed_ = {number,     name,           department,  shown.company.trimmed(),
+               shown.item, shown.itemName, shown.prize, perDraw,
+               winnerIndex};
+    Q_EMIT winnerAdded(placed_);
 }
 
 void DrawController::showNow() {
     Q_EMIT paintNow();
 }
 
-void DrawController::winnerFixed(const QString& number, const QString& company,
-                                 const QString& name) {
-    Q_EMIT winnerShown(number, company, name);
+void DrawController::winnerFixed(const QString&, const QString&, const QString&) {
+    Q_EMIT winnerShown(placed_);
     // Its record and journal entry are in the file.
     Q_EMIT eventChanged();
 }
 
 void DrawController::winnerAbsent(int panelIndex) {
     Q_EMIT winnerMarkedAbsent(panelIndex);
-    Q_EMIT itemChanged();
+    tellItemChanged();
 }
 
 void DrawController::noticeOpened(const QString& text) {

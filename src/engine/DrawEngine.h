@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/DrawSnapshot.h"
 #include "engine/NoShow.h"
 #include "platform/Database.h"
 #include "store/AwardRange.h"
@@ -20,9 +21,6 @@ class EventPump;
 class RandomSource;
 class MediaPlayer;
 
-// Where a draw stands: no draw, names rolling, winners being fixed.
-enum class DrawPhase { Idle, Rolling, Fixing };
-
 // What the draw engine needs of the draw screen. The screen centres a label
 // whenever its text changes.
 class DrawScreen {
@@ -34,8 +32,9 @@ public:
     // ActSetItem, ActSetCurrItem, ActSetup, ActList, ActSetBlank, ActClose.
     virtual void setDrawCommandsEnabled(bool enabled) = 0;
     virtual void clearWinnerPanel() = 0;
-    // Places one label (see WinnerPanelLayout.h); the engine has just let
-    // pending events run.
+    // Places one label (see layout/WinnerPanelLayout.h); the winner is
+    // already the last of shownWinners, and the engine has just let pending
+    // events run.
     virtual void addWinnerLabel(const QString& number, const QString& name, int perDraw,
                                 int winnerIndex, const QString& department) = 0;
     // Paints what changed at once, before a pause.

@@ -1,7 +1,6 @@
 // The draw's fixing phase: the spins, the winner chosen from the pool or the
 // white list, recorded before it is shown, and what the screen and the box
 // say when a fault stops the draw at a winner.
-#include "admin/SystemSetup.h"
 #include "engine/DrawEngine.h"
 #include "engine/DrawTexts.h"
 #include "platform/MessageBox.h"
@@ -161,9 +160,9 @@ DrawEngine::Fixed DrawEngine::fixWinner(int itemRecNo, bool atOnce, QString& fai
         }
     }
     if (onRecord) {
-        screen_.addWinnerLabel(shownNumber, shownName, PerDraw, winnerIndex, shownDepartment);
         shownWinners.push_back({winner->number, winner->name, winner->company, winner->department,
                                 itemRecNo, CurItemName, CurPrize});
+        screen_.addWinnerLabel(shownNumber, shownName, PerDraw, winnerIndex, shownDepartment);
         screen_.winnerFixed(shownNumber, trimmed(winner->company), shownName);
     }
     if (committedDespiteFailure_) {

@@ -45,16 +45,13 @@ AbsentChooser::AbsentChooser(QWidget* screen, QWidget* panel, DrawController& dr
     hide();
 }
 
-const DrawEngine& AbsentChooser::engine() const {
-    return draw_.engine();
-}
-
 void AbsentChooser::open() {
-    if (!engine().mayMarkAbsent())
+    const DrawSnapshot now = draw_.snapshot();
+    if (!now.mayMarkAbsent)
         return;
     list->clear();
     rows_.clear();
-    const std::vector<ShownWinner>& winners = engine().shownWinners;
+    const std::vector<ShownWinner>& winners = now.winners;
     for (size_t i = 0; i < winners.size(); ++i) {
         const ShownWinner& w = winners[i];
         if (w.absent)
@@ -159,8 +156,9 @@ void AbsentChooser::choose() {
         return;
     const Row chosen = rows_[size_t(row)];
     const auto stillShown = [this, &chosen] {
-        const std::vector<ShownWinner>& winners = engine().shownWinners;
-        return engine().mayMarkAbsent() && chosen.index < winners.size() &&
+        const DrawSnapshot now = draw_.snapshot();
+        const std::vector<ShownWinner>& winners = now.winners;
+        return now.mayMarkAbsent && chosen.index < winners.size() &&
                !winners[chosen.index].absent && winners[chosen.index].number == chosen.number &&
                winners[chosen.index].company == chosen.company;
     };
@@ -168,7 +166,7 @@ void AbsentChooser::choose() {
     // winners.
     if (!stillShown())
         return;
-    const ShownWinner& w = engine().shownWinners[chosen.index];
+    const ShownWinner w = draw_.snapshot().winners[chosen.index];
     const QString name = w.name.trimmed();
     const QString question =
         QStringLiteral("确认 %1（工号 %2）缺席，作废这次中奖并补抽一位？\n\n"

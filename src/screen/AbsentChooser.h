@@ -9,7 +9,6 @@ class QListWidget;
 namespace tombolix {
 
 class DrawController;
-class DrawEngine;
 
 // Delete on the draw screen after a draw: a small list over the winner
 // panel of the draw's winners not yet marked absent (number, name,
@@ -41,11 +40,9 @@ private:
     // The list gets the keys, and its window the window system's.
     void takeKeys();
 
-    const DrawEngine& engine() const;
-
     QWidget* panel_;
     DrawController& draw_;
-    // Per row of the list, the winner's place in the engine's shownWinners
+    // Per row of the list, the winner's place among the draw's winners
     // and their number when the list opened.
     struct Row {
         size_t index;

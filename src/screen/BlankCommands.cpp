@@ -30,15 +30,15 @@ void TStartFrm::ActEditPWSExecute() {
 
 void TStartFrm::ActBlankOnExecute() {
     runGuarded([this] {
-        SwitchWhiteList(ADOConnection1, settings, true);
-        controller_->changedOutside();
+        SwitchWhiteList(connection(), settings, true);
+        draw_.changedOutside();
     });
 }
 
 void TStartFrm::ActBlankOFFExecute() {
     runGuarded([this] {
-        SwitchWhiteList(ADOConnection1, settings, false);
-        controller_->changedOutside();
+        SwitchWhiteList(connection(), settings, false);
+        draw_.changedOutside();
     });
 }
 
@@ -55,12 +55,12 @@ void TStartFrm::openBlankLists() {
     // both lists as they are stored now. The pool, the winner panel and the
     // music stay as they are.
     const auto afterwards = qScopeGuard([this] {
-        runGuarded([this] { controller_->reloadLists(); });
+        runGuarded([this] { draw_.reloadLists(); });
         // Without a window manager nothing gives the window the keys back
         // when the dialog closes.
         gbPSW->window()->activateWindow();
     });
-    TSetupBlankFrm dialog(ADOConnection1, dialoghome::parentFor(this));
+    TSetupBlankFrm dialog(connection(), dialoghome::parentFor(this));
     dialog.exec();
 }
 

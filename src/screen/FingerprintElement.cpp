@@ -75,8 +75,8 @@ void TStartFrm::buildFingerprint() {
 void TStartFrm::showFingerprint() {
     QString text;
     try {
-        if (ADOConnection1.isOpen())
-            text = journal::fingerprintText(journal::showFingerprint(ADOConnection1));
+        if (connection().isOpen())
+            text = journal::fingerprintText(journal::showFingerprint(connection()));
     } catch (const Error&) {
         // A journal that cannot be read now shows no fingerprint; the draw
         // and its own messages go on as they are.

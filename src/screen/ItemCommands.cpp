@@ -27,7 +27,7 @@ void TStartFrm::ActSetItemExecute() {
             awardrange::write(connection(), dialog.ADOQuery2.asInteger(QStringLiteral("RecNo")),
                               dialog.range);
         transaction.commit();
-        controller_->reloadItem();
+        draw_.reloadItem();
         // The item is stored; a picture that cannot be kept is told and
         // leaves the item as it is.
         if (!dialog.chosenPicture().isEmpty()) {
@@ -42,13 +42,13 @@ void TStartFrm::ActSetCurrItemExecute() {
     runGuarded([this] {
         TSetCurrItemFrm dialog(connection(), dialoghome::parentFor(this));
         dialog.ADOQuery2.open();
-        dialog.setMayWinCount([this](int item) { return engine().mayWinCount(item); });
+        dialog.setMayWinCount([this](int item) { return draw_.mayWinCount(item); });
         if (dialog.exec() != QDialog::Accepted)
             return;
         // Read before the refresh lets events run.
         const int chosen = dialog.chosenItem();
         RefreshScreen();
-        controller_->chooseItem(chosen);
+        draw_.chooseItem(chosen);
     });
 }
 

@@ -1,5 +1,6 @@
 #include "screen/ScreenPictures.h"
 
+#include "engine/DrawController.h"
 #include "layout/PicturePlace.h"
 #include "layout/ScreenFit.h"
 #include "screen/StartFrm.h"
@@ -21,9 +22,9 @@ QString photoName(const QString& name) {
 }
 } // namespace
 
-ScreenPictures::ScreenPictures(TStartFrm& screen)
+ScreenPictures::ScreenPictures(TStartFrm& screen, DrawController& draw)
     : QObject(&screen), screen_(screen), photo_(new PhotoFrame(&screen)),
-      prize_(new PhotoFrame(&screen)) {
+      prize_(new PhotoFrame(&screen)), itemName_(draw.snapshot().itemName) {
     photo_->setObjectName(QStringLiteral("WinnerPhoto"));
     prize_->setObjectName(QStringLiteral("PrizePicture"));
     photo_->hide();
@@ -31,6 +32,11 @@ ScreenPictures::ScreenPictures(TStartFrm& screen)
     // Told on the reading thread, handled on the screen's.
     connect(&library_, &photos::PictureLibrary::pictureRead, this, &ScreenPictures::pictureRead,
             Qt::QueuedConnection);
+    // The status line and the item's picture change together.
+    connect(&draw, &DrawController::itemChanged, this, [this](const DrawSnapshot& now) {
+        itemName_ = now.itemName;
+        showCurrentPrize();
+    });
 }
 
 void ScreenPictures::refresh() {
@@ -149,8 +155,7 @@ void ScreenPictures::placePanelCard(QLabel* label) {
 }
 
 void ScreenPictures::showCurrentPrize() {
-    const QString item =
-        screen_.engine().CurrentItemNo > 0 ? screen_.engine().CurItemName : QString();
+    const QString& item = itemName_;
     if (item.trimmed().isEmpty()) {
         shownPrize_ = PictureRequest();
         prize_->hide();

@@ -9,6 +9,7 @@ class QLabel;
 
 namespace tombolix {
 
+class DrawController;
 class PhotoFrame;
 class TStartFrm;
 
@@ -20,7 +21,9 @@ class TStartFrm;
 class ScreenPictures : public QObject {
     Q_OBJECT
 public:
-    explicit ScreenPictures(TStartFrm& screen);
+    // Shows the prize of the item `draw` draws now, and the winners it
+    // tells of through the screen.
+    ScreenPictures(TStartFrm& screen, DrawController& draw);
 
     PhotoFrame* photo() const { return photo_; }
     PhotoFrame* prize() const { return prize_; }
@@ -48,7 +51,7 @@ public:
     // The label was laid out anew: its card follows the cell, hidden while
     // the cell leaves no room for it.
     void placePanelCard(QLabel* label);
-    // The current item may have changed: its picture, or nothing.
+    // The current item's picture, or nothing.
     void showCurrentPrize();
     // A prize item's picture was put in the prize folder: read it anew.
     void prizePictureChanged();
@@ -70,6 +73,7 @@ private:
     QPointer<PhotoFrame> card_; // the last winner's card in the panel
     photos::PictureRequest shownPrize_;
     QString prizeName_;
+    QString itemName_; // of the item drawn now; empty: none
 };
 
 } // namespace tombolix

@@ -18,7 +18,7 @@ namespace tombolix {
 // The witness switched on begins the marked chain at once, so no winner is
 // drawn unmarked while the setting is on; cancelled, it stays off.
 void TStartFrm::takeWitnessSwitch(bool on) {
-    if (on && !settings.WitnessKey && !journal::openWitness(ADOConnection1, true)) {
+    if (on && !settings.WitnessKey && !journal::openWitness(connection(), true)) {
         MessageBox::show(QStringLiteral("系统提示"),
                          QStringLiteral("没有设定见证口令，见证口令仍然关闭。"),
                          MessageBox::Icon::Information);
@@ -31,7 +31,7 @@ void TStartFrm::ActSetupExecute() {
     runGuarded([this] {
         bool editPassword = false;
         {
-            TSetupFrm dialog(ADOConnection1, settings, *services_.music, *services_.events,
+            TSetupFrm dialog(connection(), settings, *services_.music, *services_.events,
                              dialoghome::parentFor(this));
             const bool ok = dialog.exec() == QDialog::Accepted;
             editPassword = dialog.editPasswordRequested();
@@ -47,9 +47,7 @@ void TStartFrm::ActSetupExecute() {
                     return;
                 if (dialog.setup().drawReset())
                     clearWinnerPanel();
-                engine().reopenViews();
-                engine().rebuildPool();
-                controller_->reloadItem();
+                draw_.reloadKeepingItem();
             };
             if (!ok) {
                 takeOverStoredChanges();
@@ -66,7 +64,7 @@ void TStartFrm::ActSetupExecute() {
                     runGuarded(takeOverStoredChanges);
                     throw;
                 }
-                controller_->reloadItem();
+                draw_.reloadItem();
             }
         }
         // The photo folder may have been chosen anew.

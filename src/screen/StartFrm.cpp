@@ -1,9 +1,8 @@
 #include "screen/StartFrm.h"
 
-#include "engine/WinnerPanelLayout.h"
 #include "layout/ScreenLayout.h"
+#include "layout/WinnerPanelLayout.h"
 #include "platform/ErrorGuard.h"
-#include "platform/MessageBox.h"
 #include "screen/AbsentChooser.h"
 #include "screen/EditPanels.h"
 #include "screen/HallNotice.h"
@@ -39,31 +38,12 @@ const ButtonPicture kButtons[6] = {
 };
 } // namespace
 
-TStartFrm::TStartFrm(StartFrmServices services, QWidget* parent)
-    : QWidget(parent), services_(services) {
-    if (!services_.sounds) {
-        ownSounds_ = std::make_unique<QtMediaPlayer>();
-        services_.sounds = ownSounds_.get();
-    }
-    if (!services_.music) {
-        ownMusic_ = std::make_unique<QtMediaPlayer>();
-        services_.music = ownMusic_.get();
-    }
-    if (!services_.events) {
-        ownEvents_ = std::make_unique<QtEventPump>();
-        services_.events = ownEvents_.get();
-    }
-    if (!services_.random) {
-        ownRandom_ = std::make_unique<SystemRandomSource>();
-        services_.random = ownRandom_.get();
-    }
-    controller_ = std::make_unique<DrawController>(ADOConnection1, settings, *services_.events,
-                                                   *services_.random, *services_.sounds);
+TStartFrm::TStartFrm(DrawController& draw, StartFrmServices services, QWidget* parent)
+    : QWidget(parent), settings(draw.settings()), draw_(draw), services_(services) {
     // A notice waits for the draw screen too: a box before it would keep the
     // screen from showing until answered.
     musicNotices_ = new MusicNotices(
-        [this] { return !isVisible() || controller_->isDrawing() || engine().refreshDepth > 0; },
-        this);
+        [this] { return !isVisible() || draw_.isDrawing() || draw_.isRefreshing(); }, this);
     services_.music->onFailure([this](const QString& path, const QString& reason) {
         musicNotices_->failed(path, reason);
     });
@@ -165,14 +145,14 @@ void TStartFrm::buildComponents() {
     gbShow->setObjectName(QStringLiteral("gbShow"));
     installEditPanels(*this);
     buildFingerprint();
-    pictures = new ScreenPictures(*this);
+    pictures = new ScreenPictures(*this, draw_);
     gbPhoto = addHiddenPanel(QStringLiteral("修改照片显示"), 625, 113);
     gbPrize = addHiddenPanel(QStringLiteral("修改奖品图片显示"), 625, 113);
     gbPhoto->setObjectName(QStringLiteral("gbPhoto"));
     gbPrize->setObjectName(QStringLiteral("gbPrize"));
     installPictureEditPanels(*this);
     passwordBox = new PasswordBox(gbPSW, settings, [this] { openBlankLists(); });
-    absentChooser = new AbsentChooser(this, RzPanel1, *controller_);
+    absentChooser = new AbsentChooser(this, RzPanel1, draw_);
 }
 
 QGroupBox* TStartFrm::addHiddenPanel(const QString& caption, int width, int height) {
@@ -262,12 +242,9 @@ void TStartFrm::applyFont(QWidget* widget, const QString& name, int color, int s
 
 void TStartFrm::FormCreate() {
     settings.MusicOff = false;
-    engine().CurrentItemNo = 0;
-    engine().winnerIndex = 0;
     runGuarded([this] {
-        ConnectDatabase(ADOConnection1, &openFailure_);
+        draw_.openEvent();
         RefreshScreen();
-        engine().StopRequested = false;
     });
 }
 
@@ -294,22 +271,28 @@ void TStartFrm::showOnScreen() {
 }
 
 void TStartFrm::followDraw() {
-    DrawController* draw = controller_.get();
+    DrawController* draw = &draw_;
     connect(draw, &DrawController::rollingNumberChanged, this, &TStartFrm::setRollingNumber);
     connect(draw, &DrawController::rollingNameChanged, this, &TStartFrm::setRollingName);
     connect(draw, &DrawController::statusLineChanged, this, &TStartFrm::setStatusLine);
     connect(draw, &DrawController::drawCommandsEnabledChanged, this,
             &TStartFrm::setDrawCommandsEnabled);
     connect(draw, &DrawController::winnerPanelCleared, this, &TStartFrm::clearWinnerPanel);
-    connect(draw, &DrawController::winnerAdded, this, &TStartFrm::addWinnerLabel);
+    connect(draw, &DrawController::winnerAdded, this, [this](const DrawnWinner& w) {
+        addWinnerLabel(w.number, w.name, w.perDraw, w.index, w.department);
+    });
     connect(draw, &DrawController::paintNow, this, &TStartFrm::showNow);
-    connect(draw, &DrawController::winnerShown, this, &TStartFrm::winnerFixed);
+    connect(draw, &DrawController::winnerShown, this,
+            [this](const DrawnWinner& w) { winnerFixed(w.number, w.company, w.name); });
     connect(draw, &DrawController::winnerMarkedAbsent, this, &TStartFrm::winnerAbsent);
     connect(draw, &DrawController::closeDue, this, &QWidget::close);
+    // The event's file opened again after it had failed.
+    connect(draw, &DrawController::reopened, this,
+            [this] { runGuarded([this] { RefreshScreen(); }); });
     // The fingerprint of the journal's last entry after every change; while
     // a draw runs, once it has ended.
     connect(draw, &DrawController::eventChanged, this, [this] {
-        if (!controller_->isDrawing())
+        if (!draw_.isDrawing())
             showFingerprint();
     });
     hallNotice_ = new HallNotice(this);
@@ -318,29 +301,18 @@ void TStartFrm::followDraw() {
 }
 
 void TStartFrm::ActCloseExecute() {
-    runGuarded([this] {
-        if (controller_->requestClose())
-            return;
-        if (MessageBox::show(QStringLiteral("退出系统"), QStringLiteral("  真的要退出系统吗？   "),
-                             MessageBox::Icon::Question,
-                             MessageBox::Buttons::YesNo) == MessageBox::Answer::Yes)
-            close();
-    });
+    draw_.close();
 }
 
 void TStartFrm::ActStartExecute() {
-    if (!ADOConnection1.isOpen() && !controller_->isDrawing()) {
-        runGuarded([this] { offerToOpenEventFile(); });
-        return;
-    }
-    controller_->start();
+    draw_.start();
 }
 
 void TStartFrm::closeEvent(QCloseEvent* event) {
-    if (controller_->isDrawing()) {
+    if (draw_.isDrawing()) {
         // Closing now would leave the draw running unseen, with the event
         // file open; the winner under way is still fixed and recorded.
-        controller_->closeWhenDrawEnds();
+        draw_.closeWhenDrawEnds();
         event->ignore();
         return;
     }
@@ -358,15 +330,13 @@ void TStartFrm::setRollingNumber(const QString& text) {
 }
 
 void TStartFrm::setRollingName(const QString& text) {
-    if (engine().Rolling)
+    if (draw_.isRolling())
         pictures->rolling();
     EmpName->setTextSized(text);
     centreHorizontally(EmpName);
 }
 
 void TStartFrm::setStatusLine(const QString& text) {
-    // The line names the item drawn now, so it changes with the item.
-    pictures->showCurrentPrize();
     descs->setTextSized(text);
     centreHorizontally(descs);
 }

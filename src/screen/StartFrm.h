@@ -2,7 +2,6 @@
 
 #include "engine/DrawController.h"
 #include "layout/ScreenFit.h"
-#include "platform/Database.h"
 #include "platform/Seams.h"
 #include "store/Settings.h"
 
@@ -12,7 +11,6 @@
 #include <QTimer>
 #include <QWidget>
 #include <array>
-#include <memory>
 
 class QScreen;
 
@@ -28,23 +26,21 @@ class MusicNotices;
 class ScreenPictures;
 class WinnerPanelPages;
 
-// What the draw screen plays sounds on and how it waits; the program gives
-// the real ones, a test its own.
+// What the draw screen plays on and how it waits; the program gives the real
+// ones, a test its own.
 struct StartFrmServices {
     MediaPlayer* sounds = nullptr; // WindowsMediaPlayer1: the sounds of the draw
     MediaPlayer* music = nullptr;  // WindowsMediaPlayer2: the background music
     EventPump* events = nullptr;
-    RandomSource* random = nullptr;
 };
 
 // The draw screen: one borderless full-screen window. It shows the draw of
-// its controller and holds the draw's keys; the operator's console shows the
-// same draw and shares the keys.
+// its controller, holds the draw's keys and opens the dialogs that prepare
+// the event; the operator's console shows the same draw and shares the keys.
 class TStartFrm : public QWidget {
     Q_OBJECT
 public:
-    // Services left empty are the program's real ones.
-    explicit TStartFrm(StartFrmServices services = {}, QWidget* parent = nullptr);
+    TStartFrm(DrawController& draw, StartFrmServices services, QWidget* parent = nullptr);
     ~TStartFrm() override;
 
     // Shows the window over the whole of its screen (see chosenScreen), also
@@ -80,11 +76,11 @@ public:
     // Places the element by the settings in memory, kept on the screen.
     void placeFingerprint();
 
-    // The settings record of the running program, read by every refresh.
-    Settings settings;
-    DrawController& draw() { return *controller_; }
-    DrawEngine& engine() { return controller_->engine(); }
-    Connection& connection() { return ADOConnection1; }
+    // The settings record of the running program (the controller's), read by
+    // every refresh.
+    Settings& settings;
+    DrawController& draw() { return draw_; }
+    Connection& connection() { return draw_.connection(); }
     int ScreenWidth = 0;
     int ScreenHeight = 0;
     // How the layout of the settings, made on a screen of LayoutWidth by
@@ -122,6 +118,9 @@ public:
     WinnerPanelPages& winnerPages() { return *winnerPages_; }
     // The background music's player, for where it stands.
     const MediaPlayer& music() const { return *services_.music; }
+    // The screen as the hall sees it, scaled to fit `room`; a null picture
+    // while it is not shown (StartFrmScreens.cpp).
+    QPixmap hallPicture(QSize room);
 
     QAction* ActClose;
     QAction* ActStart;
@@ -191,9 +190,6 @@ private:
     // The fonts of the lettered elements and winner labels, scaled from the
     // settings' sizes (StartFrmScreens.cpp).
     void applyLayoutFonts();
-    // A start while the event file is not open: says so and why, and opens
-    // it again if the operator asks (StartFrmRefresh.cpp).
-    void offerToOpenEventFile();
     // The background picture of the settings; one that is missing, also as
     // the program's own, or unreadable is told and the screen's plain colour
     // shows, so the event opens all the same (StartFrmRefresh.cpp).
@@ -215,13 +211,8 @@ private:
     // screen; texts and fonts stay as they are.
     void placeElements();
 
-    std::unique_ptr<MediaPlayer> ownSounds_, ownMusic_;
-    std::unique_ptr<EventPump> ownEvents_;
-    std::unique_ptr<RandomSource> ownRandom_;
+    DrawController& draw_;
     StartFrmServices services_;
-    Connection ADOConnection1;
-    // After the connection its views read from, so it goes first.
-    std::unique_ptr<DrawController> controller_;
     WinnerPanelPages* winnerPages_; // the labels in RzPanel1
     HallNotice* hallNotice_;        // the draw's notices while the console has their box
     MusicNotices* musicNotices_;    // the background music that does not play
@@ -231,7 +222,6 @@ private:
     QTimer screensChanged_;
     QString settingsNoticeTold_; // what the last refresh told of the settings file
     QString pictureNoticeTold_;  // what the last refresh told of the background picture
-    QString openFailure_;        // why the event file could not be opened
 };
 
 } // namespace tombolix

@@ -8,20 +8,16 @@
 #include "screen/ScreenPictures.h"
 #include "screen/StartFrm.h"
 #include "screen/WinnerPanelPages.h"
-#include "store/DrawDatabase.h"
 #include "widgets/PictureLoader.h"
 #include "widgets/ScreenWidgets.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QScopeGuard>
 
 namespace tombolix {
 
 void TStartFrm::RefreshScreen() {
-    DrawEngine& draw = engine();
-    ++draw.refreshDepth;
-    const auto refreshed = qScopeGuard([&draw] { --draw.refreshDepth; });
+    const DrawController::Refreshing refreshing(draw_);
     FormResize();
     // Told once, not at every refresh, while the file stays as it is.
     const QString settingsNotice = ReadSettings(settings);
@@ -57,12 +53,12 @@ void TStartFrm::RefreshScreen() {
     services_.music->hide();
     services_.sounds->hide();
 
-    controller_->reload();
+    draw_.reload();
 
     winnerPages_->setPageSeconds(settings.PageSeconds);
     applyLayoutFonts();
     Titles->setTextSized(settings.ATltle);
-    descs->setTextSized(draw.idleStatusText());
+    descs->setTextSized(draw_.idleStatusText());
     number1->setTextSized(layout::idleNumber(settings.gdNumer));
     // Positions last: they keep each element, at its new size, on the screen.
     placeElements();
@@ -94,21 +90,6 @@ QImage TStartFrm::backgroundPicture(const QString& chosen) {
     if (tell)
         MessageBox::show(QStringLiteral("系统提示"), notice, MessageBox::Icon::Warning);
     return picture;
-}
-
-void TStartFrm::offerToOpenEventFile() {
-    const QString file = QDir::toNativeSeparators(ProgramDir::file(drawdb::kFileName));
-    const QString cause =
-        openFailure_.isEmpty() ? QStringLiteral("数据库连接未打开") : openFailure_;
-    if (MessageBox::show(QStringLiteral("系统提示"),
-                         QStringLiteral("活动数据文件 %1 没有打开，现在不能抽奖。\n原因：%2\n"
-                                        "排除原因后，要重新打开它吗？")
-                             .arg(file, cause),
-                         MessageBox::Icon::Warning,
-                         MessageBox::Buttons::YesNo) != MessageBox::Answer::Yes)
-        return;
-    if (ConnectDatabase(ADOConnection1, &openFailure_))
-        RefreshScreen();
 }
 
 } // namespace tombolix

@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QGuiApplication>
+#include <QPainter>
 #include <QScreen>
 #include <QWindow>
 
@@ -188,6 +189,21 @@ void TStartFrm::placeElements() {
     winnerPages_->relayout(ScreenHeight);
     placeFingerprint();
     pictures->place();
+}
+
+QPixmap TStartFrm::hallPicture(QSize room) {
+    if (!isVisible() || width() <= 0 || height() <= 0)
+        return {};
+    const double scale = std::min(double(room.width()) / width(), double(room.height()) / height());
+    if (scale <= 0)
+        return {};
+    QPixmap copy(QSize(int(width() * scale), int(height() * scale)));
+    copy.fill(Qt::black);
+    QPainter painter(&copy);
+    painter.scale(scale, scale);
+    render(&painter, QPoint(), QRegion(), QWidget::DrawWindowBackground | QWidget::DrawChildren);
+    painter.end();
+    return copy;
 }
 
 } // namespace tombolix

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/WinnerPanelLayout.h"
+#include "layout/WinnerPanelLayout.h"
 
 #include <QObject>
 #include <QTimer>

@@ -9,6 +9,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
+#include <cmath>
 #include <iterator>
 #include <type_traits>
 #include <variant>
@@ -291,6 +293,23 @@ void WriteSettings(const Settings& settings) {
             QFile::rename(keptAt, file.path());
         throw;
     }
+}
+
+namespace {
+constexpr int kMinCycles = 5;
+constexpr int kMaxCycles = 50;
+} // namespace
+
+int shownCycleCount(int iTime) {
+    return std::clamp(iTime, kMinCycles, kMaxCycles);
+}
+
+int cycleCountFromText(const QString& text) {
+    bool ok = false;
+    const double typed = text.trimmed().toDouble(&ok);
+    if (!ok || !std::isfinite(typed))
+        return kMinCycles;
+    return int(std::lround(std::clamp(typed, double(kMinCycles), double(kMaxCycles))));
 }
 
 } // namespace tombolix

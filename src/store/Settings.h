@@ -87,6 +87,13 @@ struct Settings {
     int PageSeconds = 6;
 };
 
+// The rolling length as the settings dialog shows it and a draw spins it:
+// iTime within 5 to 50.
+int shownCycleCount(int iTime);
+// The rolling length from what the operator typed: the nearest whole number
+// within 5 to 50; an empty or unreadable entry counts as 5.
+int cycleCountFromText(const QString& text);
+
 bool operator==(const Settings& a, const Settings& b);
 inline bool operator!=(const Settings& a, const Settings& b) {
     return !(a == b);

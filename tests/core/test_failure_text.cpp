@@ -75,6 +75,7 @@ TEST(FailureText, OverlongValueIsFoundFromTheValues) {
 
 TEST(FailureText, TheGeneralErrorHandlerAndTheOpeningBoxSayItInChinese) {
     const auto boxes = RecordingMessageBox::install();
+    setFailureTranslator(failureText);
     EXPECT_FALSE(runGuarded([] { throw std::bad_alloc(); }));
     ASSERT_EQ(boxes->shown().size(), 1u);
     EXPECT_EQ(boxes->shown()[0].text, "内存不足，操作没有完成\nstd::bad_alloc");

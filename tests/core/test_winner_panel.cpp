@@ -1,5 +1,5 @@
 // How a draw's winners share the winner panel and what each label says.
-#include "engine/WinnerPanelLayout.h"
+#include "layout/WinnerPanelLayout.h"
 
 #include <gtest/gtest.h>
 

@@ -34,8 +34,10 @@ struct ScreenRig {
     }
 
     TStartFrm& open() {
-        db.connection().close(); // the screen opens its own connection
-        form = std::make_unique<TStartFrm>(StartFrmServices{&sounds, &music, &events, &random});
+        db.connection().close(); // the draw opens its own connection
+        form.reset();
+        draw = std::make_unique<DrawController>(events, random, sounds);
+        form = std::make_unique<TStartFrm>(*draw, StartFrmServices{&sounds, &music, &events});
         return *form;
     }
 
@@ -57,6 +59,7 @@ struct ScreenRig {
     RecordingMediaPlayer music{&log};
     ScriptedEventPump events{&log};
     ReplayedRandom random;
+    std::unique_ptr<DrawController> draw;
     std::unique_ptr<TStartFrm> form;
 };
 

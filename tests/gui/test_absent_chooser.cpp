@@ -66,7 +66,7 @@ TEST(AbsentChooser, KeysChooseAskAndGoBackToTheScreen) {
     drawWithEnter(rig, f);
     const QStringList drawn = winnersOf(f, first);
     ASSERT_EQ(drawn.size(), 3);
-    ASSERT_EQ(f.engine().CurrentItemNo, 2); // moved on
+    ASSERT_EQ(f.draw().snapshot().item, 2); // moved on
 
     // Esc closes the chooser and leaves the program alone.
     press(f, Qt::Key_Delete);
@@ -139,7 +139,7 @@ TEST(AbsentChooser, KeysChooseAskAndGoBackToTheScreen) {
     EXPECT_FALSE(after.contains(drawn[1]));
     EXPECT_TRUE(winnersOf(f, 2).isEmpty());
     EXPECT_EQ(f.winnerPages().labels().size(), 1u);
-    EXPECT_EQ(f.engine().CurrentItemNo, 2);
+    EXPECT_EQ(f.draw().snapshot().item, 2);
     EXPECT_TRUE(f.descs->text().contains("二等奖")) << f.descs->text().toStdString();
 }
 

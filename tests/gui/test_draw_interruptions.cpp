@@ -106,7 +106,7 @@ TEST(DrawInterruptions, WindowClosedDuringADrawEndsTheDrawThenTheWindow) {
 
         EXPECT_FALSE(closedAtOnce);
         EXPECT_FALSE(f.isVisible());
-        EXPECT_FALSE(f.engine().isDrawing());
+        EXPECT_FALSE(f.draw().isDrawing());
         EXPECT_EQ(countOf(rig.db.file(), "select count(*) from AwardList"), c.winners);
         EXPECT_EQ(brokenRules(rig.db.file()), QStringList());
     }
@@ -233,16 +233,16 @@ TEST(DrawInterruptions, StartDuringThePoolRebuildDoesNothing) {
     rig.db.addItem("x", 5, 1);
     TStartFrm& f = rig.open();
     f.show();
-    const std::vector<int> pool = f.engine().PoolKeys;
-    ASSERT_EQ(pool.size(), 8u);
+    const int pool = f.draw().snapshot().poolSize;
+    ASSERT_EQ(pool, 8);
     const int urlsBefore = int(rig.sounds.urls.size());
     rig.events.atCall(rig.events.calls() + 4, [&f] { f.ActStartExecute(); });
 
     f.RefreshScreen();
 
-    EXPECT_EQ(f.engine().PoolKeys, pool);
+    EXPECT_EQ(f.draw().snapshot().poolSize, pool);
     EXPECT_EQ(int(rig.sounds.urls.size()), urlsBefore); // no draw sound
-    EXPECT_FALSE(f.engine().Rolling || f.engine().isDrawing());
+    EXPECT_FALSE(f.draw().isRolling() || f.draw().isDrawing());
     EXPECT_EQ(countOf(rig.db.file(), "select count(*) from AwardList"), 0);
 
     // Once the refresh is done, the start works.
@@ -262,8 +262,8 @@ TEST(DrawInterruptions, StartWhileThePoolIsRebuiltAfterTheSettingsDoesNothing) {
     rig.db.addItem("y", 5, 1, 2);
     TStartFrm& f = rig.open();
     f.show();
-    const std::vector<int> pool = f.engine().PoolKeys;
-    ASSERT_EQ(pool.size(), 8u);
+    const int pool = f.draw().snapshot().poolSize;
+    ASSERT_EQ(pool, 8);
     const int urlsBefore = int(rig.sounds.urls.size());
     onDialog<TSetupFrm>([&rig, &f](TSetupFrm& d) {
         ASSERT_TRUE(d.setup().ADOQuery2.locate("ItemName", {"y"}));
@@ -274,9 +274,9 @@ TEST(DrawInterruptions, StartWhileThePoolIsRebuiltAfterTheSettingsDoesNothing) {
 
     QTest::mouseClick(f.buttonPictures[1], Qt::LeftButton);
 
-    EXPECT_EQ(f.engine().PoolKeys, pool);
+    EXPECT_EQ(f.draw().snapshot().poolSize, pool);
     EXPECT_EQ(int(rig.sounds.urls.size()), urlsBefore); // no draw sound
-    EXPECT_FALSE(f.engine().Rolling || f.engine().isDrawing());
+    EXPECT_FALSE(f.draw().isRolling() || f.draw().isDrawing());
     EXPECT_EQ(countOf(rig.db.file(), "select count(*) from AwardList"), 0);
 }
 

@@ -614,7 +614,7 @@ TEST(EditPanels, KeysInAPanelBelongToItNotToTheScreen) {
     EXPECT_EQ(closes.count(), 0);
     EXPECT_EQ(whiteList.count(), 0);
     EXPECT_TRUE(rig.boxes->shown().empty());
-    EXPECT_FALSE(f.engine().isDrawing());
+    EXPECT_FALSE(f.draw().isDrawing());
 }
 
 TEST(EditPanels, SaveDuringADrawCountsFromItsNextStep) {

@@ -170,7 +170,7 @@ TEST(SetItemDialog, NoKeepsYesStoresCancelDiscards) {
     rig.db.addItem("full", 1, 1, 1, 1);
     TStartFrm& f = rig.open();
     f.show();
-    EXPECT_EQ(f.engine().CurrentItemNo, 0);
+    EXPECT_EQ(f.draw().snapshot().item, 0);
 
     for (const char* how : {"取消", "Esc"}) {
         SCOPED_TRACE(how);
@@ -205,7 +205,7 @@ TEST(SetItemDialog, NoKeepsYesStoresCancelDiscards) {
     });
     f.ActSetItem->trigger();
     EXPECT_EQ(rig.rows(kItemRows).last(), "二等奖|现金1000元|5|3|0|0|2");
-    EXPECT_NE(f.engine().CurrentItemNo, 0);
+    EXPECT_NE(f.draw().snapshot().item, 0);
     EXPECT_EQ(f.descs->text(), "现在抽取:二等奖, 奖品:现金1000元, 共:5人,准备抽取第:1位.");
 }
 
@@ -266,12 +266,12 @@ TEST(SetItemDialog, RangeChosenInThePickerIsStoredWithTheItem) {
     });
     f.ActSetItem->trigger();
     ASSERT_TRUE(picked);
-    const int item = f.engine().CurrentItemNo;
+    const int item = f.draw().snapshot().item;
     ASSERT_NE(item, 0);
     EXPECT_EQ(rig.rows("select ItemRecNo, CompCode, DartNo from AwardRange order by RecNo"),
               QStringList({QString("%1|B厂|").arg(item), QString("%1|C厂|生产").arg(item),
                            QString("%1|C厂|财务").arg(item)}));
-    EXPECT_EQ(f.engine().PoolKeys.size(), 4u); // 2001, 2002, 3001 and 3002
+    EXPECT_EQ(f.draw().snapshot().poolSize, 4); // 2001, 2002, 3001 and 3002
 }
 
 TEST(SetCurrItemDialog, ArrowsEnterAndDoubleClickChooseEscCancels) {
@@ -308,7 +308,7 @@ TEST(SetCurrItemDialog, ArrowsEnterAndDoubleClickChooseEscCancels) {
         QTest::keyClick(view, Qt::Key_Return);
     });
     f.ActSetCurrItem->trigger();
-    EXPECT_EQ(f.engine().CurrentItemNo, second);
+    EXPECT_EQ(f.draw().snapshot().item, second);
     EXPECT_EQ(f.descs->text(), "现在抽取:second, 奖品:second奖品, 共:4人,准备抽取第:1位.");
 
     whenShown<TSetCurrItemFrm>([](TSetCurrItemFrm& d) {
@@ -316,7 +316,7 @@ TEST(SetCurrItemDialog, ArrowsEnterAndDoubleClickChooseEscCancels) {
         QTest::keyClick(d.dxDBGrid1->view(), Qt::Key_Escape);
     });
     f.ActSetCurrItem->trigger();
-    EXPECT_EQ(f.engine().CurrentItemNo, second);
+    EXPECT_EQ(f.draw().snapshot().item, second);
 
     whenShown<TSetCurrItemFrm>([](TSetCurrItemFrm& d) {
         QTest::keyClick(d.dxDBGrid1->view(), Qt::Key_Down);
@@ -324,7 +324,7 @@ TEST(SetCurrItemDialog, ArrowsEnterAndDoubleClickChooseEscCancels) {
         Q_EMIT d.dxDBGrid1->doubleClicked();
     });
     f.ActSetCurrItem->trigger();
-    EXPECT_EQ(f.engine().CurrentItemNo, third);
+    EXPECT_EQ(f.draw().snapshot().item, third);
 }
 
 TEST(SetCurrItemDialog, EmptyListStillConfirmsWithNoChoice) {
@@ -337,7 +337,7 @@ TEST(SetCurrItemDialog, EmptyListStillConfirmsWithNoChoice) {
         QTest::keyClick(d.dxDBGrid1->view(), Qt::Key_Return);
     });
     f.ActSetCurrItem->trigger();
-    EXPECT_EQ(f.engine().CurrentItemNo, 0);
+    EXPECT_EQ(f.draw().snapshot().item, 0);
     EXPECT_EQ(f.descs->text(), "未设置奖项或全部奖项已抽完!");
 }
 
@@ -374,7 +374,7 @@ TEST(SetCurrItemDialog, ChoiceMadeInsideARunningDrawKeepsTheRecordsRight) {
 
         f.ActStartExecute();
 
-        EXPECT_FALSE(f.engine().isDrawing() || f.engine().Rolling);
+        EXPECT_FALSE(f.draw().isDrawing() || f.draw().isRolling());
         EXPECT_EQ(rig.brokenRules(), QStringList());
         const int winners = rig.rows("select count(*) from AwardList").first().toInt();
         EXPECT_GE(winners, 1);

@@ -165,7 +165,7 @@ TEST(ScreenScale, PresenterRemoteKeysStartAndStopOnlyOnTheScreen) {
 
     rig.events.afterSleeps(50, 3, [&] { QTest::keyClick(&f, Qt::Key_B); });
     QTest::keyClick(&f, Qt::Key_PageDown);
-    EXPECT_FALSE(f.engine().isDrawing());
+    EXPECT_FALSE(f.draw().isDrawing());
     EXPECT_EQ(winners(rig), 2);
 
     QTest::mouseDClick(f.EmpName, Qt::LeftButton);
@@ -181,7 +181,7 @@ TEST(ScreenScale, PresenterRemoteKeysStartAndStopOnlyOnTheScreen) {
         QTest::keyClick(content, key);
     QTest::keyClicks(content, ".b");
     EXPECT_EQ(content->text(), "a.bb");
-    EXPECT_FALSE(f.engine().isDrawing());
+    EXPECT_FALSE(f.draw().isDrawing());
     EXPECT_EQ(winners(rig), 2);
 }
 
@@ -216,7 +216,7 @@ TEST(ScreenScale, HeldRemoteButtonStartsOneDrawAndStopsNothing) {
         windowKey(f, QEvent::KeyPress, Qt::Key_PageDown, 5000);
     });
     windowKey(f, QEvent::KeyPress, Qt::Key_PageDown, 1000);
-    EXPECT_FALSE(f.engine().isDrawing());
+    EXPECT_FALSE(f.draw().isDrawing());
     EXPECT_EQ(winners(rig), 2);
     EXPECT_GE(rig.events.sleeps(50), 30);
 }

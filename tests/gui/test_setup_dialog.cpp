@@ -311,7 +311,7 @@ TEST(SetupDialog, RangeButtonLimitsTheSelectedItem) {
                                          QString::number(rig.item)),
               1);
     EXPECT_EQ(scalar(f.connection(), "select count(*) from Journal where Kind = 'range'"), 1);
-    EXPECT_EQ(f.engine().PoolKeys.size(), 1u);
+    EXPECT_EQ(f.draw().snapshot().poolSize, 1);
 }
 
 TEST(SetupDialog, InitialiseBehindThePasswordBox) {
@@ -362,7 +362,7 @@ TEST(SetupDialog, CancelAfterResetOrClearingLeavesTheDrawRight) {
         f.addWinnerLabel("1005", "员工5", 1, 1, QString());
         pressF10(
             f, [](TSetupFrm& d) { d.Button1->click(); }, ok);
-        EXPECT_EQ(f.engine().CurDrawn, 0) << ok;
+        EXPECT_EQ(f.draw().snapshot().drawn, 0) << ok;
         if (ok) {
             EXPECT_FALSE(texts(*rig.boxes).filter("config.ini").isEmpty());
         }
@@ -379,7 +379,7 @@ TEST(SetupDialog, CancelAfterResetOrClearingLeavesTheDrawRight) {
         pressF10(
             f, [](TSetupFrm& d) { d.Button2->click(); }, false);
         EXPECT_EQ(scalar(f.connection(), "select count(*) from EmpNo"), 10);
-        EXPECT_EQ(f.engine().PoolKeys.size(), 5u); // the five earlier winners are out
+        EXPECT_EQ(f.draw().snapshot().poolSize, 5); // the five earlier winners are out
         pressF10(
             f,
             [&](TSetupFrm& d) {
@@ -390,7 +390,7 @@ TEST(SetupDialog, CancelAfterResetOrClearingLeavesTheDrawRight) {
             },
             false);
         EXPECT_EQ(scalar(f.connection(), "select count(*) from EmpNo"), 0);
-        EXPECT_TRUE(f.engine().PoolKeys.empty());
+        EXPECT_EQ(f.draw().snapshot().poolSize, 0);
         rig.drawOnce(f);
         EXPECT_EQ(scalar(f.connection(), "select count(*) from AwardList"), 5);
         EXPECT_EQ(scalar(f.connection(), "select ExcNum from AwardItem"), 5);
@@ -616,7 +616,7 @@ TEST(SetupImport, ImportingTwiceDoublesAndTheDrawPoolFollows) {
                                          "and CompCode = '总厂' and EmpCode = '2002'"),
                   2);
         // Three people on two rows each: three places in the pool.
-        EXPECT_EQ(f.engine().PoolKeys.size(), 3u) << ok;
+        EXPECT_EQ(f.draw().snapshot().poolSize, 3) << ok;
         pressF10(
             f,
             [&](TSetupFrm& d) {

@@ -51,7 +51,7 @@ TEST(StartScreen, EmptyEventGivesBothMessagesInOrder) {
               QStringList({"员工资料为空，请先导入员工资料!", "奖项已经抽完，或未设置奖项!"}));
     EXPECT_EQ(rig.boxes->shown()[0].caption, "系统提示");
     EXPECT_EQ(rig.boxes->shown()[0].icon, MessageBox::Icon::Information);
-    EXPECT_TRUE(f.engine().PoolKeys.empty());
+    EXPECT_EQ(f.draw().snapshot().poolSize, 0);
     EXPECT_EQ(f.descs->text(), "奖项已经抽完，请先设置奖项！");
     EXPECT_TRUE(centred(f, f.descs));
 }
@@ -67,7 +67,7 @@ TEST(StartScreen, IdleScreenLayout) {
 
     EXPECT_TRUE(rig.boxes->shown().empty());
     EXPECT_EQ(f.ScreenWidth, 800);
-    EXPECT_EQ(f.engine().PoolKeys.size(), 2u);
+    EXPECT_EQ(f.draw().snapshot().poolSize, 2);
     EXPECT_EQ(f.descs->text(), "现在抽取:一等奖, 奖品:一等奖奖品, 共:5人,正在抽取第3位.");
     EXPECT_EQ(f.number1->text(), "000000");
     EXPECT_EQ(f.number1->y(), 300);
@@ -117,12 +117,12 @@ TEST(StartScreen, MusicThatDoesNotPlayIsToldOnceAndNeverDuringADraw) {
         rig.music.fail("文件已损坏");
         QTest::qWait(2 * MusicNotices::kRetryMs);
         EXPECT_EQ(rig.boxes->shown().size(), 1u);
-        rolled = f.engine().isDrawing();
+        rolled = f.draw().isDrawing();
         f.ActStartExecute();
     });
     f.ActStartExecute();
     EXPECT_TRUE(rolled);
-    EXPECT_FALSE(f.engine().isDrawing());
+    EXPECT_FALSE(f.draw().isDrawing());
     QTRY_COMPARE(rig.boxes->shown().size(), size_t(2));
     EXPECT_TRUE(rig.boxes->shown()[1].text.startsWith("背景音乐不能播放：" + own.fileName() +
                                                       "\n原因：文件已损坏\n\n抽奖照常进行"))
@@ -187,7 +187,7 @@ TEST(StartScreen, PictureThatCannotShowIsToldAndTheEventOpens) {
         for (const QString& part : c.told + QStringList{"抽奖照常进行"})
             EXPECT_TRUE(told.contains(part)) << told.toStdString();
         EXPECT_TRUE(f.RzBackground1->picture().isNull());
-        EXPECT_EQ(f.engine().qEmpNoList.recordCount(), 1);
+        EXPECT_EQ(f.draw().snapshot().poolSize, 1); // the one employee read
         EXPECT_TRUE(f.descs->text().startsWith("现在抽取:x")) << f.descs->text().toStdString();
         f.RefreshScreen();
         EXPECT_EQ(rig.boxes->shown().size(), 1u);
@@ -208,7 +208,7 @@ TEST(StartScreen, MissingDatabaseSequence) {
     EXPECT_EQ(rig.music.urls.size(), 1);
     EXPECT_EQ(f.descs->text(), "本次是第几轮抽奖,正在抽取第几位......");
     EXPECT_EQ(f.number1->text(), "0");
-    EXPECT_FALSE(f.engine().StopRequested);
+    EXPECT_FALSE(f.draw().snapshot().drawing);
 }
 
 // A start while the event file is not open says so and why, never that the
@@ -260,8 +260,8 @@ TEST(StartScreen, StartWithoutTheEventFileSaysWhyAndOpensItAgain) {
         f.ActStartExecute();
         EXPECT_EQ(rig.boxes->shown().size(), 1u) << texts(*rig.boxes).join('|').toStdString();
         EXPECT_TRUE(f.connection().isOpen());
-        EXPECT_EQ(f.engine().qEmpNoList.recordCount(), 1);
-        EXPECT_EQ(f.engine().CurTotal, 1);
+        EXPECT_EQ(f.draw().snapshot().poolSize, 1); // the one employee read
+        EXPECT_EQ(f.draw().snapshot().total, 1);
     }
 }
 

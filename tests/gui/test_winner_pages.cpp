@@ -2,7 +2,7 @@
 // of the winner panel, readable, and the pages turning once the draw is over.
 #include "GuiTest.h"
 
-#include "engine/WinnerPanelLayout.h"
+#include "layout/WinnerPanelLayout.h"
 #include "screen/WinnerPanelPages.h"
 #include "store/DrawDatabase.h"
 #include "widgets/ScreenWidgets.h"

@@ -274,7 +274,7 @@ TEST(WinnersListCommand, F11AndThePictureOpenTheListThenClearThePanelAndRefresh)
     Query drawn(f.connection(), QStringLiteral("select ExcNum from AwardItem"));
     drawn.open();
     EXPECT_EQ(drawn.scalarInteger(), 1);
-    EXPECT_EQ(f.engine().CurrentItemNo, item);
+    EXPECT_EQ(f.draw().snapshot().item, item);
     EXPECT_EQ(rig.boxes->shown().size(), 1u); // the question alone
     EXPECT_EQ(f.descs->text(), "现在抽取:一等奖, 奖品:一等奖奖品, 共:3人,正在抽取第2位.");
     EXPECT_EQ(rig.music.urls.size(), 2);

@@ -1,4 +1,4 @@
-#include "engine/WinnerPanelLayout.h"
+#include "layout/WinnerPanelLayout.h"
 
 #include <algorithm>
 #include <cmath>
