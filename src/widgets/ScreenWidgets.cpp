@@ -1,6 +1,7 @@
 #include "widgets/ScreenWidgets.h"
 
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 
 namespace tombolix {
@@ -39,15 +40,25 @@ void ClickFrame::mouseDoubleClickEvent(QMouseEvent* event) {
 
 void StretchedBackground::setPicture(const QImage& picture) {
     picture_ = picture;
+    stretched_ = QPixmap();
     update();
 }
 
-void StretchedBackground::paintEvent(QPaintEvent*) {
+void StretchedBackground::paintEvent(QPaintEvent* event) {
     if (picture_.isNull())
         return;
+    // Scaled once for the window's size: the rolling repaints the parts
+    // behind the name and number some twenty times a second.
+    const qreal ratio = devicePixelRatioF();
+    const QSize pixels = (QSizeF(size()) * ratio).toSize();
+    if (stretched_.size() != pixels) {
+        stretched_ = QPixmap::fromImage(
+            picture_.scaled(pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+        stretched_.setDevicePixelRatio(ratio);
+    }
+    const QRectF part = event->rect();
     QPainter painter(this);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.drawImage(rect(), picture_);
+    painter.drawPixmap(part, stretched_, QRectF(part.topLeft() * ratio, part.size() * ratio));
 }
 
 } // namespace tombolix

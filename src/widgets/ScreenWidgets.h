@@ -3,6 +3,7 @@
 #include <QFrame>
 #include <QImage>
 #include <QLabel>
+#include <QPixmap>
 #include <QWidget>
 
 namespace tombolix {
@@ -54,6 +55,7 @@ protected:
 
 private:
     QImage picture_;
+    QPixmap stretched_; // the picture at the widget's size
 };
 
 } // namespace tombolix

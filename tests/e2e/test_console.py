@@ -109,8 +109,10 @@ def test(s):
           "insert into AwardRange (ItemRecNo, CompCode, DartNo) "
           "select RecNo, '无人工厂', '' from AwardItem")
     notice = "没有可以中奖的人员了！"
-    s.key("Return", window=CONSOLE)
-    box = s.alert(notice, timeout=30)
+    # Enter during the last winner's pause is that draw's; pressed again
+    # once it has ended, it starts the next.
+    box = s.key_until("Return", lambda: s.alert(notice, timeout=0.5), "the notice",
+                      window=CONSOLE, wait=10)
     assert inside(s, box, LAPTOP), f"the notice at {s.extents(box)}"
     copy = s.wait_for(lambda: next((l for l in s.find_all("label", notice)
                                     if inside(s, l, PROJECTOR)), None),
