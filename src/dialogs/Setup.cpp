@@ -73,7 +73,7 @@ TSetupFrm::TSetupFrm(Connection& connection, Settings& settings, MediaPlayer& mu
     setWindowTitle(QStringLiteral("系统设置"));
     setAccessibleName(windowTitle());
     // A fixed dialog border: the client area keeps its size.
-    setFixedSize(628, 396);
+    setFixedSize(628, 416);
     setSizeGripEnabled(false);
     buildControls();
     buildGrids();
@@ -142,6 +142,13 @@ void TSetupFrm::buildControls() {
                                           "用它算出的见证签名；程序每次启动时要输入这个口令。"
                                           "日志一旦使用见证口令，就一直使用。"));
     WitnessKey->setGeometry(262, 376, 168, 18);
+    MaskNames = new QCheckBox(QStringLiteral("隐私保护"), this);
+    MaskNames->setObjectName(QStringLiteral("MaskNames"));
+    MaskNames->setAccessibleName(MaskNames->text());
+    MaskNames->setToolTip(
+        QStringLiteral("开启后，抽奖屏幕上的姓名和工号只显示首尾（张*三、10**17）；"
+                       "控制台、获奖名单、导出和报告仍显示全名。"));
+    MaskNames->setGeometry(262, 394, 168, 18);
     BitBtn1 = makeButton(this, "BitBtn1", QStringLiteral("确认"), {432, 364, 80, 26});
     BitBtn1->setDefault(true);
     BitBtn2 = makeButton(this, "BitBtn2", QStringLiteral("取消"), {516, 364, 80, 26});
@@ -269,6 +276,7 @@ void TSetupFrm::FormShow() {
     RzButtonEdit2->setText(settings_.backSound);
     RzSpinEdit1->setValue(shownCycleCount(settings_.iTime));
     BatchAtOnce->setChecked(settings_.BatchAtOnce);
+    MaskNames->setChecked(settings_.MaskNames);
     // A journal once marked stays marked, whatever the setting says.
     const bool witnessed = journal::witnessEntry(setup_.ADOQuery1.connection()) > 0;
     WitnessKey->setChecked(settings_.WitnessKey || witnessed);

@@ -79,6 +79,7 @@ public:
     QPushButton* BitBtnPhotos; // 照片设置: the photo folder and the photo count
     QCheckBox* BatchAtOnce;    // 大批量时一次显示全部, taken back on OK
     QCheckBox* WitnessKey;     // 使用见证口令, taken back on OK
+    QCheckBox* MaskNames;      // 隐私保护, taken back on OK
     QPushButton* BitBtn1;
     QPushButton* BitBtn2;
     QFrame* Shape1;

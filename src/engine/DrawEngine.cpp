@@ -1,6 +1,7 @@
 #include "engine/DrawEngine.h"
 
 #include "engine/DrawTexts.h"
+#include "layout/NameMask.h"
 #include "platform/MessageBox.h"
 #include "platform/ProgramDir.h"
 #include "platform/Seams.h"
@@ -215,14 +216,18 @@ bool DrawEngine::IsOnWhiteList(const QString& number, const QString& company) {
 void DrawEngine::ShowCandidate(const QString& number, const QString& company,
                                const QString& department, const QString& name) {
     events_.processEvents();
-    screen_.setRollingNumber(settings_.gdNumer == 0 ? number
-                                                    : PadNumber(number, settings_.gdNumer, false));
+    // With privacy kept the rolling tells no more of a person than their
+    // winner's label does.
+    const bool masked = settings_.MaskNames;
+    const QString shownNumber =
+        settings_.gdNumer == 0 ? number : PadNumber(number, settings_.gdNumer, false);
+    screen_.setRollingNumber(masked ? maskedNumber(shownNumber) : shownNumber);
     QString text = kRollingPrefix;
     if (settings_.gdShowCom)
         text += QLatin1Char(' ') + company;
     if (settings_.gdShowDept)
         text += QLatin1Char(' ') + department;
-    text += QLatin1Char(' ') + name;
+    text += QLatin1Char(' ') + (masked ? maskedName(name) : name);
     screen_.setRollingName(text);
 }
 

@@ -1,6 +1,7 @@
 #include "screen/AbsentChooser.h"
 
 #include "engine/DrawController.h"
+#include "layout/NameMask.h"
 #include "platform/ErrorGuard.h"
 #include "platform/MessageBox.h"
 #include "widgets/Colors.h"
@@ -52,12 +53,17 @@ void AbsentChooser::open() {
     list->clear();
     rows_.clear();
     const std::vector<ShownWinner>& winners = now.winners;
+    // Over the draw screen the hall sees the list as it sees the panel.
+    const bool masked = draw_.settings().MaskNames && panel_->window() == window();
     for (size_t i = 0; i < winners.size(); ++i) {
         const ShownWinner& w = winners[i];
         if (w.absent)
             continue;
+        const QString number = w.number.trimmed();
+        const QString name = w.name.trimmed();
         list->addItem(QStringLiteral("%1　%2　%3")
-                          .arg(w.number.trimmed(), w.name.trimmed(), w.department.trimmed()));
+                          .arg(masked ? maskedNumber(number) : number,
+                               masked ? maskedName(name) : name, w.department.trimmed()));
         rows_.push_back({i, w.number, w.company});
     }
     // Over the panel, and large enough to read where the panel is small; on

@@ -56,6 +56,7 @@ void TStartFrm::ActSetupExecute() {
                     settings.backSound = dialog.RzButtonEdit2->text();
                     settings.iTime = cycleCountFromText(dialog.RzSpinEdit1->cleanText());
                     settings.BatchAtOnce = dialog.BatchAtOnce->isChecked();
+                    settings.MaskNames = dialog.MaskNames->isChecked();
                     takeWitnessSwitch(dialog.WitnessKey->isChecked());
                     WriteSettings(settings);
                     clearWinnerPanel();

@@ -1,5 +1,6 @@
 #include "screen/StartFrm.h"
 
+#include "layout/NameMask.h"
 #include "layout/ScreenLayout.h"
 #include "layout/WinnerPanelLayout.h"
 #include "platform/ErrorGuard.h"
@@ -354,17 +355,20 @@ void TStartFrm::clearWinnerPanel() {
 
 void TStartFrm::addWinnerLabel(const QString& number, const QString& name, int perDraw,
                                int winnerIndex, const QString& department) {
+    const bool masked = settings.MaskNames;
     ClickLabel* label = winnerPages_->add(
-        winnerLabelLines(number, name, department, settings.ShowDept, settings.ShowNO), perDraw,
-        settings.ShowR, ScreenHeight);
+        winnerLabelLines(masked ? maskedNumber(number) : number, masked ? maskedName(name) : name,
+                         department, settings.ShowDept, settings.ShowNO),
+        perDraw, settings.ShowR, ScreenHeight);
     label->setObjectName(QStringLiteral("Lab") + QString::number(winnerIndex));
     connect(label, &ClickLabel::doubleClicked, this, &TStartFrm::RzPanel1DblClick);
 }
 
 void TStartFrm::winnerFixed(const QString& number, const QString& company, const QString& name) {
-    pictures->winnerFixed(number, company, name);
+    const QString shown = settings.MaskNames ? maskedName(name) : name;
+    pictures->winnerFixed(number, company, shown);
     if (!winnerPages_->labels().empty())
-        pictures->addPanelCard(winnerPages_->labels().back(), name);
+        pictures->addPanelCard(winnerPages_->labels().back(), shown);
 }
 
 void TStartFrm::winnerAbsent(int panelIndex) {

@@ -144,6 +144,7 @@ constexpr Key kReadOrder[] = {
     flag("BatchAtOnce", &Settings::BatchAtOnce, false),
     flag("WitnessKey", &Settings::WitnessKey, false),
     number("PageSeconds", &Settings::PageSeconds, 6),
+    flag("MaskNames", &Settings::MaskNames, false),
 };
 
 // The order the settings are written in, by key name (each found above).
@@ -161,7 +162,7 @@ constexpr const char* kWriteOrder[] = {
     "fpFontName",    "fpFontColor",    "fpFontSize",    "fpLeft",       "fpTop",
     "PhotoFolder",   "PhotoX",         "PhotoY",        "PhotoW",       "PhotoH",
     "PhotoShape",    "ShowPhotos",     "PrizeX",        "PrizeY",       "PrizeW",
-    "PrizeH",        "BatchAtOnce",    "WitnessKey",    "PageSeconds",
+    "PrizeH",        "BatchAtOnce",    "WitnessKey",    "PageSeconds",  "MaskNames",
 };
 
 constexpr bool sameName(const char* a, const char* b) {

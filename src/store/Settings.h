@@ -85,6 +85,9 @@ struct Settings {
     // How long a page of the winner panel stays before the next one, in
     // seconds (2 to 60).
     int PageSeconds = 6;
+    // The hall's screen shows names and numbers with their middle replaced
+    // (隐私保护, layout/NameMask.h); the operator's own views keep them whole.
+    bool MaskNames = false;
 };
 
 // The rolling length as the settings dialog shows it and a draw spins it:

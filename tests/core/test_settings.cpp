@@ -190,7 +190,7 @@ TEST_F(SettingsTest, NewFileHoldsEveryKeyOnceInWriteOrder) {
         "fpFontColor",   "fpFontSize",     "fpLeft",        "fpTop",        "PhotoFolder",
         "PhotoX",        "PhotoY",         "PhotoW",        "PhotoH",       "PhotoShape",
         "ShowPhotos",    "PrizeX",         "PrizeY",        "PrizeW",       "PrizeH",
-        "BatchAtOnce",   "WitnessKey",     "PageSeconds",
+        "BatchAtOnce",   "WitnessKey",     "PageSeconds",   "MaskNames",
     };
     EXPECT_EQ(keys, expected);
     EXPECT_TRUE(file.contains("\r\nshowNo=1\r\n"));
@@ -260,6 +260,7 @@ TEST_F(SettingsTest, EveryFieldReadsBackAsWritten) {
     settings.BatchAtOnce = true;
     settings.WitnessKey = true;
     settings.PageSeconds = 9;
+    settings.MaskNames = true;
     WriteSettings(settings);
     EXPECT_TRUE(read() == settings);
     EXPECT_TRUE(contents().contains("\r\nshowNo=0\r\n"));

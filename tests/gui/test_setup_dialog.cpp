@@ -109,8 +109,9 @@ TEST(SetupDialog, FaceAndSettingsShown) {
         f,
         [&](TSetupFrm& d) {
             EXPECT_EQ(d.windowTitle(), "系统设置");
-            // Wider where the item grid's columns need it.
-            EXPECT_EQ(d.height(), 396);
+            // Wider where the item grid's columns need it; a row taller for
+            // the privacy switch.
+            EXPECT_EQ(d.height(), 416);
             EXPECT_GE(d.width(), 628);
             EXPECT_EQ(d.RzSpinEdit1->value(), 5);
             EXPECT_EQ(d.RzSpinEdit1->singleStep(), 5);
@@ -213,6 +214,8 @@ TEST(SetupDialog, OkTakesTypedMusicAndRollingLengthAndWritesSettings) {
             d.RzSpinEdit1->setValue(35);
             EXPECT_FALSE(d.BatchAtOnce->isChecked()); // off unless chosen
             d.BatchAtOnce->setChecked(true);
+            EXPECT_FALSE(d.MaskNames->isChecked());
+            d.MaskNames->setChecked(true);
         },
         true);
     EXPECT_EQ(f.settings.iTime, 35);
@@ -221,6 +224,8 @@ TEST(SetupDialog, OkTakesTypedMusicAndRollingLengthAndWritesSettings) {
     EXPECT_EQ(stored.iTime, 35);
     EXPECT_EQ(stored.backSound, "/typed/music.mp3");
     EXPECT_TRUE(stored.BatchAtOnce);
+    EXPECT_TRUE(stored.MaskNames);
+    EXPECT_TRUE(f.settings.MaskNames);
 
     // Cancel writes nothing and takes nothing.
     pressF10(

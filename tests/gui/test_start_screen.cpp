@@ -1,6 +1,7 @@
 // The draw screen at rest: start-up, layout and leaving the program, on the
 // offscreen platform.
 #include "GuiTest.h"
+#include "support/DrawRows.h"
 
 #include "layout/ScreenLayout.h"
 #include "screen/MusicNotices.h"
@@ -353,6 +354,39 @@ TEST(StartScreen, WinnerLabelsReachThePanelsDoubleClick) {
     EXPECT_EQ(spy.count(), 2);
     f.clearWinnerPanel();
     EXPECT_EQ(f.RzPanel1->findChild<QLabel*>("Lab5"), nullptr);
+}
+
+} // namespace
+
+namespace {
+
+// With privacy kept, the hall never reads a whole name or number: not while
+// names roll, not on the winner's label; the record keeps them whole.
+TEST(StartScreen, PrivacyMasksNamesOnTheHallsScreenOnly) {
+    ScreenRig rig;
+    rig.db.addEmployee("100017", "欧阳小娜", "A");
+    rig.db.addItem("一等奖", 1, 1);
+    rig.writeSettings("MaskNames=1\r\ngdShowCom=0\r\ngdShowDept=0\r\n");
+    TStartFrm& f = rig.open();
+    f.show();
+    QStringList rolled;
+    rig.events.afterSleeps(50, 2, [&] {
+        rolled << f.EmpName->text() << f.number1->text();
+        f.ActStartExecute();
+    });
+    f.ActStartExecute();
+    for (const QString& shown : rolled) {
+        EXPECT_FALSE(shown.contains("小娜")) << shown.toStdString();
+        EXPECT_FALSE(shown.contains("100017")) << shown.toStdString();
+    }
+    EXPECT_TRUE(f.EmpName->text().endsWith("欧阳*娜")) << f.EmpName->text().toStdString();
+    const auto* label = f.RzPanel1->findChild<QLabel*>("Lab1");
+    ASSERT_NE(label, nullptr);
+    EXPECT_TRUE(label->text().contains("欧阳*娜")) << label->text().toStdString();
+    EXPECT_FALSE(label->text().contains("100017"));
+    EXPECT_EQ(scalar(f.connection(), "select count(*) from AwardList where sName = '欧阳小娜' "
+                                     "and sNo = '100017'"),
+              1);
 }
 
 } // namespace
