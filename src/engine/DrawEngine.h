@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/DrawScreen.h"
 #include "engine/DrawSnapshot.h"
 #include "engine/NoShow.h"
 #include "platform/Database.h"
@@ -21,45 +22,14 @@ class EventPump;
 class RandomSource;
 class MediaPlayer;
 
-// What the draw engine needs of the draw screen. The screen centres a label
-// whenever its text changes.
-class DrawScreen {
-public:
-    virtual ~DrawScreen() = default;
-    virtual void setRollingNumber(const QString& text) = 0; // number1
-    virtual void setRollingName(const QString& text) = 0;   // EmpName
-    virtual void setStatusLine(const QString& text) = 0;    // descs
-    // ActSetItem, ActSetCurrItem, ActSetup, ActList, ActSetBlank, ActClose.
-    virtual void setDrawCommandsEnabled(bool enabled) = 0;
-    virtual void clearWinnerPanel() = 0;
-    // Places one label (see layout/WinnerPanelLayout.h); the winner is
-    // already the last of shownWinners, and the engine has just let pending
-    // events run.
-    virtual void addWinnerLabel(const QString& number, const QString& name, int perDraw,
-                                int winnerIndex, const QString& department) = 0;
-    // Paints what changed at once, before a pause.
-    virtual void showNow() = 0;
-    // The winner whose label was just placed, with their company, so the
-    // screen can show their photo. Nothing by default.
-    virtual void winnerFixed(const QString& /*number*/, const QString& /*company*/,
-                             const QString& /*name*/) {}
-    // The draw moved to another phase. Nothing by default.
-    virtual void drawPhase(DrawPhase /*phase*/) {}
-    // The panel's winner at `panelIndex` (in the order they came) was
-    // marked absent. Nothing by default.
-    virtual void winnerAbsent(int /*panelIndex*/) {}
-    // A notice of the draw itself ("没有可以中奖的人员了！") opened for the
-    // operator to answer, and closed again: the hall may see it meanwhile.
-    // Nothing by default.
-    virtual void noticeOpened(const QString& /*text*/) {}
-    virtual void noticeClosed() {}
-};
-
 // The draw: the main screen's five views of the Draw database, the current
 // prize item, the pool, and the rules that decide who wins. One thread: a
 // start or close command arrives nested inside a running draw through
 // EventPump::processEvents, and the flags Rolling and StopRequested are the
 // only link between the two.
+//
+// The class stands in six files; its declarations are grouped below by the
+// file that holds them, public and private alike.
 class DrawEngine {
 public:
     // A person as read from the pool or the white list, values as stored.
@@ -72,6 +42,10 @@ public:
         // from the white list.
         qint64 row = 0;
     };
+
+    // ---- DrawEngine.cpp: the views and the current item, the start, the
+    // rolling loop, the white and black lists' checks, what the screen
+    // shows and plays ----
 
     DrawEngine(Connection& connection, Settings& settings, DrawScreen& screen, EventPump& events,
                RandomSource& random, MediaPlayer& sounds);
@@ -100,36 +74,65 @@ public:
     // cursor the rebuilding walks on.
     int refreshDepth = 0;
 
-    // What the draw knows of the winner RecordWinner records next, entered
-    // in the journal with it.
-    journal::WinnerOrigin winnerOrigin;
-
-    // The pool: for every person (number and company) of the pool view who
-    // may win from it, the RecNo of the first row that lists them. Nobody
-    // black-listed, nobody who has won, nobody with a white-list row. In the
-    // view's order once rebuilt; a person leaving swaps the last one into
-    // their place. WhiteKeys: the white-list rows of the current item.
-    std::vector<int> PoolKeys;
-    std::vector<int> WhiteKeys;
-
     // Refresh steps: close and open the five views in their order; take the
-    // current prize item from the first row of qAwardItem; rebuild PoolKeys
-    // (letting events run before each row).
+    // current prize item from the first row of qAwardItem (then rebuildPool,
+    // DrawPool.cpp).
     void reopenViews();
     void takeCurrentItem();
-    void rebuildPool();
-    // The box of one of the draw's own notices, told to the screen while it
-    // stands open.
-    void showNotice(const QString& text);
     // The lists as stored now, after the operator has changed them: the
     // black and white list views are read again and the pool follows them.
     // The current item and the screen stay as they are; WhiteKeys is rebuilt
     // before every white-list choice anyway.
     void reopenLists();
+    // The idle status line for the current item.
+    QString idleStatusText() const;
+
+    // Enter, Space, the start picture. While a draw runs, a stop request.
+    void ActStartExecute();
+    // Esc or the exit picture while a draw runs: asks it to stop. Returns
+    // false when no draw runs (the screen then asks the exit question).
+    bool requestClose();
+    // From the start of a draw to its end, also while Rolling is already
+    // clear (the close command came, or the item filled up).
+    bool isDrawing() const { return drawing_; }
+    // One step of the rolling loop: a random person shown, then the pause.
+    // False when the pool has nobody to show.
+    bool RollingStep();
+
+    // The white-list rows of the current item.
+    std::vector<int> WhiteKeys;
+    bool PickWhiteListRow(int index);
+    void LoadWhiteList(int itemRecNo);
+    bool IsExcluded(const QString& number, const QString& company);
+    bool IsOnWhiteList(const QString& number, const QString& company);
+
+    void ShowCandidate(const QString& number, const QString& company, const QString& department,
+                       const QString& name);
+    // The box of one of the draw's own notices, told to the screen while it
+    // stands open.
+    void showNotice(const QString& text);
+    static QString PadNumber(const QString& text, int width, bool atRight);
+
+    // ---- DrawPool.cpp: the pool, who may still win from the employee
+    // list, one entry per person ----
+
+    // The pool: for every person (number and company) of the pool view who
+    // may win from it, the RecNo of the first row that lists them. Nobody
+    // black-listed, nobody who has won, nobody with a white-list row. In the
+    // view's order once rebuilt; a person leaving swaps the last one into
+    // their place.
+    std::vector<int> PoolKeys;
+    // Rebuilds PoolKeys, letting events run before each row.
+    void rebuildPool();
     // The person has won: out of the pool at once, whatever its size.
     void leavePool(const QString& number, const QString& company);
-    // The range of the item the pool was last filtered for (DrawRange.cpp):
-    // only the people it admits are in the pool.
+    bool PickPoolRow(int index);
+
+    // ---- DrawRange.cpp: the pool narrowed to the people the current item's
+    // range admits, and how many may still win an item ----
+
+    // The range of the item the pool was last filtered for: only the people
+    // it admits are in the pool.
     AwardRange poolRange;
     // False after the range could not be read: the next draw reads it
     // before anybody rolls, and a fault then stops that draw.
@@ -146,42 +149,31 @@ public:
     // draw's places, asks whether to draw all the same. False: nothing
     // starts.
     bool confirmFewerThanPlaces();
-    // The idle status line for the current item.
-    QString idleStatusText() const;
 
-    // Enter, Space, the start picture. While a draw runs, a stop request.
-    void ActStartExecute();
-    // Esc or the exit picture while a draw runs: asks it to stop. Returns
-    // false when no draw runs (the screen then asks the exit question).
-    bool requestClose();
-    // From the start of a draw to its end, also while Rolling is already
-    // clear (the close command came, or the item filled up).
-    bool isDrawing() const { return drawing_; }
+    // ---- DrawFixing.cpp: the fixing phase, from the spins to the winners
+    // recorded and shown ----
 
-    // One step of the rolling loop: a random person shown, then the pause.
-    // False when the pool has nobody to show.
-    bool RollingStep();
     // One spin of the fixing phase: a random person of the pool shown, then
     // the pause. Nothing when nobody in the pool may win.
     std::optional<Candidate> Spin();
-
     void DrawWinners(int itemRecNo);
-    bool PickPoolRow(int index);
-    bool PickWhiteListRow(int index);
-    void LoadWhiteList(int itemRecNo);
-    bool IsExcluded(const QString& number, const QString& company);
-    bool IsOnWhiteList(const QString& number, const QString& company);
-    void ShowCandidate(const QString& number, const QString& company, const QString& department,
-                       const QString& name);
+
+    // ---- DrawRecording.cpp: a winner recorded, the checks the database
+    // answers before that, the current item read back afterwards ----
+
+    // What the draw knows of the winner RecordWinner records next, entered
+    // in the journal with it.
+    journal::WinnerOrigin winnerOrigin;
     bool RecordWinner(const QString& number, const QString& name, const QString& itemRecNoText,
                       const QString& company);
     void LoadCurrentItem();
     int FirstOpenItem();
 
-    static QString PadNumber(const QString& text, int width, bool atRight);
+    // ---- DrawNoShow.cpp: a winner not there when called, and the re-draw
+    // of the places they leave ----
 
-    // The no-show (DrawNoShow.cpp). The last draw's winners as the panel
-    // shows them, and the re-draw the absent ones leave.
+    // The last draw's winners as the panel shows them, and the re-draw the
+    // absent ones leave.
     std::vector<ShownWinner> shownWinners;
     Redraw redraw;
     // After a draw has ended, while one of its winners is not yet marked.
@@ -192,19 +184,37 @@ public:
     bool markAbsent(size_t index);
 
 private:
-    // Before a start: makes the re-draw's item current for exactly its
-    // places; false when no re-draw is pending (or it has no place left).
-    bool beginRedraw();
-    // After it: back to the item that was current once every place is
-    // filled; a re-draw cut short (or `ended` false: a fault) leaves its
-    // item current. The re-draw is over either way.
-    void endRedraw(bool ended);
+    // ---- DrawEngine.cpp ----
+
+    void runDraw();
+    // The current item's fields from the first row of qAwardItem.
+    void copyCurrentItem();
+    void startSound(const QString& fileName);
+    void showStatus(const QString& text);
+
+    // ---- DrawPool.cpp ----
+
+    bool pickRandomPoolRow();
+    Candidate poolCandidate() const;
+    // PoolKeys from the people found by the last rebuild and the lists.
+    void filterPool();
+    // The tally after the lists changed from `before` to listExcluded_.
+    void followTally(const std::vector<bool>& before);
+    void dropPoolEntry(int index);
+
+    // ---- DrawRange.cpp ----
+
+    // Marks the pool view's rows of people outside poolRange.
+    void excludeOutsideRange(std::vector<bool>& excluded) const;
+    // The item's white-list people the draw would still take.
+    int whiteListMayWin(int itemRecNo);
+    int poolCountIn(const AwardRange& range);
+
+    // ---- DrawFixing.cpp ----
 
     // How the fixing of one winner ended: the next place is drawn, the same
     // place is drawn again, or the draw is over.
     enum class Fixed { Next, Again, End };
-
-    void runDraw();
     // One winner, from the spins to the label. Every read and write on the
     // way ends in what the file holds: recorded and shown, not recorded and
     // said so, or unknown and said so. `told` is set once a box has told
@@ -216,37 +226,36 @@ private:
     bool recordWhenFree(const Candidate& winner, int itemRecNo);
     // What the screen shows of a candidate whose record has not committed.
     void showRecording();
-    void startSound(const QString& fileName);
-    void showStatus(const QString& text);
-    void clearCurrentItem();
-    // The current item's fields from the first row of qAwardItem.
-    void copyCurrentItem();
-    bool pickRandomPoolRow();
-    Candidate poolCandidate() const;
     bool mayWin(const Candidate& person);
-    // PoolKeys from the people found by the last rebuild and the lists.
-    void filterPool();
-    // The tally after the lists changed from `before` to listExcluded_.
-    void followTally(const std::vector<bool>& before);
-    // Marks the pool view's rows of people outside poolRange.
-    void excludeOutsideRange(std::vector<bool>& excluded) const;
-    // The item's white-list people the draw would still take (DrawRange.cpp).
-    int whiteListMayWin(int itemRecNo);
-    int poolCountIn(const AwardRange& range);
-    void dropPoolEntry(int index);
     std::optional<Candidate> whiteListWinner(int itemRecNo);
     bool currentItemHasPlaces(int itemRecNo);
-    bool stillMayWin(const Candidate& person, bool fromWhiteList, int itemRecNo);
-    void resyncAfterFailedRecord();
-    bool standsAfterFailedCommit(const QString& number, const QString& company, int itemRecNo);
     // The draw's end when a winner could not be recorded, or stands only
     // after a failed commit: what the screen and the box then say.
     void endWithUnrecordedWinner(const std::optional<Candidate>& winner,
                                  const std::exception& failure, const QString& status);
     void tellCommitTrouble(const Candidate& winner);
     void showNobodyAsWinner(const QString& rollingName);
+
+    // ---- DrawRecording.cpp ----
+
+    bool stillMayWin(const Candidate& person, bool fromWhiteList, int itemRecNo);
+    void resyncAfterFailedRecord();
+    bool standsAfterFailedCommit(const QString& number, const QString& company, int itemRecNo);
+    void clearCurrentItem();
     int scalarOf(const QString& statement);
     void refreshView(DataSet& view);
+
+    // ---- DrawNoShow.cpp ----
+
+    // Before a start: makes the re-draw's item current for exactly its
+    // places; false when no re-draw is pending (or it has no place left).
+    bool beginRedraw();
+    // After it: back to the item that was current once every place is
+    // filled; a re-draw cut short (or `ended` false: a fault) leaves its
+    // item current. The re-draw is over either way.
+    void endRedraw(bool ended);
+
+    // ---- The engine's own state ----
 
     Connection& connection_;
     Settings& settings_;
@@ -257,7 +266,7 @@ private:
     bool drawing_ = false;
     // Left by the last RecordWinner whose commit failed: the failure when
     // the record stands in the file all the same; whether the file could
-    // not be asked at all.
+    // not be asked at all (DrawRecording.cpp, DrawFixing.cpp).
     std::exception_ptr committedDespiteFailure_;
     // The failure came after a commit that went through, when the file was
     // read back.
@@ -278,7 +287,7 @@ private:
     std::vector<bool> listExcluded_;
     // Those listExcluded_ leaves in, by company and department: built at the
     // first count after the pool was listed, then kept as people leave and
-    // as the lists change.
+    // as the lists change (DrawPool.cpp, DrawRange.cpp).
     QHash<QPair<QString, QString>, int> tally_;
     bool tallyValid_ = false;
     // The epoch of the people the tally counts (0: none).

@@ -1,6 +1,5 @@
-// The journal's fingerprint on the draw screen: a small line in a corner,
-// out of the winners' way, that the audience's photos take along. Its place
-// and font are edited on a panel of its own like the other elements.
+#include "screen/FingerprintElement.h"
+
 #include "layout/ScreenLayout.h"
 #include "platform/Error.h"
 #include "screen/EditPanel.h"
@@ -26,10 +25,11 @@ constexpr double kCornerMargin = 0.04; // of the screen's height
 
 class FingerprintPanel : public EditPanel {
 public:
-    explicit FingerprintPanel(TStartFrm& s)
-        : EditPanel(s, s.gbFingerprint, 43, QStringLiteral("LabelFingerprint"),
+    FingerprintPanel(TStartFrm& s, FingerprintElement& element)
+        : EditPanel(s, element.panel(), 43, QStringLiteral("LabelFingerprint"),
                     {&Settings::fpFontName, &Settings::fpFontColor, &Settings::fpFontSize},
-                    {"BitBtnFpFont", "BitBtnFpSave", "BitBtnFpCancel"}) {
+                    {"BitBtnFpFont", "BitBtnFpSave", "BitBtnFpCancel"}),
+          element_(element) {
         QHBoxLayout* row = addRow();
         left_ = addUnboundedBox(row, QStringLiteral("左边："), "SpinEditFpLeft");
         top_ = addUnboundedBox(row, QStringLiteral("高度："), "SpinEditFpTop");
@@ -43,69 +43,73 @@ private:
     void load() override {
         left_->setValue(screen_.settings.fpLeft);
         top_->setValue(screen_.settings.fpTop);
-        preview(screen_.lblFingerprint, screen_.lblFingerprint->text());
+        preview(element_.label(), element_.label()->text());
     }
 
     void apply() override {
-        givePreviewLook(screen_.lblFingerprint);
+        givePreviewLook(element_.label());
         screen_.settings.fpLeft = boxValue(left_);
         screen_.settings.fpTop = boxValue(top_);
-        screen_.placeFingerprint();
+        element_.place();
     }
 
+    FingerprintElement& element_;
     QSpinBox* left_;
     QSpinBox* top_;
 };
 
 } // namespace
 
-void TStartFrm::buildFingerprint() {
-    lblFingerprint = new ClickLabel(this);
-    lblFingerprint->setObjectName(QStringLiteral("lblFingerprint"));
-    lblFingerprint->setTextFormat(Qt::PlainText);
-    lblFingerprint->setAttribute(Qt::WA_TranslucentBackground);
-    lblFingerprint->setAccessibleName(QStringLiteral("日志指纹"));
-    lblFingerprint->hide();
-    gbFingerprint = addHiddenPanel(QStringLiteral("修改日志指纹显示"), 625, 113);
-    gbFingerprint->setObjectName(QStringLiteral("gbFingerprint"));
-    auto* panel = new FingerprintPanel(*this);
-    connect(lblFingerprint, &ClickLabel::doubleClicked, panel, &EditPanel::open);
+FingerprintElement::FingerprintElement(TStartFrm& screen)
+    : QObject(&screen), screen_(screen), label_(new ClickLabel(&screen)) {
+    label_->setObjectName(QStringLiteral("lblFingerprint"));
+    label_->setTextFormat(Qt::PlainText);
+    label_->setAttribute(Qt::WA_TranslucentBackground);
+    label_->setAccessibleName(QStringLiteral("日志指纹"));
+    label_->hide();
+    panel_ = screen.addHiddenPanel(QStringLiteral("修改日志指纹显示"), 625, 113);
+    panel_->setObjectName(QStringLiteral("gbFingerprint"));
+    auto* panel = new FingerprintPanel(screen, *this);
+    connect(label_, &ClickLabel::doubleClicked, panel, &EditPanel::open);
 }
 
-void TStartFrm::showFingerprint() {
+void FingerprintElement::show() {
     QString text;
     try {
-        if (connection().isOpen())
-            text = journal::fingerprintText(journal::showFingerprint(connection()));
+        if (screen_.connection().isOpen())
+            text = journal::fingerprintText(journal::showFingerprint(screen_.connection()));
     } catch (const Error&) {
         // A journal that cannot be read now shows no fingerprint; the draw
         // and its own messages go on as they are.
     }
-    applyFont(lblFingerprint, settings.fpFontName, settings.fpFontColor, settings.fpFontSize);
-    lblFingerprint->setTextSized(text);
-    lblFingerprint->setAccessibleName(text.isEmpty() ? QStringLiteral("日志指纹") : text);
-    lblFingerprint->setVisible(!text.isEmpty());
-    placeFingerprint();
+    const Settings& settings = screen_.settings;
+    screen_.applyFont(label_, settings.fpFontName, settings.fpFontColor, settings.fpFontSize);
+    label_->setTextSized(text);
+    label_->setAccessibleName(text.isEmpty() ? QStringLiteral("日志指纹") : text);
+    label_->setVisible(!text.isEmpty());
+    place();
 }
 
-void TStartFrm::placeFingerprint() {
+void FingerprintElement::place() {
     // Half an em to spare: a bold face the system makes up from a regular
     // one draws wider than its font measures, and the closing bracket would
     // be cut.
-    const QFontMetrics metrics(lblFingerprint->font());
-    lblFingerprint->resize(metrics.horizontalAdvance(lblFingerprint->text()) + metrics.height() / 2,
-                           metrics.height());
-    const QSize size = lblFingerprint->size();
-    const int margin = int(std::lround(ScreenHeight * kCornerMargin));
-    const int left = settings.fpLeft < 0 ? ScreenWidth - size.width() - margin
-                                         : scale_.toScreen(settings.fpLeft);
-    const int top = settings.fpTop < 0 ? ScreenHeight - size.height() - margin
-                                       : scale_.toScreen(settings.fpTop);
-    lblFingerprint->move(
-        layout::rectOnScreen(QRect(QPoint(left, top), size), {ScreenWidth, ScreenHeight})
-            .topLeft());
-    gbFingerprint->move(layout::centred(ScreenWidth, gbFingerprint->width()),
-                        layout::centred(ScreenHeight, gbFingerprint->height()));
+    const QFontMetrics metrics(label_->font());
+    label_->resize(metrics.horizontalAdvance(label_->text()) + metrics.height() / 2,
+                   metrics.height());
+    const Settings& settings = screen_.settings;
+    const int width = screen_.ScreenWidth;
+    const int height = screen_.ScreenHeight;
+    const layout::Scale& scale = screen_.layoutScale();
+    const QSize size = label_->size();
+    const int margin = int(std::lround(height * kCornerMargin));
+    const int left =
+        settings.fpLeft < 0 ? width - size.width() - margin : scale.toScreen(settings.fpLeft);
+    const int top =
+        settings.fpTop < 0 ? height - size.height() - margin : scale.toScreen(settings.fpTop);
+    label_->move(layout::rectOnScreen(QRect(QPoint(left, top), size), {width, height}).topLeft());
+    panel_->move(layout::centred(width, panel_->width()),
+                 layout::centred(height, panel_->height()));
 }
 
 } // namespace tombolix

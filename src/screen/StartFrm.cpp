@@ -1,23 +1,19 @@
 #include "screen/StartFrm.h"
 
-#include "layout/NameMask.h"
 #include "layout/ScreenLayout.h"
-#include "layout/WinnerPanelLayout.h"
 #include "platform/ErrorGuard.h"
 #include "screen/AbsentChooser.h"
 #include "screen/EditPanels.h"
-#include "screen/HallNotice.h"
+#include "screen/FingerprintElement.h"
 #include "screen/HeldKeys.h"
 #include "screen/MusicNotices.h"
 #include "screen/PasswordBox.h"
+#include "screen/ScreenChoice.h"
 #include "screen/ScreenPictures.h"
 #include "screen/WinnerPanelPages.h"
-#include "store/DrawDatabase.h"
 #include "widgets/Colors.h"
-#include "widgets/QtMediaPlayer.h"
 #include "widgets/ScreenWidgets.h"
 
-#include <QCloseEvent>
 #include <QGuiApplication>
 #include <QResizeEvent>
 #include <QScreen>
@@ -40,7 +36,8 @@ const ButtonPicture kButtons[6] = {
 } // namespace
 
 TStartFrm::TStartFrm(DrawController& draw, StartFrmServices services, QWidget* parent)
-    : QWidget(parent), settings(draw.settings()), draw_(draw), services_(services) {
+    : QWidget(parent), settings(draw.settings()), draw_(draw), services_(services),
+      commands_(std::make_unique<ScreenCommands>(*this, draw, *services.music, *services.events)) {
     // A notice waits for the draw screen too: a box before it would keep the
     // screen from showing until answered.
     musicNotices_ = new MusicNotices(
@@ -61,7 +58,8 @@ TStartFrm::TStartFrm(DrawController& draw, StartFrmServices services, QWidget* p
     followDraw();
     ignoreHeldKeys(this);
     FormResize();
-    watchScreens();
+    screens_ = new ScreenChoice(settings, this);
+    connect(screens_, &ScreenChoice::screensChanged, this, &TStartFrm::followScreens);
     FormCreate();
 }
 
@@ -145,14 +143,16 @@ void TStartFrm::buildComponents() {
     gbPSW->setObjectName(QStringLiteral("gbPSW"));
     gbShow->setObjectName(QStringLiteral("gbShow"));
     installEditPanels(*this);
-    buildFingerprint();
+    fingerprint_ = new FingerprintElement(*this);
+    lblFingerprint = fingerprint_->label();
+    gbFingerprint = fingerprint_->panel();
     pictures = new ScreenPictures(*this, draw_);
     gbPhoto = addHiddenPanel(QStringLiteral("修改照片显示"), 625, 113);
     gbPrize = addHiddenPanel(QStringLiteral("修改奖品图片显示"), 625, 113);
     gbPhoto->setObjectName(QStringLiteral("gbPhoto"));
     gbPrize->setObjectName(QStringLiteral("gbPrize"));
     installPictureEditPanels(*this);
-    passwordBox = new PasswordBox(gbPSW, settings, [this] { openBlankLists(); });
+    passwordBox = new PasswordBox(gbPSW, settings, [this] { commands_->openBlankLists(); });
     absentChooser = new AbsentChooser(this, RzPanel1, draw_);
 }
 
@@ -264,131 +264,11 @@ void TStartFrm::resizeEvent(QResizeEvent* event) {
 }
 
 void TStartFrm::showOnScreen() {
-    moveToScreen(chosenScreen());
+    moveToScreen(screens_->chosen());
     showFullScreen();
     raise();
     activateWindow();
     Q_EMIT screenFollowed();
-}
-
-void TStartFrm::followDraw() {
-    DrawController* draw = &draw_;
-    connect(draw, &DrawController::rollingNumberChanged, this, &TStartFrm::setRollingNumber);
-    connect(draw, &DrawController::rollingNameChanged, this, &TStartFrm::setRollingName);
-    connect(draw, &DrawController::statusLineChanged, this, &TStartFrm::setStatusLine);
-    connect(draw, &DrawController::drawCommandsEnabledChanged, this,
-            &TStartFrm::setDrawCommandsEnabled);
-    connect(draw, &DrawController::winnerPanelCleared, this, &TStartFrm::clearWinnerPanel);
-    connect(draw, &DrawController::winnerAdded, this, [this](const DrawnWinner& w) {
-        addWinnerLabel(w.number, w.name, w.perDraw, w.index, w.department);
-    });
-    connect(draw, &DrawController::paintNow, this, &TStartFrm::showNow);
-    connect(draw, &DrawController::winnerShown, this,
-            [this](const DrawnWinner& w) { winnerFixed(w.number, w.company, w.name); });
-    connect(draw, &DrawController::winnerMarkedAbsent, this, &TStartFrm::winnerAbsent);
-    connect(draw, &DrawController::closeDue, this, &QWidget::close);
-    // The event's file opened again after it had failed.
-    connect(draw, &DrawController::reopened, this,
-            [this] { runGuarded([this] { RefreshScreen(); }); });
-    // The fingerprint of the journal's last entry after every change; while
-    // a draw runs, once it has ended.
-    connect(draw, &DrawController::eventChanged, this, [this] {
-        if (!draw_.isDrawing())
-            showFingerprint();
-    });
-    hallNotice_ = new HallNotice(this);
-    connect(draw, &DrawController::drawNoticeOpened, hallNotice_, &HallNotice::opened);
-    connect(draw, &DrawController::drawNoticeClosed, hallNotice_, &HallNotice::closed);
-}
-
-void TStartFrm::ActCloseExecute() {
-    draw_.close();
-}
-
-void TStartFrm::ActStartExecute() {
-    draw_.start();
-}
-
-void TStartFrm::closeEvent(QCloseEvent* event) {
-    if (draw_.isDrawing()) {
-        // Closing now would leave the draw running unseen, with the event
-        // file open; the winner under way is still fixed and recorded.
-        draw_.closeWhenDrawEnds();
-        event->ignore();
-        return;
-    }
-    QWidget::closeEvent(event);
-    Q_EMIT closed();
-}
-
-void TStartFrm::centreHorizontally(QWidget* widget) {
-    widget->move(layout::centred(ScreenWidth, widget->width()), widget->y());
-}
-
-void TStartFrm::setRollingNumber(const QString& text) {
-    number1->setTextSized(text);
-    centreHorizontally(number1);
-}
-
-void TStartFrm::setRollingName(const QString& text) {
-    if (draw_.isRolling())
-        pictures->rolling();
-    EmpName->setTextSized(text);
-    centreHorizontally(EmpName);
-}
-
-void TStartFrm::setStatusLine(const QString& text) {
-    descs->setTextSized(text);
-    centreHorizontally(descs);
-}
-
-void TStartFrm::setDrawCommandsEnabled(bool enabled) {
-    for (QAction* action : {ActSetItem, ActSetCurrItem, ActSetup, ActList, ActSetBlank, ActClose})
-        action->setEnabled(enabled);
-}
-
-void TStartFrm::clearWinnerPanel() {
-    absentChooser->dismiss();
-    pictures->rolling();
-    winnerPages_->clear();
-}
-
-void TStartFrm::addWinnerLabel(const QString& number, const QString& name, int perDraw,
-                               int winnerIndex, const QString& department) {
-    const bool masked = settings.MaskNames;
-    ClickLabel* label = winnerPages_->add(
-        winnerLabelLines(masked ? maskedNumber(number) : number, masked ? maskedName(name) : name,
-                         department, settings.ShowDept, settings.ShowNO),
-        perDraw, settings.ShowR, ScreenHeight);
-    label->setObjectName(QStringLiteral("Lab") + QString::number(winnerIndex));
-    connect(label, &ClickLabel::doubleClicked, this, &TStartFrm::RzPanel1DblClick);
-}
-
-void TStartFrm::winnerFixed(const QString& number, const QString& company, const QString& name) {
-    const QString shown = settings.MaskNames ? maskedName(name) : name;
-    pictures->winnerFixed(number, company, shown);
-    if (!winnerPages_->labels().empty())
-        pictures->addPanelCard(winnerPages_->labels().back(), shown);
-}
-
-void TStartFrm::winnerAbsent(int panelIndex) {
-    winnerPages_->strikeOut(panelIndex);
-}
-
-void TStartFrm::ActAbsentExecute() {
-    runGuarded([this] {
-        // With a console the list opens there: the hall sees only the draw.
-        bringToOperator(absentChooser);
-        absentChooser->open();
-    });
-}
-
-void TStartFrm::RzPanel1DblClick() {
-    Q_EMIT winnerPanelDoubleClicked();
-}
-
-void TStartFrm::showNow() {
-    repaint();
 }
 
 } // namespace tombolix

@@ -4,7 +4,9 @@
 #include "platform/Error.h"
 #include "platform/MessageBox.h"
 #include "platform/ProgramDir.h"
+#include "screen/FingerprintElement.h"
 #include "screen/MusicNotices.h"
+#include "screen/ScreenChoice.h"
 #include "screen/ScreenPictures.h"
 #include "screen/StartFrm.h"
 #include "screen/WinnerPanelPages.h"
@@ -24,7 +26,7 @@ void TStartFrm::RefreshScreen() {
     // Before the window shows, the settings may name its screen; the messages
     // below open over it there.
     if (!isVisible())
-        moveToScreen(chosenScreen());
+        moveToScreen(screens_->chosen());
     const bool tellSettings = !settingsNotice.isEmpty() && settingsNotice != settingsNoticeTold_;
     settingsNoticeTold_ = settingsNotice;
     if (tellSettings)
@@ -64,7 +66,7 @@ void TStartFrm::RefreshScreen() {
     placeElements();
     // At their sizes on this screen.
     pictures->refresh();
-    showFingerprint();
+    fingerprint_->show();
 }
 
 QImage TStartFrm::backgroundPicture(const QString& chosen) {

@@ -1,14 +1,15 @@
-// The screen the draw screen stands on, and the layout scaled to it and kept
-// on it: at start, on F12, and when screens are plugged in or removed.
+// The draw screen moved onto its screen (ScreenChoice chooses which), and the
+// layout scaled to it and kept on it: at start, on F12, and when screens are
+// plugged in or removed.
 #include "layout/ScreenLayout.h"
 #include "platform/ErrorGuard.h"
+#include "screen/FingerprintElement.h"
+#include "screen/ScreenChoice.h"
 #include "screen/ScreenPictures.h"
 #include "screen/StartFrm.h"
 #include "screen/WinnerPanelPages.h"
 #include "widgets/ScreenWidgets.h"
 
-#include <QApplication>
-#include <QGuiApplication>
 #include <QPainter>
 #include <QScreen>
 #include <QWindow>
@@ -22,15 +23,6 @@ QRect buttonPicture(int i) {
     return {13 + 136 * i, 8, 105, 41};
 }
 } // namespace
-
-QScreen* TStartFrm::chosenScreen() const {
-    const QList<QScreen*> screens = QGuiApplication::screens();
-    QList<layout::ScreenInfo> infos;
-    for (const QScreen* each : screens)
-        infos.append({each->name(), each == QGuiApplication::primaryScreen()});
-    const int i = layout::chooseScreen(infos, {movedTo_, settings.DrawScreen});
-    return i < 0 ? nullptr : screens[i];
-}
 
 void TStartFrm::moveToScreen(QScreen* target) {
     if (!target)
@@ -49,31 +41,9 @@ void TStartFrm::moveToScreen(QScreen* target) {
     FormResize();
 }
 
-void TStartFrm::watchScreens() {
-    // Screens come and go in bursts (a projector's outputs, a resize after
-    // the plug): the draw screen follows once the burst is over.
-    screensChanged_.setSingleShot(true);
-    screensChanged_.setInterval(200);
-    connect(&screensChanged_, &QTimer::timeout, this, &TStartFrm::followScreens);
-    connect(qGuiApp, &QGuiApplication::screenAdded, this, [this](QScreen* added) {
-        movedTo_.clear(); // a projector plugged in takes the draw screen
-        watchScreen(added);
-        screensChanged_.start();
-    });
-    connect(qGuiApp, &QGuiApplication::screenRemoved, this, [this] { screensChanged_.start(); });
-    connect(qGuiApp, &QGuiApplication::primaryScreenChanged, this,
-            [this] { screensChanged_.start(); });
-    for (QScreen* each : QGuiApplication::screens())
-        watchScreen(each);
-}
-
-void TStartFrm::watchScreen(QScreen* screen) {
-    connect(screen, &QScreen::geometryChanged, this, [this] { screensChanged_.start(); });
-}
-
 void TStartFrm::followScreens() {
     runGuarded([this] {
-        moveToScreen(chosenScreen());
+        moveToScreen(screens_->chosen());
         takeScale();
         applyLayoutFonts();
         placeElements();
@@ -86,23 +56,8 @@ void TStartFrm::followScreens() {
 }
 
 void TStartFrm::ActNextScreenExecute() {
-    const QList<QScreen*> screens = QGuiApplication::screens();
-    if (screens.size() < 2)
-        return;
-    const int here = std::max(0, int(screens.indexOf(screen())));
-    movedTo_ = screens[(here + 1) % screens.size()]->name();
-    followScreens();
-}
-
-void TStartFrm::ActRemoteExecute() {
-    // The panels' text boxes keep these keys for themselves; on a panel's
-    // button or check box they do nothing rather than start a draw behind it.
-    const QWidget* focus = QApplication::focusWidget();
-    for (const QWidget* panel :
-         {gbTiltl, gbEmp, gbNo, gbArad, gbButton, gbPSW, gbShow, gbPhoto, gbPrize})
-        if (focus && panel->isVisible() && panel->isAncestorOf(focus))
-            return;
-    ActStartExecute();
+    if (screens_->next(screen()))
+        followScreens();
 }
 
 void TStartFrm::applyLayoutFonts() {
@@ -187,7 +142,7 @@ void TStartFrm::placeElements() {
         scale_.toScreen(QRect(settings.ShowX, settings.ShowY, settings.ShowW, settings.ShowH)),
         screenSize));
     winnerPages_->relayout(ScreenHeight);
-    placeFingerprint();
+    fingerprint_->place();
     pictures->place();
 }
 
