@@ -112,7 +112,7 @@ def test(s):
     # Enter during the last winner's pause is that draw's; pressed again
     # once it has ended, it starts the next.
     box = s.key_until("Return", lambda: s.alert(notice, timeout=0.5), "the notice",
-                      window=CONSOLE, wait=10)
+                      window=CONSOLE, wait=3, tries=4)
     assert inside(s, box, LAPTOP), f"the notice at {s.extents(box)}"
     copy = s.wait_for(lambda: next((l for l in s.find_all("label", notice)
                                     if inside(s, l, PROJECTOR)), None),
