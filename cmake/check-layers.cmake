@@ -1,10 +1,11 @@
 # Fails when a source file includes a header of a layer above its own.
 # The layers, lowest first, each a list of folders; a folder may include
-# its own layer and those below. The build runs it whenever a source
+# its own layer and those below. The core library (platform to admin) stands
+# below every folder of another library, so it never includes one of them. The build runs it whenever a source
 # changes: cmake -DSRC=<src folder> -DSTAMP=<file> -P check-layers.cmake
 set(rank 0)
 foreach(layer IN ITEMS
-    platform "store sheets widgets layout" "engine photos report" "admin mirror" dialogs
+    platform "store sheets layout" engine "admin mirror" "photos widgets" report dialogs
     "screen console signin" app)
   separate_arguments(folders UNIX_COMMAND "${layer}")
   foreach(folder IN LISTS folders)

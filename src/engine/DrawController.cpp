@@ -1,5 +1,6 @@
 #include "engine/DrawController.h"
 
+#include "engine/DrawTexts.h"
 #include "platform/ErrorGuard.h"
 #include "platform/MessageBox.h"
 #include "platform/ProgramDir.h"
@@ -183,7 +184,7 @@ void DrawController::addWinnerLabel(const QString& number, const QString& name, 
                                     int winnerIndex, const QString& department) {
     // The engine has entered the winner among those it shows.
     const ShownWinner& shown = engine_->shownWinners.back();
-    placed_ = {number,     name,           department,  shown.company.trimmed(),
+    placed_ = {number,     name,           department,  drawtext::trimmed(shown.company),
                shown.item, shown.itemName, shown.prize, perDraw,
                winnerIndex};
     Q_EMIT winnerAdded(placed_);

@@ -217,11 +217,12 @@ void DrawEngine::ShowCandidate(const QString& number, const QString& company,
                                const QString& department, const QString& name) {
     events_.processEvents();
     // With privacy kept the rolling tells no more of a person than their
-    // winner's label does.
+    // winner's label does: the number is masked as the label masks it, then
+    // padded or cut to the rolling's width.
     const bool masked = settings_.MaskNames;
-    const QString shownNumber =
-        settings_.gdNumer == 0 ? number : PadNumber(number, settings_.gdNumer, false);
-    screen_.setRollingNumber(masked ? maskedNumber(shownNumber) : shownNumber);
+    const QString shownNumber = masked ? maskedNumber(number) : number;
+    screen_.setRollingNumber(
+        settings_.gdNumer == 0 ? shownNumber : PadNumber(shownNumber, settings_.gdNumer, false));
     QString text = kRollingPrefix;
     if (settings_.gdShowCom)
         text += QLatin1Char(' ') + company;

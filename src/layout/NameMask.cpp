@@ -2,6 +2,8 @@
 
 #include <QStringList>
 
+#include <algorithm>
+
 namespace tombolix {
 
 namespace {
@@ -28,17 +30,22 @@ QStringList characters(const QString& text) {
 } // namespace
 
 QString maskedName(const QString& name) {
-    const QString whole = name.trimmed();
-    if (whole.isEmpty())
-        return whole;
-    const QStringList words = whole.split(QLatin1Char(' '), Qt::SkipEmptyParts);
-    if (words.size() > 1) {
+    QStringList chars = characters(name.trimmed());
+    const bool chinese = std::any_of(chars.cbegin(), chars.cend(), [](const QString& c) {
+        return QChar::script(c.toUcs4().constFirst()) == QChar::Script_Han;
+    });
+    if (chinese) {
+        // A list may space a two-character name to line up with the others
+        // (王　五, 王  五): the blanks are no characters of the name.
+        chars.removeIf([](const QString& c) { return c.size() == 1 && c.at(0).isSpace(); });
+    } else if (chars.contains(QStringLiteral(" "))) {
         QStringList shown;
-        for (const QString& word : words)
+        for (const QString& word : name.trimmed().split(QLatin1Char(' '), Qt::SkipEmptyParts))
             shown << characters(word).first() + kStar;
         return shown.join(QLatin1Char(' '));
     }
-    const QStringList chars = characters(whole);
+    if (chars.isEmpty())
+        return QString();
     if (chars.size() == 1)
         return QString(kStar);
     if (chars.size() == 2)

@@ -13,7 +13,8 @@ namespace tombolix {
 // 张三 → 张*, 张小三 → 张*三, 欧阳小娜 → 欧阳*娜 (a compound surname is kept
 // whole), a longer name its first and last character around one *, a Latin
 // name each word's first letter and a *: "Anna Li" → "A* L*". A single
-// character becomes *.
+// character becomes *. Blanks inside a Chinese name are not counted: 王　五
+// → 王*.
 QString maskedName(const QString& name);
 
 // The middle third of the characters replaced one for one, at least one kept

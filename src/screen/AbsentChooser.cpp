@@ -53,17 +53,12 @@ void AbsentChooser::open() {
     list->clear();
     rows_.clear();
     const std::vector<ShownWinner>& winners = now.winners;
-    // Over the draw screen the hall sees the list as it sees the panel.
-    const bool masked = draw_.settings().MaskNames && panel_->window() == window();
     for (size_t i = 0; i < winners.size(); ++i) {
         const ShownWinner& w = winners[i];
         if (w.absent)
             continue;
-        const QString number = w.number.trimmed();
-        const QString name = w.name.trimmed();
         list->addItem(QStringLiteral("%1　%2　%3")
-                          .arg(masked ? maskedNumber(number) : number,
-                               masked ? maskedName(name) : name, w.department.trimmed()));
+                          .arg(shownNumber(w.number), shownName(w.name), w.department.trimmed()));
         rows_.push_back({i, w.number, w.company});
     }
     // Over the panel, and large enough to read where the panel is small; on
@@ -90,6 +85,18 @@ void AbsentChooser::open() {
     raise();
     list->setCurrentRow(0);
     takeKeys();
+}
+
+bool AbsentChooser::seenByHall() const {
+    return draw_.settings().MaskNames && panel_->window() == window();
+}
+
+QString AbsentChooser::shownName(const QString& name) const {
+    return seenByHall() ? maskedName(name) : name.trimmed();
+}
+
+QString AbsentChooser::shownNumber(const QString& number) const {
+    return seenByHall() ? maskedNumber(number) : number.trimmed();
 }
 
 void AbsentChooser::takeKeys() {
@@ -173,12 +180,13 @@ void AbsentChooser::choose() {
     if (!stillShown())
         return;
     const ShownWinner w = draw_.snapshot().winners[chosen.index];
-    const QString name = w.name.trimmed();
+    // The box opens where the list stood, over the draw screen too.
+    const QString name = shownName(w.name);
     const QString question =
         QStringLiteral("确认 %1（工号 %2）缺席，作废这次中奖并补抽一位？\n\n"
                        "确认后%1列入黑名单，不再参加本次活动以后的抽奖；"
                        "如需恢复，可在名单设置的黑名单中删除（Ctrl+X 开启名单后按 F2）。")
-            .arg(name, w.number.trimmed());
+            .arg(name, shownNumber(w.number));
     if (MessageBox::show(kBoxCaption, question, MessageBox::Icon::Question,
                          MessageBox::Buttons::YesNoDefaultNo) != MessageBox::Answer::Yes)
         return;
@@ -187,7 +195,7 @@ void AbsentChooser::choose() {
     if (!draw_.markAbsent(chosen.index))
         MessageBox::show(kBoxCaption,
                          QStringLiteral("%1（工号 %2）已不在中奖名单中，没有作废。")
-                             .arg(name, chosen.number.trimmed()),
+                             .arg(name, shownNumber(chosen.number)),
                          MessageBox::Icon::Information);
 }
 

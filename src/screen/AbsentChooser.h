@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QFrame>
+#include <QString>
 #include <vector>
 
 class QLabel;
@@ -39,6 +40,11 @@ private:
     void choose();
     // The list gets the keys, and its window the window system's.
     void takeKeys();
+    // Over the draw screen with privacy kept, the list and its boxes show
+    // names and numbers as the winner panel does; on the console, whole.
+    bool seenByHall() const;
+    QString shownName(const QString& name) const;
+    QString shownNumber(const QString& number) const;
 
     QWidget* panel_;
     DrawController& draw_;

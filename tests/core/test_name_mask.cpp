@@ -22,6 +22,10 @@ TEST(NameMask, Names) {
         {"司马相如然", "司马*然"},
         {"阿卜杜热西提", "阿*提"},
         {" 张小三 ", "张*三"},
+        // Spaced to line up with three-character names: still one name.
+        {"王 五", "王*"},
+        {"王　五", "王*"},
+        {"王  小五", "王*五"},
         {"Anna Li", "A* L*"},
         {"Mary-Jane", "M*e"},
         {"𠀋小明", "𠀋*明"},

@@ -3,6 +3,7 @@
 // open and give them back to the screen.
 #include "GuiTest.h"
 
+#include "layout/NameMask.h"
 #include "screen/AbsentChooser.h"
 #include "screen/PasswordBox.h"
 #include "screen/WinnerPanelPages.h"
@@ -181,6 +182,27 @@ TEST(AbsentChooser, KeysOnTheDrawScreenGoToTheChooserOnTheConsole) {
     QTest::keyClick(&f, Qt::Key_Escape);
     ASSERT_EQ(rig.boxes->shown().size(), 1u);
     EXPECT_TRUE(rig.boxes->shown()[0].text.contains("真的要退出系统吗"));
+}
+
+// With privacy kept, the list over the draw screen and the question that
+// opens there after it show each winner as the winner panel does.
+TEST(AbsentChooser, OverTheDrawScreenPrivacyMasksTheListAndItsQuestion) {
+    ScreenRig rig;
+    rig.writeSettings("MaskNames=1\r\n");
+    TStartFrm& f = openActive(rig);
+    drawWithEnter(rig, f);
+    const QString number = winnersOf(f, 1).first().section('@', 0, 0);
+    const QString name = "员工" + number;
+    press(f, Qt::Key_Delete);
+    ASSERT_TRUE(f.absentChooser->isVisible());
+    EXPECT_EQ(f.absentChooser->list->item(0)->text(),
+              maskedNumber(number) + "　" + maskedName(name) + "　生产部");
+    press(f, Qt::Key_Return);
+    ASSERT_EQ(rig.boxes->shown().size(), 1u);
+    const QString asked = rig.boxes->shown()[0].text;
+    EXPECT_TRUE(asked.startsWith("确认 " + maskedName(name) + "（工号 " + maskedNumber(number)))
+        << asked.toStdString();
+    EXPECT_FALSE(asked.contains(name) || asked.contains(number)) << asked.toStdString();
 }
 
 TEST(AbsentChooser, DeleteInAPanelsTextBoxEditsTheText) {

@@ -361,32 +361,43 @@ TEST(StartScreen, WinnerLabelsReachThePanelsDoubleClick) {
 namespace {
 
 // With privacy kept, the hall never reads a whole name or number: not while
-// names roll, not on the winner's label; the record keeps them whole.
+// names roll, not on the winner's label; the record keeps them whole. The
+// rolling number, padded or cut to its width, shows no digit the label hides.
 TEST(StartScreen, PrivacyMasksNamesOnTheHallsScreenOnly) {
-    ScreenRig rig;
-    rig.db.addEmployee("100017", "欧阳小娜", "A");
-    rig.db.addItem("一等奖", 1, 1);
-    rig.writeSettings("MaskNames=1\r\ngdShowCom=0\r\ngdShowDept=0\r\n");
-    TStartFrm& f = rig.open();
-    f.show();
-    QStringList rolled;
-    rig.events.afterSleeps(50, 2, [&] {
-        rolled << f.EmpName->text() << f.number1->text();
+    const struct {
+        int width; // gdNumer
+        const char* number;
+    } cases[] = {{0, "10**17"}, {10, "000010**17"}, {4, "10**"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.width);
+        ScreenRig rig;
+        rig.db.addEmployee("100017", "欧阳小娜", "A");
+        rig.db.addItem("一等奖", 1, 1);
+        rig.writeSettings(
+            QStringLiteral("MaskNames=1\r\ngdShowCom=0\r\ngdShowDept=0\r\ngdNumer=%1\r\n")
+                .arg(c.width));
+        TStartFrm& f = rig.open();
+        f.show();
+        QStringList rolled;
+        rig.events.afterSleeps(50, 2, [&] {
+            rolled << f.EmpName->text() << f.number1->text();
+            f.ActStartExecute();
+        });
         f.ActStartExecute();
-    });
-    f.ActStartExecute();
-    for (const QString& shown : rolled) {
-        EXPECT_FALSE(shown.contains("小娜")) << shown.toStdString();
-        EXPECT_FALSE(shown.contains("100017")) << shown.toStdString();
+        for (const QString& shown : rolled) {
+            EXPECT_FALSE(shown.contains("小娜")) << shown.toStdString();
+            EXPECT_FALSE(shown.contains("0017")) << shown.toStdString();
+        }
+        EXPECT_TRUE(f.EmpName->text().endsWith("欧阳*娜")) << f.EmpName->text().toStdString();
+        EXPECT_EQ(f.number1->text(), c.number);
+        const auto* label = f.RzPanel1->findChild<QLabel*>("Lab1");
+        ASSERT_NE(label, nullptr);
+        EXPECT_TRUE(label->text().contains("欧阳*娜")) << label->text().toStdString();
+        EXPECT_FALSE(label->text().contains("100017"));
+        EXPECT_EQ(scalar(f.connection(), "select count(*) from AwardList where sName = '欧阳小娜' "
+                                         "and sNo = '100017'"),
+                  1);
     }
-    EXPECT_TRUE(f.EmpName->text().endsWith("欧阳*娜")) << f.EmpName->text().toStdString();
-    const auto* label = f.RzPanel1->findChild<QLabel*>("Lab1");
-    ASSERT_NE(label, nullptr);
-    EXPECT_TRUE(label->text().contains("欧阳*娜")) << label->text().toStdString();
-    EXPECT_FALSE(label->text().contains("100017"));
-    EXPECT_EQ(scalar(f.connection(), "select count(*) from AwardList where sName = '欧阳小娜' "
-                                     "and sNo = '100017'"),
-              1);
 }
 
 } // namespace

@@ -28,6 +28,9 @@ expect fail platform/ErrorGuard.cpp store/FailureText.h
 expect fail store/Journal.cpp engine/DrawEngine.h
 expect fail dialogs/Setup.cpp screen/StartFrm.h
 expect fail engine/Draw.cpp signin/Server.h
+expect fail engine/DrawEngine.cpp widgets/ScreenWidgets.h
+expect fail admin/SystemSetup.cpp photos/PhotoFile.h
+expect fail photos/PhotoFile.cpp report/Report.h
 expect fail extras/Thing.cpp platform/Error.h
 expect fail engine/Draw.cpp extras/Thing.h
 expect pass engine/DrawFixing.cpp store/Settings.h
