@@ -42,9 +42,18 @@ void QtEventPump::sleep(int milliseconds) {
     // The draw's pauses wait in the event loop itself: painting, a screen
     // plugged in, a screen reader and the operator's keys are served the
     // moment they come, and nothing polls in between.
+    QElapsedTimer waited;
+    waited.start();
     QEventLoop pause;
     QTimer::singleShot(std::max(milliseconds, 0), Qt::PreciseTimer, &pause, &QEventLoop::quit);
-    pause.exec();
+    // Once the program is asked to quit (the system's session ends) a loop
+    // returns at once: the pause keeps its length, so the draw that ends
+    // meanwhile neither races nor skips the winner's pause.
+    if (pause.exec() < 0) {
+        const qint64 left = milliseconds - waited.elapsed();
+        if (left > 0)
+            QThread::msleep(static_cast<unsigned long>(left));
+    }
     lastTurn_.start();
 }
 
