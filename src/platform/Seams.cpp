@@ -5,9 +5,7 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
-#include <QEventLoop>
 #include <QThread>
-#include <QTimer>
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
@@ -39,20 +37,18 @@ void QtEventPump::processEventsWhenDue() {
 }
 
 void QtEventPump::sleep(int milliseconds) {
-    // The draw's pauses wait in the event loop itself: painting, a screen
-    // plugged in, a screen reader and the operator's keys are served the
-    // moment they come, and nothing polls in between.
+    // The draw's pauses keep the window answering: painting, a screen
+    // plugged in, a screen reader and the operator's keys are served in
+    // slices of a few milliseconds, as at any other turn of the draw.
+    constexpr qint64 kSliceMs = 5;
     QElapsedTimer waited;
     waited.start();
-    QEventLoop pause;
-    QTimer::singleShot(std::max(milliseconds, 0), Qt::PreciseTimer, &pause, &QEventLoop::quit);
-    // Once the program is asked to quit (the system's session ends) a loop
-    // returns at once: the pause keeps its length, so the draw that ends
-    // meanwhile neither races nor skips the winner's pause.
-    if (pause.exec() < 0) {
+    for (;;) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, int(kSliceMs));
         const qint64 left = milliseconds - waited.elapsed();
-        if (left > 0)
-            QThread::msleep(static_cast<unsigned long>(left));
+        if (left <= 0)
+            break;
+        QThread::msleep(static_cast<unsigned long>(std::min(left, kSliceMs)));
     }
     lastTurn_.start();
 }
