@@ -2,6 +2,7 @@
 
 #include "platform/Seams.h"
 #include "store/Journal.h"
+#include "store/JournalEmployees.h"
 
 #include <QDeadlineTimer>
 #include <QMutexLocker>
@@ -67,6 +68,9 @@ void ImportWriter::store() {
     Connection own;
     std::optional<Transaction> batch;
     int inBatch = 0;
+    // The rows stored and those of the open batch, for the list's digest.
+    EmployeeDigest storedRows;
+    EmployeeDigest batchRows;
     const auto fail = [&](int row, const ImportRows::Row& cells) {
         failure_ = {std::current_exception(), row, cells};
         failed_ = true;
@@ -87,6 +91,13 @@ void ImportWriter::store() {
         batch.reset();
         stored_ += inBatch;
         inBatch = 0;
+        storedRows.add(batchRows);
+        batchRows = EmployeeDigest();
+    };
+    const auto dropBatch = [&] {
+        batch.reset();
+        inBatch = 0;
+        batchRows = EmployeeDigest();
     };
     for (;;) {
         std::vector<ImportRows::Row> rows;
@@ -110,8 +121,7 @@ void ImportWriter::store() {
             try {
                 commit();
             } catch (...) {
-                batch.reset();
-                inBatch = 0;
+                dropBatch();
                 if (!failed_)
                     fail(stored_ + 1, {});
             }
@@ -129,6 +139,8 @@ void ImportWriter::store() {
                     batch.emplace(own);
                 own.execute(kInsert, {row.number, row.name, row.company, row.department});
                 ++inBatch;
+                batchRows.add(
+                    EmployeeDigest::ofValues(row.number, row.name, row.company, row.department));
             } catch (...) {
                 fail(stored_ + inBatch + 1, row);
             }
@@ -144,8 +156,7 @@ void ImportWriter::store() {
             try {
                 commit();
             } catch (...) {
-                batch.reset();
-                inBatch = 0;
+                dropBatch();
                 fail(stored_ + 1, {});
             }
         }
@@ -155,7 +166,10 @@ void ImportWriter::store() {
     try {
         if (!batch)
             batch.emplace(own);
-        journal::appendImport(own, source_.fileName, stored_ + inBatch, source_.sha256);
+        EmployeeDigest added = storedRows;
+        added.add(batchRows);
+        journal::appendImport(own, source_.fileName, stored_ + inBatch, source_.sha256,
+                              journal::employees::afterImport(own, added).text());
         commit();
     } catch (...) {
         lastFailure_ = std::current_exception();

@@ -7,6 +7,7 @@
 #include "engine/WinnerRemoval.h"
 #include "platform/ProgramDir.h"
 #include "store/DrawDatabase.h"
+#include "store/EmployeeDigest.h"
 #include "store/Journal.h"
 #include "store/JournalCheck.h"
 #include "support/DrawRig.h"
@@ -105,6 +106,13 @@ const Change kChanges[] = {
          NoEvents events;
          SteadyImportClock clock;
          EmployeeImport(r.db.connection(), events, view, clock).run(path);
+     }},
+    {"an employee deleted in the settings' grid", journal::kind::kEmployee, "EmpNo",
+     [](DrawRig& r, int) {
+         SystemSetup setup(r.db.connection(), r.settings);
+         setup.openData();
+         ASSERT_TRUE(setup.ADOQuery1.locate("EmpCode", {"1002"}));
+         setup.ADOQuery1.remove();
      }},
     {"a white-list entry added", journal::kind::kWhiteList, "Award",
      [](DrawRig& r, int) {
@@ -212,8 +220,13 @@ TEST(Journal, ImportEntryNamesTheFileItsRowsAndItsHash) {
     const HostRun sum = runHost("sha256sum", {hostPath(r.db.dir() + "people.csv")});
     ASSERT_TRUE(sum.ok) << sum.errors.toStdString();
     const QString sha = QString::fromLatin1(sum.output).section(' ', 0, 0);
+    // With the digest of the list it leaves: the rig's three people and the
+    // file's two.
+    const EmployeeDigest people = EmployeeDigest::read(r.db.connection());
+    EXPECT_EQ(people.rows(), 5);
     EXPECT_EQ(entry.value(0).toString(),
-              QString("{\"file\":\"people.csv\",\"rows\":2,\"sha256\":\"%1\"}").arg(sha));
+              QString("{\"employees\":\"%1\",\"file\":\"people.csv\",\"rows\":2,\"sha256\":\"%2\"}")
+                  .arg(people.text(), sha));
 }
 
 // What the sqlcipher shell does to the file, and what verify must say.
