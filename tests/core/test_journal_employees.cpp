@@ -5,6 +5,7 @@
 #include "admin/SystemSetup.h"
 #include "store/DrawDatabase.h"
 #include "store/EmployeeDigest.h"
+#include "store/EventGlance.h"
 #include "store/Journal.h"
 #include "store/JournalCheck.h"
 #include "store/JournalStartCheck.h"
@@ -316,6 +317,8 @@ TEST(JournalEmployees, ADrawAfterAnOutsideChangeDrawsFromTheListItEnters) {
     EXPECT_EQ(found, 1);
     EXPECT_TRUE(entry.value("outside").toBool());
     EXPECT_EQ(entry.value("employees").toString(), EmployeeDigest::read(r.db.connection()).text());
+    // The console names it among the journal's last entries.
+    EXPECT_EQ(glance::journalTail(r.db.connection(), 3).back().text, "外部修改员工资料");
     const journal::Verdict v = journal::verify(r.db.connection());
     EXPECT_TRUE(v.ok) << journal::verdictText(v).toStdString();
     EXPECT_TRUE(journal::verdictText(v).contains(
