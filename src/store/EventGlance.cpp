@@ -39,6 +39,7 @@ QString kindText(const QString& kind) {
         {kAbsent, QStringLiteral("缺席补抽")},
         {kReset, QStringLiteral("重新开始抽奖")},
         {kImport, QStringLiteral("导入员工")},
+        {kImportBegun, QStringLiteral("开始导入员工")},
         {kEmployeesCleared, QStringLiteral("清空员工")},
         {kEmployee, QStringLiteral("修改员工")},
         {kEmployeesFound, QStringLiteral("员工资料记录")},

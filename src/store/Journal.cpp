@@ -324,6 +324,11 @@ void appendImport(Connection& connection, const QString& fileName, int rowsStore
                        {QStringLiteral("employees"), employees}});
 }
 
+void appendImportBegun(Connection& connection, const QString& fileName, const QString& sha256) {
+    append(connection, kind::kImportBegun,
+           QJsonObject{{QStringLiteral("file"), fileName}, {QStringLiteral("sha256"), sha256}});
+}
+
 void appendEmployeesCleared(Connection& connection, int rowsDeleted) {
     append(connection, kind::kEmployeesCleared,
            QJsonObject{{QStringLiteral("rows"), rowsDeleted},

@@ -35,6 +35,9 @@ inline const QString kRemoval = QStringLiteral("removal");
 inline const QString kAbsent = QStringLiteral("absent");
 inline const QString kReset = QStringLiteral("reset");
 inline const QString kImport = QStringLiteral("import");
+// The first rows of an import stored: until its `import` entry, the rows
+// stored are those of an import under way, or cut short.
+inline const QString kImportBegun = QStringLiteral("importBegun");
 inline const QString kEmployeesCleared = QStringLiteral("employeesCleared");
 // A row of the employee list added, changed or deleted in the program's grid.
 inline const QString kEmployee = QStringLiteral("employee");
@@ -129,6 +132,7 @@ void appendReset(Connection& connection);
 // list's digest.
 void appendImport(Connection& connection, const QString& fileName, int rowsStored,
                   const QString& sha256, const QString& employees);
+void appendImportBegun(Connection& connection, const QString& fileName, const QString& sha256);
 void appendEmployeesCleared(Connection& connection, int rowsDeleted);
 // A row of the employee list written through a data set, as appendListChange;
 // `employees` is empty where the journal held no digest to carry forward.

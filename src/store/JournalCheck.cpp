@@ -177,12 +177,14 @@ private:
     QString employeesNotCovered() const {
         if (entries_.employees())
             return QString();
+        const qint64 entry = entries_.employeesEntry();
         const QString why =
-            entries_.employeesEntry() == 0
-                ? QStringLiteral("日志由较早版本的程序开始，还没有记下员工资料的摘要")
+            entry == 0 ? QStringLiteral("日志由较早版本的程序开始，还没有记下员工资料的摘要")
+            : entries_.employeesKind() == kind::kImportBegun
+                ? QStringLiteral("日志第 %1 条开始的导入没有完成（程序在导入时被中断）").arg(entry)
                 : QStringLiteral("日志第 %1 条改动了员工资料而没有记下摘要（此前的日志由较早"
                                  "版本的程序写下）")
-                      .arg(entries_.employeesEntry());
+                      .arg(entry);
         return QStringLiteral("员工资料（EmpNo 表）不在这次核对之内：%1；程序下一次抽奖，或在程序"
                               "中导入、清除员工资料时记下摘要，此后的改动都会查出")
             .arg(why);

@@ -94,9 +94,9 @@ Reading readOnWorker(Connection& like, EventPump& events, const QString& rowsSql
 
 Recorded recorded(Connection& connection) {
     Query last(connection, QStringLiteral("select RecNo, Body from Journal where Kind in ('%1', "
-                                          "'%2', '%3', '%4') order by RecNo desc limit 1")
-                               .arg(kind::kImport, kind::kEmployeesCleared, kind::kEmployee,
-                                    kind::kEmployeesFound));
+                                          "'%2', '%3', '%4', '%5') order by RecNo desc limit 1")
+                               .arg(kind::kImport, kind::kImportBegun, kind::kEmployeesCleared,
+                                    kind::kEmployee, kind::kEmployeesFound));
     last.open();
     Recorded found;
     if (last.isEmpty())

@@ -83,8 +83,9 @@ QString EntryReplay::apply(qint64 recNo, const QString& at, const QString& kind,
     } else if (kind == kind::kItem) {
         lists_.changeItem(body.value(QStringLiteral("before")).toObject(),
                           body.value(QStringLiteral("after")).toObject());
-    } else if (kind == kind::kImport || kind == kind::kEmployeesCleared ||
-               kind == kind::kEmployee || kind == kind::kEmployeesFound) {
+    } else if (kind == kind::kImport || kind == kind::kImportBegun ||
+               kind == kind::kEmployeesCleared || kind == kind::kEmployee ||
+               kind == kind::kEmployeesFound) {
         applyEmployees(recNo, at, kind, body);
     } else if (kind == kind::kTitle) {
         title_ = body.value(QStringLiteral("title")).toString(QStringLiteral(""));
@@ -174,6 +175,7 @@ void EntryReplay::applyEmployees(qint64 recNo, const QString& at, const QString&
                          .arg(rows);
     }
     employeesEntry_ = recNo;
+    employeesKind_ = kind;
     employees_ = digest;
 }
 

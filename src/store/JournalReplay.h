@@ -62,9 +62,11 @@ public:
     // The item's range as last recorded (AwardRange::describe); empty when
     // everyone may win it.
     QString rangeText(int item) const;
-    // The entry that last recorded a change of the employee list (0: none)
-    // and the digest it carries (none from an older program).
+    // The entry that last recorded a change of the employee list (0: none),
+    // its kind, and the digest it carries (none from an older program, nor
+    // from the beginning of an import).
     qint64 employeesEntry() const { return employeesEntry_; }
+    const QString& employeesKind() const { return employeesKind_; }
     const std::optional<EmployeeDigest>& employees() const { return employees_; }
 
 private:
@@ -87,6 +89,7 @@ private:
     // Each item's range as last recorded; an item without one is open.
     std::map<int, AwardRange> ranges_;
     qint64 employeesEntry_ = 0;
+    QString employeesKind_;
     std::optional<EmployeeDigest> employees_;
 };
 

@@ -78,6 +78,7 @@ struct Change {
     QString kind;
     QString target; // the table the change writes
     std::function<void(DrawRig&, int item)> make;
+    int entries = 1; // the last of the kind
 };
 
 const Change kChanges[] = {
@@ -94,7 +95,8 @@ const Change kChanges[] = {
      [](DrawRig& r, int) { ResetDraw(r.db.connection()); }},
     {"the employee list cleared", journal::kind::kEmployeesCleared, "EmpNo",
      [](DrawRig& r, int) { DeleteAllEmployees(r.db.connection()); }},
-    // An import that stored no row is still entered, with its 0 rows.
+    // An import that stored no row is still entered, with its 0 rows; its
+    // first rows are entered as an import begun.
     {"an import", journal::kind::kImport, "",
      [](DrawRig& r, int) {
          const QString path = r.db.dir() + QStringLiteral("people.csv");
@@ -106,7 +108,8 @@ const Change kChanges[] = {
          NoEvents events;
          SteadyImportClock clock;
          EmployeeImport(r.db.connection(), events, view, clock).run(path);
-     }},
+     },
+     2},
     {"an employee deleted in the settings' grid", journal::kind::kEmployee, "EmpNo",
      [](DrawRig& r, int) {
          SystemSetup setup(r.db.connection(), r.settings);
@@ -153,11 +156,11 @@ TEST(Journal, EachChangeIsAppendedWithItAndNeitherStandsWithoutTheOther) {
             const int before = int(kinds(r.db.connection()).size());
             c.make(r, item);
             const QStringList after = kinds(r.db.connection());
-            ASSERT_EQ(after.size(), before + 1) << after.join(' ').toStdString();
+            ASSERT_EQ(after.size(), before + c.entries) << after.join(' ').toStdString();
             EXPECT_EQ(after.last(), c.kind);
             const journal::Verdict v = journal::verify(r.db.connection());
             EXPECT_TRUE(v.ok) << journal::verdictText(v).toStdString();
-            EXPECT_EQ(v.entries, before + 1);
+            EXPECT_EQ(v.entries, before + c.entries);
         }
         // The journal refuses the entry: the change is undone with it.
         {

@@ -326,32 +326,55 @@ TEST(JournalEmployees, ADrawAfterAnOutsideChangeDrawsFromTheListItEnters) {
         << journal::verdictText(v).toStdString();
 }
 
-// A journal an older program kept verifies as before, saying that the list
-// is not covered; the first draw enters the list it draws from, and from
-// then on a change of it is found.
-TEST(JournalEmployees, AnOlderJournalIsCoveredFromItsFirstDraw) {
-    DrawRig r;
-    r.addPeople({"1001", "1002"});
-    r.db.addItem("main", 5, 1);
-    journal::noteExternalChanges(r.db.connection()); // the item
-    r.refresh();
-    r.engine.LoadCurrentItem();
-    journal::Verdict v = journal::verify(r.db.connection());
-    EXPECT_TRUE(v.ok);
-    EXPECT_TRUE(journal::verdictText(v).contains(QString::fromUtf8(kNotCovered) +
-                                                 "：日志由较早版本的程序开始"))
-        << journal::verdictText(v).toStdString();
+// A list the journal holds no digest of, and why.
+struct Uncovered {
+    const char* what;
+    std::function<void(DrawRig&)> make;
+    const char* says;
+};
 
-    r.drawOnce();
-    int found = 0;
-    EXPECT_FALSE(lastFound(r.db.connection(), found).value("outside").toBool());
-    EXPECT_EQ(found, 1);
-    v = journal::verify(r.db.connection());
-    EXPECT_TRUE(v.ok && v.employeesNotCovered.isEmpty() &&
-                v.externalChanges.filter("员工").isEmpty())
-        << journal::verdictText(v).toStdString();
-    r.db.connection().execute("update EmpNo set EmpName = 'other' where EmpCode = '1002'");
-    EXPECT_FALSE(journal::verify(r.db.connection()).ok);
+const Uncovered kUncovered[] = {
+    {"a journal an older program kept", [](DrawRig&) {}, "：日志由较早版本的程序开始"},
+    // Its first rows stored, and the program cut off before its end.
+    {"an import cut short",
+     [](DrawRig& r) {
+         r.journalPeople();
+         journal::appendImportBegun(r.db.connection(), "people.csv", QString());
+         r.addPeople({"2001"});
+     },
+     "开始的导入没有完成（程序在导入时被中断）"},
+};
+
+// Such a list verifies as before, with a line saying that it is not
+// covered; the first draw enters the list it draws from, not as a change
+// made outside the program, and from then on a change of it is found.
+TEST(JournalEmployees, AListWithoutADigestIsCoveredFromTheNextDraw) {
+    for (const Uncovered& c : kUncovered) {
+        SCOPED_TRACE(c.what);
+        DrawRig r;
+        r.addPeople({"1001", "1002"});
+        r.db.addItem("main", 5, 1);
+        journal::noteExternalChanges(r.db.connection()); // the item
+        c.make(r);
+        r.refresh();
+        r.engine.LoadCurrentItem();
+        journal::Verdict v = journal::verify(r.db.connection());
+        EXPECT_TRUE(v.ok);
+        EXPECT_TRUE(v.employeesNotCovered.startsWith(kNotCovered) &&
+                    v.employeesNotCovered.contains(QString::fromUtf8(c.says)))
+            << journal::verdictText(v).toStdString();
+
+        r.drawOnce();
+        int found = 0;
+        EXPECT_FALSE(lastFound(r.db.connection(), found).value("outside").toBool());
+        EXPECT_EQ(found, 1);
+        v = journal::verify(r.db.connection());
+        EXPECT_TRUE(v.ok && v.employeesNotCovered.isEmpty() &&
+                    v.externalChanges.filter("员工").isEmpty())
+            << journal::verdictText(v).toStdString();
+        r.db.connection().execute("update EmpNo set EmpName = 'other' where EmpCode = '1002'");
+        EXPECT_FALSE(journal::verify(r.db.connection()).ok);
+    }
 }
 
 // The list edited with the shell while the program was closed: every start
