@@ -1,20 +1,27 @@
-// Figures for the journal on a large event: the time to verify it and to
-// print the report for an event of a million employees and 10,000 winners
-// (with 100 removals), on a durable file; the program's check at its start;
+// Figures for the journal on a large event: the employee list's digest and
+// the check a draw makes of the list before it rolls; the time to verify it
+// and to print the report for an event of a million employees and 10,000
+// winners (with 100 removals), on a durable file; the program's check at its
+// start;
 // and verify and the report again as the companion tool does them, on the
 // file opened for reading only, with the engine's check of the file's pages.
 // With "witness" the event is drawn under a witness passphrase, and verify
 // runs also with the passphrase (the key derived and every mark checked).
 //   bench_journal [EMPLOYEES] [WINNERS] [witness]   (default 1000000 10000)
+#include "BenchMemory.h"
 #include "engine/WinnerRemoval.h"
 #include "platform/Database.h"
 #include "platform/ProgramDir.h"
+#include "platform/Seams.h"
 #include "report/EventReport.h"
 #include "store/DrawDatabase.h"
+#include "store/EmployeeDigest.h"
 #include "store/Journal.h"
 #include "store/JournalCheck.h"
+#include "store/JournalEmployees.h"
 #include "store/JournalStartCheck.h"
 #include "store/JournalWitness.h"
+#include "store/Statements.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -32,6 +39,62 @@ using Clock = std::chrono::steady_clock;
 namespace {
 double secondsSince(Clock::time_point start) {
     return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// The largest gap between two turns of the window's event loop while `work`
+// runs on the window's thread, and how long it took.
+template <typename Work> std::pair<double, double> turning(Work work) {
+    QTimer turns;
+    Clock::time_point last = Clock::now();
+    double gap = 0;
+    QObject::connect(&turns, &QTimer::timeout, [&] {
+        gap = std::max(gap, secondsSince(last));
+        last = Clock::now();
+    });
+    turns.start(0);
+    const Clock::time_point start = last = Clock::now();
+    work();
+    gap = std::max(gap, secondsSince(last));
+    return {secondsSince(start), gap * 1000};
+}
+
+// The employee list's digest read whole, and the check a draw makes before
+// it rolls: the first digest of a journal an older program kept, the list
+// as the journal has it, and the list after another program changed a row
+// (read again with its digest), with the draw's view of the list open. The
+// first draw after a start reads the list once, a later one only while
+// another program has written to the file.
+void employeeListChecks(Connection& c) {
+    auto start = Clock::now();
+    const EmployeeDigest digest = EmployeeDigest::read(c);
+    std::printf("employee list's digest:    %.2f s  (%lld rows)\n", secondsSince(start),
+                digest.rows());
+    DataSet pool(c, sql::selectEmployees());
+    pool.open();
+    QtEventPump events;
+    const auto check = [&](const char* what) {
+        bench::resetPeakMemory();
+        const double before = bench::memoryMb("VmRSS");
+        bool readAgain = false;
+        const auto [seconds, gap] =
+            turning([&] { readAgain = journal::employees::followBeforeDraw(c, events, pool); });
+        std::printf("before a draw, %-24s %.2f s  (largest gap between the window's turns %.0f "
+                    "ms; %s; peak %.0f MB over %.0f MB)\n",
+                    what, seconds, gap, readAgain ? "entered, read again" : "as recorded",
+                    bench::memoryMb("VmHWM") - before, before);
+    };
+    check("first digest:");
+    // The first draw after a start reads the list once.
+    journal::employees::forgetListSeen();
+    check("list as recorded, first:");
+    check("list as recorded, again:");
+    // A row another program changed: the draw's connection sees its commit.
+    {
+        Connection other;
+        other.openLike(c);
+        other.execute(QStringLiteral("update EmpNo set EmpName = '改名' where RecNo = 1"));
+    }
+    check("a row changed outside:");
 }
 } // namespace
 
@@ -70,7 +133,8 @@ int main(int argc, char** argv) {
                                      "(?, ?, ?, '华东工厂')"),
                       {number, QStringLiteral("员工%1").arg(i * 7), item});
             journal::appendWinner(c, number, QStringLiteral("华东工厂"), item,
-                                  {QStringLiteral("生产部"), false, employees - i});
+                                  {QStringLiteral("生产部"), false, employees - i},
+                                  QStringLiteral("年会"));
         }
         t.commit();
     }
@@ -80,6 +144,8 @@ int main(int argc, char** argv) {
     std::printf("event of %d employees and %d winners (100 more removed)%s built: %.1f s\n",
                 employees, winners, witnessed ? " under a witness passphrase" : "",
                 secondsSince(start));
+
+    employeeListChecks(c);
 
     start = Clock::now();
     const journal::Verdict verdict = journal::verify(c);
@@ -91,20 +157,11 @@ int main(int argc, char** argv) {
     // events running meanwhile; the largest gap between two turns is what the
     // window's thread paid.
     {
-        QTimer turns;
-        Clock::time_point last = Clock::now();
-        double gap = 0;
-        QObject::connect(&turns, &QTimer::timeout, [&] {
-            gap = std::max(gap, secondsSince(last));
-            last = Clock::now();
-        });
-        turns.start(0);
-        start = last = Clock::now();
-        const bool goesOn = journal::checkAtStart(c);
-        gap = std::max(gap, secondsSince(last));
+        bool goesOn = false;
+        const auto [seconds, gap] = turning([&] { goesOn = journal::checkAtStart(c).goOn; });
         std::printf("check at the start:        %.2f s  (largest gap between the window's turns "
                     "%.0f ms; %s)\n",
-                    secondsSince(start), gap * 1000, goesOn ? "passed" : "failed");
+                    seconds, gap, goesOn ? "passed" : "failed");
     }
 
     const QString pdf = dir.filePath(QStringLiteral("report.pdf"));

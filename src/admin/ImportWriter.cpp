@@ -2,6 +2,7 @@
 
 #include "platform/Seams.h"
 #include "store/Journal.h"
+#include "store/JournalEmployees.h"
 
 #include <QDeadlineTimer>
 #include <QMutexLocker>
@@ -17,6 +18,45 @@ constexpr int kBatchRows = 8192;
 
 const QString kInsert =
     QStringLiteral("insert into EmpNo([EmpCode],[EmpName],[CompCode],[DartNo]) values(?,?,?,?)");
+
+// What the journal learns of the rows as they are stored: the import's
+// beginning goes with its first batch, so the rows of an import cut short
+// (a power cut) are told as such and not as a change made outside the
+// program, and the digest of the list goes with its end.
+class JournaledRows {
+public:
+    void batchBegun(Connection& own, const ImportWriter::Source& source) {
+        if (begunStored_ || begunInBatch_)
+            return;
+        journal::appendImportBegun(own, source.fileName, source.sha256);
+        begunInBatch_ = true;
+    }
+    void stored(const ImportRows::Row& row) {
+        inBatch_.add(EmployeeDigest::ofValues(row.number, row.name, row.company, row.department));
+    }
+    void committed() {
+        stored_.add(inBatch_);
+        inBatch_ = EmployeeDigest();
+        begunStored_ = begunStored_ || begunInBatch_;
+        begunInBatch_ = false;
+    }
+    void dropped() {
+        inBatch_ = EmployeeDigest();
+        begunInBatch_ = false;
+    }
+    // The rows stored and those of the open batch.
+    EmployeeDigest all() const {
+        EmployeeDigest rows = stored_;
+        rows.add(inBatch_);
+        return rows;
+    }
+
+private:
+    EmployeeDigest stored_;
+    EmployeeDigest inBatch_;
+    bool begunStored_ = false;
+    bool begunInBatch_ = false;
+};
 } // namespace
 
 ImportWriter::ImportWriter(const Connection& like, Source source)
@@ -67,6 +107,7 @@ void ImportWriter::store() {
     Connection own;
     std::optional<Transaction> batch;
     int inBatch = 0;
+    JournaledRows journaled;
     const auto fail = [&](int row, const ImportRows::Row& cells) {
         failure_ = {std::current_exception(), row, cells};
         failed_ = true;
@@ -87,6 +128,12 @@ void ImportWriter::store() {
         batch.reset();
         stored_ += inBatch;
         inBatch = 0;
+        journaled.committed();
+    };
+    const auto dropBatch = [&] {
+        batch.reset();
+        inBatch = 0;
+        journaled.dropped();
     };
     for (;;) {
         std::vector<ImportRows::Row> rows;
@@ -110,8 +157,7 @@ void ImportWriter::store() {
             try {
                 commit();
             } catch (...) {
-                batch.reset();
-                inBatch = 0;
+                dropBatch();
                 if (!failed_)
                     fail(stored_ + 1, {});
             }
@@ -125,10 +171,13 @@ void ImportWriter::store() {
             if (failed_)
                 break;
             try {
-                if (!batch)
+                if (!batch) {
                     batch.emplace(own);
+                    journaled.batchBegun(own, source_);
+                }
                 own.execute(kInsert, {row.number, row.name, row.company, row.department});
                 ++inBatch;
+                journaled.stored(row);
             } catch (...) {
                 fail(stored_ + inBatch + 1, row);
             }
@@ -144,8 +193,7 @@ void ImportWriter::store() {
             try {
                 commit();
             } catch (...) {
-                batch.reset();
-                inBatch = 0;
+                dropBatch();
                 fail(stored_ + 1, {});
             }
         }
@@ -155,7 +203,8 @@ void ImportWriter::store() {
     try {
         if (!batch)
             batch.emplace(own);
-        journal::appendImport(own, source_.fileName, stored_ + inBatch, source_.sha256);
+        journal::appendImport(own, source_.fileName, stored_ + inBatch, source_.sha256,
+                              journal::employees::afterImport(own, journaled.all()).text());
         commit();
     } catch (...) {
         lastFailure_ = std::current_exception();

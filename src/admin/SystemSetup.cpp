@@ -3,6 +3,7 @@
 #include "platform/MessageBox.h"
 #include "store/FailureText.h"
 #include "store/Journal.h"
+#include "store/JournalEmployees.h"
 #include "store/Settings.h"
 #include "store/Statements.h"
 
@@ -89,6 +90,9 @@ void DeleteAllEmployees(Connection& connection) {
 SystemSetup::SystemSetup(Connection& connection, Settings& settings)
     : ADOQuery1(connection, sql::selectEmployees()), ADOQuery2(connection, sql::selectAllItems()),
       connection_(connection), settings_(settings), changesAtStart_(totalChanges(connection)) {
+    // The journal keeps the employee list's digest through every edit of the
+    // grid, as the items whole.
+    journal::employees::journalWrites(ADOQuery1);
     ADOQuery2.setNewRecordHook([this](DataSet& items) { ADOQuery2NewRecord(items); });
     // The report prints the items as the journal has them.
     journal::journalItemWrites(ADOQuery2);

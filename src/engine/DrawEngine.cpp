@@ -5,6 +5,7 @@
 #include "platform/MessageBox.h"
 #include "platform/ProgramDir.h"
 #include "platform/Seams.h"
+#include "store/JournalEmployees.h"
 #include "store/Settings.h"
 #include "store/Statements.h"
 
@@ -126,6 +127,10 @@ void DrawEngine::runDraw() {
     if (!qAwardItem.isOpen() || qAwardItem.isEmpty())
         showNotice(kNoItemMessage);
     events_.processEvents();
+    // The draw's employees are the list the journal last recorded; a list
+    // changed outside the program is entered and read again first.
+    if (journal::employees::followBeforeDraw(connection_, events_, qEmpNoList))
+        rebuildPool();
     const auto noEmployees = [this] { return !qEmpNoList.isOpen() || qEmpNoList.isEmpty(); };
     if (noEmployees()) {
         showNotice(kEmptyPoolMessage);

@@ -39,7 +39,10 @@ QString kindText(const QString& kind) {
         {kAbsent, QStringLiteral("缺席补抽")},
         {kReset, QStringLiteral("重新开始抽奖")},
         {kImport, QStringLiteral("导入员工")},
+        {kImportBegun, QStringLiteral("开始导入员工")},
         {kEmployeesCleared, QStringLiteral("清空员工")},
+        {kEmployee, QStringLiteral("修改员工")},
+        {kEmployeesFound, QStringLiteral("员工资料记录")},
         {kWhiteList, QStringLiteral("修改白名单")},
         {kBlackList, QStringLiteral("修改黑名单")},
         {kWhiteListSwitch, QStringLiteral("白名单开关")},
@@ -56,9 +59,12 @@ QString kindText(const QString& kind) {
 
 QString entryText(const QString& kind, const QString& bodyText) {
     QString text = kindText(kind);
-    if (kind != journal::kind::kWinner)
+    if (kind != journal::kind::kWinner && kind != journal::kind::kEmployeesFound)
         return text;
     const QJsonObject body = QJsonDocument::fromJson(bodyText.toUtf8()).object();
+    if (kind == journal::kind::kEmployeesFound)
+        return body.value(QStringLiteral("outside")).toBool() ? QStringLiteral("外部修改员工资料")
+                                                              : text;
     const QJsonArray winner = body.value(QStringLiteral("winner")).toArray();
     return text + QStringLiteral(" %1 %2 (%3)")
                       .arg(winner.at(1).toString(), winner.at(2).toString(),

@@ -2,6 +2,8 @@
 
 #include "platform/Database.h"
 #include "platform/MessageBox.h"
+#include "store/EmployeeDigest.h"
+#include "store/JournalEmployees.h"
 #include "store/JournalLists.h"
 #include "store/JournalWitness.h"
 #include "store/Statements.h"
@@ -42,6 +44,20 @@ QJsonObject rowObject(const QStringList& fields, const QVariantList& values) {
 
 QJsonArray winnerArray(const WinnerRow& row) {
     return QJsonArray{row.recNo, row.number, row.name, row.item, row.company};
+}
+
+// A row added, deleted or changed: the row as it was and as it is.
+QJsonObject rowChange(const QStringList& fields, const QVariantList& before,
+                      const QVariantList& after) {
+    QJsonObject body;
+    body.insert(QStringLiteral("change"), before.isEmpty()  ? QStringLiteral("added")
+                                          : after.isEmpty() ? QStringLiteral("deleted")
+                                                            : QStringLiteral("changed"));
+    if (!before.isEmpty())
+        body.insert(QStringLiteral("before"), rowObject(fields, before));
+    if (!after.isEmpty())
+        body.insert(QStringLiteral("after"), rowObject(fields, after));
+    return body;
 }
 
 // The time of an entry: local time with its offset, to the millisecond.
@@ -129,8 +145,9 @@ void forgetTablesSeen();
 
 void ensure(Connection& connection) {
     // A connection opened anew reads the tables again before its first
-    // winner.
+    // winner, and the employee list before its first draw.
     forgetTablesSeen();
+    employees::forgetListSeen();
     if (sqlite3_db_readonly(connection.handle(), "main") == 1)
         return;
     if (exists(connection) && entryCount(connection) > 0)
@@ -299,15 +316,38 @@ void appendReset(Connection& connection) {
 }
 
 void appendImport(Connection& connection, const QString& fileName, int rowsStored,
-                  const QString& sha256) {
+                  const QString& sha256, const QString& employees) {
     append(connection, kind::kImport,
            QJsonObject{{QStringLiteral("file"), fileName},
                        {QStringLiteral("rows"), rowsStored},
-                       {QStringLiteral("sha256"), sha256}});
+                       {QStringLiteral("sha256"), sha256},
+                       {QStringLiteral("employees"), employees}});
+}
+
+void appendImportBegun(Connection& connection, const QString& fileName, const QString& sha256) {
+    append(connection, kind::kImportBegun,
+           QJsonObject{{QStringLiteral("file"), fileName}, {QStringLiteral("sha256"), sha256}});
 }
 
 void appendEmployeesCleared(Connection& connection, int rowsDeleted) {
-    append(connection, kind::kEmployeesCleared, QJsonObject{{QStringLiteral("rows"), rowsDeleted}});
+    append(connection, kind::kEmployeesCleared,
+           QJsonObject{{QStringLiteral("rows"), rowsDeleted},
+                       {QStringLiteral("employees"), EmployeeDigest().text()}});
+}
+
+void appendEmployeeChange(Connection& connection, const QStringList& fields,
+                          const QVariantList& before, const QVariantList& after,
+                          const QString& employees) {
+    QJsonObject body = rowChange(fields, before, after);
+    if (!employees.isEmpty())
+        body.insert(QStringLiteral("employees"), employees);
+    append(connection, kind::kEmployee, body);
+}
+
+void appendEmployeesFound(Connection& connection, const QString& employees, bool outside) {
+    append(connection, kind::kEmployeesFound,
+           QJsonObject{{QStringLiteral("employees"), employees},
+                       {QStringLiteral("outside"), outside}});
 }
 
 namespace {
@@ -316,14 +356,7 @@ namespace {
 // the change leaves them, for the next draw to hold the tables against.
 void appendRowChange(Connection& connection, const QString& entryKind, const QStringList& fields,
                      const QVariantList& before, const QVariantList& after) {
-    QJsonObject body;
-    body.insert(QStringLiteral("change"), before.isEmpty()  ? QStringLiteral("added")
-                                          : after.isEmpty() ? QStringLiteral("deleted")
-                                                            : QStringLiteral("changed"));
-    if (!before.isEmpty())
-        body.insert(QStringLiteral("before"), rowObject(fields, before));
-    if (!after.isEmpty())
-        body.insert(QStringLiteral("after"), rowObject(fields, after));
+    QJsonObject body = rowChange(fields, before, after);
     body.insert(QStringLiteral("listsDigest"), lists::digestOf(lists::snapshot(connection)));
     append(connection, entryKind, body);
 }
@@ -378,12 +411,6 @@ TablesSeen& tablesSeen() {
     return seen;
 }
 
-qint64 dataVersion(Connection& connection) {
-    Query version(connection, QStringLiteral("PRAGMA data_version"));
-    version.open();
-    return version.scalarInteger();
-}
-
 void noteTables(Connection& connection, bool external) {
     const qint64 version = dataVersion(connection);
     const QByteArray file = sqlite3_db_filename(connection.handle(), "main");
@@ -420,12 +447,21 @@ void forgetTablesSeen() {
     tablesSeen() = {};
 }
 
+qint64 dataVersion(Connection& connection) {
+    Query version(connection, QStringLiteral("PRAGMA data_version"));
+    version.open();
+    return version.scalarInteger();
+}
+
 void noteExternalChanges(Connection& connection) {
     noteTables(connection, true);
 }
 
 void noteSetUp(Connection& connection) {
     noteTables(connection, false);
+    const EmployeeDigest digest = EmployeeDigest::read(connection);
+    if (employees::recorded(connection).digest != digest)
+        appendEmployeesFound(connection, digest.text(), false);
 }
 
 void appendItemChange(Connection& connection, const QStringList& fields, const QVariantList& before,

@@ -35,7 +35,16 @@ inline const QString kRemoval = QStringLiteral("removal");
 inline const QString kAbsent = QStringLiteral("absent");
 inline const QString kReset = QStringLiteral("reset");
 inline const QString kImport = QStringLiteral("import");
+// The first rows of an import stored: until its `import` entry, the rows
+// stored are those of an import under way, or cut short.
+inline const QString kImportBegun = QStringLiteral("importBegun");
 inline const QString kEmployeesCleared = QStringLiteral("employeesCleared");
+// A row of the employee list added, changed or deleted in the program's grid.
+inline const QString kEmployee = QStringLiteral("employee");
+// The employee list as a draw found it: the first digest of a journal an
+// older program kept without one, or the list as changed outside the program
+// ("outside"), read again for the draw.
+inline const QString kEmployeesFound = QStringLiteral("employeesFound");
 inline const QString kWhiteList = QStringLiteral("whiteList");
 inline const QString kBlackList = QStringLiteral("blackList");
 inline const QString kWhiteListSwitch = QStringLiteral("whiteListSwitch");
@@ -114,11 +123,23 @@ std::vector<QVariantList> absenceBlackRows(Connection& connection);
 // those kept out of it.
 void appendReset(Connection& connection);
 
-// An import of the employee list: the file's name, the rows stored and the
-// SHA-256 of the file (hex; empty when the rows came from no file).
+// Entries that change the employee list carry its digest as the change
+// leaves it (EmployeeDigest::text, under the key "employees"); an entry of
+// an older program carries none.
+//
+// An import of the employee list: the file's name, the rows stored, the
+// SHA-256 of the file (hex; empty when the rows came from no file) and the
+// list's digest.
 void appendImport(Connection& connection, const QString& fileName, int rowsStored,
-                  const QString& sha256);
+                  const QString& sha256, const QString& employees);
+void appendImportBegun(Connection& connection, const QString& fileName, const QString& sha256);
 void appendEmployeesCleared(Connection& connection, int rowsDeleted);
+// A row of the employee list written through a data set, as appendListChange;
+// `employees` is empty where the journal held no digest to carry forward.
+void appendEmployeeChange(Connection& connection, const QStringList& fields,
+                          const QVariantList& before, const QVariantList& after,
+                          const QString& employees);
+void appendEmployeesFound(Connection& connection, const QString& employees, bool outside);
 
 // A row of the white or black list written through a data set: its fields as
 // they were (empty for a new row) and as they are (empty for a deleted one).
@@ -162,8 +183,12 @@ QString titleDifference(Connection& connection, const QString& title);
 // program; nothing when they are.
 void noteExternalChanges(Connection& connection);
 // The same, for tables the program itself set up (the demo event): entered
-// as found, not as an outside change.
+// as found, not as an outside change, with the employee list's digest.
 void noteSetUp(Connection& connection);
+
+// The engine's count of commits to the file by other connections, as this
+// connection sees it (PRAGMA data_version).
+qint64 dataVersion(Connection& connection);
 
 // The SHA-256 of a file's contents in hex; raises FileError when it cannot be
 // read.

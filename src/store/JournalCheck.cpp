@@ -1,6 +1,7 @@
 #include "store/JournalCheck.h"
 
 #include "platform/Database.h"
+#include "store/EmployeeDigest.h"
 #include "store/Journal.h"
 #include "store/JournalLists.h"
 #include "store/JournalReplay.h"
@@ -101,6 +102,13 @@ public:
             fault = entries_.lists().itemDifference(connection_);
         if (!fault.isEmpty())
             return broken(0, fault);
+        // Every table that differs is named: the lists beside the employees.
+        const QString employees = employeeDifference();
+        if (!employees.isEmpty()) {
+            Verdict verdict = broken(0, employees);
+            verdict.listChanges = listChanges();
+            return verdict;
+        }
         if (!request_.expected.isEmpty() && expectedEntry_ == 0)
             return broken(
                 0, QStringLiteral("日志中没有指纹为 %1 的记录：记下这个指纹之后，日志被截短、"
@@ -112,8 +120,8 @@ public:
         verdict.fingerprint = previous.left(16);
         verdict.winnersAtStart = entries_.winnersAtStart();
         verdict.externalChanges = entries_.externalChanges();
-        if (entries_.lists().known())
-            verdict.listChanges = entries_.lists().listDifferences(lists::snapshot(connection_));
+        verdict.listChanges = listChanges();
+        verdict.employeesNotCovered = employeesNotCovered();
         verdict.expected = request_.expected;
         verdict.expectedEntry = expectedEntry_;
         verdict.expectedAt = expectedAt_;
@@ -133,6 +141,53 @@ private:
         verdict.externalChanges = entries_.externalChanges();
         verdict.expected = request_.expected;
         return verdict;
+    }
+
+    QStringList listChanges() {
+        return entries_.lists().known()
+                   ? entries_.lists().listDifferences(lists::snapshot(connection_))
+                   : QStringList();
+    }
+
+    // How EmpNo differs from the employee list the journal last recorded; empty
+    // when it does not or the journal recorded no digest of it.
+    QString employeeDifference() {
+        const std::optional<EmployeeDigest>& recorded = entries_.employees();
+        if (!recorded)
+            return QString();
+        EmployeeDigest now;
+        try {
+            now = EmployeeDigest::read(connection_);
+        } catch (const DbError& e) {
+            return QStringLiteral("员工资料（EmpNo 表）无法读取：%1").arg(e.text());
+        }
+        if (now == *recorded)
+            return QString();
+        const QString rows = now.rows() == recorded->rows()
+                                 ? QStringLiteral("都是 %1 行，但内容不同").arg(now.rows())
+                                 : QStringLiteral("日志记下 %1 行，现在是 %2 行")
+                                       .arg(recorded->rows())
+                                       .arg(now.rows());
+        return QStringLiteral("员工资料（EmpNo 表）与日志第 %1 条最后记下的不同（%2）：员工资料在"
+                              "程序之外被改动过，抽奖所用的员工名单已经无法证明")
+            .arg(entries_.employeesEntry())
+            .arg(rows);
+    }
+
+    QString employeesNotCovered() const {
+        if (entries_.employees())
+            return QString();
+        const qint64 entry = entries_.employeesEntry();
+        const QString why =
+            entry == 0 ? QStringLiteral("日志由较早版本的程序开始，还没有记下员工资料的摘要")
+            : entries_.employeesKind() == kind::kImportBegun
+                ? QStringLiteral("日志第 %1 条开始的导入没有完成（程序在导入时被中断）").arg(entry)
+                : QStringLiteral("日志第 %1 条改动了员工资料而没有记下摘要（此前的日志由较早"
+                                 "版本的程序写下）")
+                      .arg(entry);
+        return QStringLiteral("员工资料（EmpNo 表）不在这次核对之内：%1；程序下一次抽奖，或在程序"
+                              "中导入、清除员工资料时记下摘要，此后的改动都会查出")
+            .arg(why);
     }
 
     // The marks of a witnessed journal, by entry; none when it has none.
@@ -245,6 +300,8 @@ QString verdictText(const Verdict& verdict) {
                          "签名没有核对，因此无法排除有人按公开的算法重写了日志（改动、增删记录"
                          "后重算全部散列）。请用 --witness 给出见证口令再校验。")
                          .arg(verdict.witnessFrom);
+        if (!verdict.employeesNotCovered.isEmpty())
+            lines << verdict.employeesNotCovered;
     } else if (verdict.brokenAt > 0) {
         lines << QStringLiteral("校验未通过：日志第 %1 条：%2")
                      .arg(verdict.brokenAt)

@@ -32,6 +32,10 @@ struct Verdict {
     // The white and black lists where they stand otherwise than the journal
     // last recorded them (changed since with another tool), one line each.
     QStringList listChanges;
+    // Why the employee list was not held against the journal: it holds no
+    // digest of the list as it stands (an older program's journal); empty
+    // when it was held against it.
+    QString employeesNotCovered;
     // A fingerprint noted earlier (verify's `expected`): the entry whose hash
     // it is, 0 when none is, and that entry's time.
     QString expected;

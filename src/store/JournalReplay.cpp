@@ -83,6 +83,10 @@ QString EntryReplay::apply(qint64 recNo, const QString& at, const QString& kind,
     } else if (kind == kind::kItem) {
         lists_.changeItem(body.value(QStringLiteral("before")).toObject(),
                           body.value(QStringLiteral("after")).toObject());
+    } else if (kind == kind::kImport || kind == kind::kImportBegun ||
+               kind == kind::kEmployeesCleared || kind == kind::kEmployee ||
+               kind == kind::kEmployeesFound) {
+        applyEmployees(recNo, at, kind, body);
     } else if (kind == kind::kTitle) {
         title_ = body.value(QStringLiteral("title")).toString(QStringLiteral(""));
     } else if (kind == kind::kReset) {
@@ -152,6 +156,27 @@ QString EntryReplay::applyAbsence(const QString& at, const QJsonObject& body) {
     if (body.contains(QStringLiteral("blackList")))
         lists_.change(false, QJsonObject(), body.value(QStringLiteral("blackList")).toObject());
     return QString();
+}
+
+void EntryReplay::applyEmployees(qint64 recNo, const QString& at, const QString& kind,
+                                 const QJsonObject& body) {
+    const std::optional<EmployeeDigest> digest =
+        EmployeeDigest::fromText(body.value(QStringLiteral("employees")).toString());
+    if (kind == kind::kEmployeesFound && body.value(QStringLiteral("outside")).toBool()) {
+        const QString rows = employees_ && digest && employees_->rows() != digest->rows()
+                                 ? QStringLiteral("（日志先前记下 %1 行，抽奖前是 %2 行）")
+                                       .arg(employees_->rows())
+                                       .arg(digest->rows())
+                                 : QString();
+        external_ << QStringLiteral("日志第 %1 条（%2）：在程序之外修改了员工资料%3，"
+                                    "之后的抽奖用的是修改后的员工资料")
+                         .arg(recNo)
+                         .arg(at.left(19).replace(QLatin1Char('T'), QLatin1Char(' ')))
+                         .arg(rows);
+    }
+    employeesEntry_ = recNo;
+    employeesKind_ = kind;
+    employees_ = digest;
 }
 
 QString EntryReplay::differenceToAwardList(Connection& connection) const {

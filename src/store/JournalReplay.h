@@ -1,6 +1,7 @@
 #pragma once
 
 #include "store/AwardRange.h"
+#include "store/EmployeeDigest.h"
 #include "store/Journal.h"
 #include "store/JournalLists.h"
 
@@ -9,6 +10,7 @@
 #include <QStringList>
 #include <deque>
 #include <map>
+#include <optional>
 #include <vector>
 
 namespace tombolix::journal {
@@ -60,10 +62,18 @@ public:
     // The item's range as last recorded (AwardRange::describe); empty when
     // everyone may win it.
     QString rangeText(int item) const;
+    // The entry that last recorded a change of the employee list (0: none),
+    // its kind, and the digest it carries (none from an older program, nor
+    // from the beginning of an import).
+    qint64 employeesEntry() const { return employeesEntry_; }
+    const QString& employeesKind() const { return employeesKind_; }
+    const std::optional<EmployeeDigest>& employees() const { return employees_; }
 
 private:
     QString applyWinner(const QString& at, const QJsonObject& body);
     QString applyAbsence(const QString& at, const QJsonObject& body);
+    void applyEmployees(qint64 recNo, const QString& at, const QString& kind,
+                        const QJsonObject& body);
 
     int winnersAtStart_ = 0;
     lists::State lists_;
@@ -78,6 +88,9 @@ private:
     QString title_;
     // Each item's range as last recorded; an item without one is open.
     std::map<int, AwardRange> ranges_;
+    qint64 employeesEntry_ = 0;
+    QString employeesKind_;
+    std::optional<EmployeeDigest> employees_;
 };
 
 } // namespace tombolix::journal

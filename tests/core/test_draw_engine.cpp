@@ -455,6 +455,7 @@ TEST(DrawScreenTexts, RandomIndexesAreDrawnFromThePoolList) {
     r.refresh();
     // The view now holds a row that the list does not.
     r.addPeople({"P4"});
+    r.journalPeople();
     r.engine.qEmpNoList.close();
     r.engine.qEmpNoList.open();
 

@@ -121,6 +121,7 @@ void expectUnrecordedThenRecorded(DrawRig& r, int item, const QString& cause,
 
 int prepareDraw(DrawRig& r) {
     r.addPeople({"P1", "P2", "P3"});
+    r.journalPeople();
     const int item = r.db.addItem("main", 5, 2);
     r.refresh();
     return item;

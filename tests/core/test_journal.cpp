@@ -7,6 +7,7 @@
 #include "engine/WinnerRemoval.h"
 #include "platform/ProgramDir.h"
 #include "store/DrawDatabase.h"
+#include "store/EmployeeDigest.h"
 #include "store/Journal.h"
 #include "store/JournalCheck.h"
 #include "support/DrawRig.h"
@@ -77,6 +78,7 @@ struct Change {
     QString kind;
     QString target; // the table the change writes
     std::function<void(DrawRig&, int item)> make;
+    int entries = 1; // the last of the kind
 };
 
 const Change kChanges[] = {
@@ -93,7 +95,8 @@ const Change kChanges[] = {
      [](DrawRig& r, int) { ResetDraw(r.db.connection()); }},
     {"the employee list cleared", journal::kind::kEmployeesCleared, "EmpNo",
      [](DrawRig& r, int) { DeleteAllEmployees(r.db.connection()); }},
-    // An import that stored no row is still entered, with its 0 rows.
+    // An import that stored no row is still entered, with its 0 rows; its
+    // first rows are entered as an import begun.
     {"an import", journal::kind::kImport, "",
      [](DrawRig& r, int) {
          const QString path = r.db.dir() + QStringLiteral("people.csv");
@@ -105,6 +108,14 @@ const Change kChanges[] = {
          NoEvents events;
          SteadyImportClock clock;
          EmployeeImport(r.db.connection(), events, view, clock).run(path);
+     },
+     2},
+    {"an employee deleted in the settings' grid", journal::kind::kEmployee, "EmpNo",
+     [](DrawRig& r, int) {
+         SystemSetup setup(r.db.connection(), r.settings);
+         setup.openData();
+         ASSERT_TRUE(setup.ADOQuery1.locate("EmpCode", {"1002"}));
+         setup.ADOQuery1.remove();
      }},
     {"a white-list entry added", journal::kind::kWhiteList, "Award",
      [](DrawRig& r, int) {
@@ -145,11 +156,11 @@ TEST(Journal, EachChangeIsAppendedWithItAndNeitherStandsWithoutTheOther) {
             const int before = int(kinds(r.db.connection()).size());
             c.make(r, item);
             const QStringList after = kinds(r.db.connection());
-            ASSERT_EQ(after.size(), before + 1) << after.join(' ').toStdString();
+            ASSERT_EQ(after.size(), before + c.entries) << after.join(' ').toStdString();
             EXPECT_EQ(after.last(), c.kind);
             const journal::Verdict v = journal::verify(r.db.connection());
             EXPECT_TRUE(v.ok) << journal::verdictText(v).toStdString();
-            EXPECT_EQ(v.entries, before + 1);
+            EXPECT_EQ(v.entries, before + c.entries);
         }
         // The journal refuses the entry: the change is undone with it.
         {
@@ -212,8 +223,13 @@ TEST(Journal, ImportEntryNamesTheFileItsRowsAndItsHash) {
     const HostRun sum = runHost("sha256sum", {hostPath(r.db.dir() + "people.csv")});
     ASSERT_TRUE(sum.ok) << sum.errors.toStdString();
     const QString sha = QString::fromLatin1(sum.output).section(' ', 0, 0);
+    // With the digest of the list it leaves: the rig's three people and the
+    // file's two.
+    const EmployeeDigest people = EmployeeDigest::read(r.db.connection());
+    EXPECT_EQ(people.rows(), 5);
     EXPECT_EQ(entry.value(0).toString(),
-              QString("{\"file\":\"people.csv\",\"rows\":2,\"sha256\":\"%1\"}").arg(sha));
+              QString("{\"employees\":\"%1\",\"file\":\"people.csv\",\"rows\":2,\"sha256\":\"%2\"}")
+                  .arg(people.text(), sha));
 }
 
 // What the sqlcipher shell does to the file, and what verify must say.

@@ -1,5 +1,8 @@
 #include "support/DrawRig.h"
 
+#include "store/EmployeeDigest.h"
+#include "store/Journal.h"
+
 namespace tombolix::test {
 
 void DrawRig::refresh() {
@@ -17,6 +20,11 @@ void DrawRig::drawOnce(int steps) {
 void DrawRig::addPeople(const QStringList& numbers, const QString& company) {
     for (const QString& n : numbers)
         db.addEmployee(n, QStringLiteral("name ") + n, company, QStringLiteral("dept"));
+}
+
+void DrawRig::journalPeople() {
+    const EmployeeDigest people = EmployeeDigest::read(db.connection());
+    journal::appendImport(db.connection(), QString(), int(people.rows()), QString(), people.text());
 }
 
 QStringList DrawRig::messages() const {

@@ -32,6 +32,9 @@ struct DrawRig {
     void drawOnce(int steps = 2);
     // Employees with the name "name <number>" and the department "dept".
     void addPeople(const QStringList& numbers, const QString& company = QStringLiteral("A"));
+    // The employee list as stored now entered in the journal, as the
+    // program's import enters it: a draw then finds it as the journal has it.
+    void journalPeople();
     // The texts of the message boxes shown so far.
     QStringList messages() const;
     // ExcNum or IsExec of an item as stored.

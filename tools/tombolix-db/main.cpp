@@ -172,6 +172,8 @@ int main(int argc, char** argv) {
         drawdb::createSchema(connection);
         if (demo)
             drawdb::fillDemoEvent(connection, employees);
+        else
+            journal::noteSetUp(connection); // the empty employee list's digest
         connection.close();
     } catch (const std::exception& e) {
         complain(failureText(e));
