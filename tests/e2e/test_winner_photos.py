@@ -73,7 +73,10 @@ def test(s):
     # The company's photo is named by number and company.
     company_case = next(p for p in people if p[0] == "100518")
     s.sql(f"update EmpNo set CompCode = '华东工厂' where EmpCode = '{company_case[0]}';")
-    s.launch()
+    # An employee list the journal never saw: the start's check says so, and 是 goes on.
+    s.launch(window=False)
+    s.answer(s.alert("启动时核查了事件日志"), "是")
+    s.find(None, a11y.MAIN_TITLE, timeout=60)
 
     prize = s.find(None, "奖品图片：特等奖")
     red, blue, green, card = colours(grab(s, prize))
@@ -124,7 +127,9 @@ def test(s):
     s.sql("update AwardItem set SumNumber = SumNumber + 1, IsExec = 0;"
           "insert into EmpNo (EmpCode, EmpName, CompCode, DartNo) values "
           "('100600','员工末','总部','部门');")
-    s.launch()
+    s.launch(window=False)
+    s.answer(s.alert("启动时核查了事件日志"), "是")
+    s.find(None, a11y.MAIN_TITLE, timeout=60)
     before = s.sql("select sNo, sName, sTime, sCompcode from AwardList order by RecNo;")
     s.key("Return")
     time.sleep(0.4)
