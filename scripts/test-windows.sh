@@ -38,7 +38,13 @@ core() {
     # and what differs on Windows, the random source, is tested here by
     # core.test_random_fairness.
     echo "Windows core tests: core.test_draw_fairness left to the Linux build (hours under Wine)"
-    ctest --test-dir "$BUILD" -R '^core\.' -E '^core\.test_draw_fairness$' -j"$JOBS" --output-on-failure --no-tests=error
+    ctest --test-dir "$BUILD" -R '^core\.' -E '^core\.(test_draw_fairness|test_employee_import)$' \
+        -j"$JOBS" --output-on-failure --no-tests=error
+    # Under Wine the import's test process passes every case but does not end
+    # after the whole suite (each half ends at once): both halves run, each
+    # in a process of its own, until the cause is found.
+    (cd "$BUILD/tests" && ../wine-run.sh ./test_employee_import.exe --gtest_filter='*LargeFile*' &&
+        ../wine-run.sh ./test_employee_import.exe --gtest_filter='-*LargeFile*') | tr -d '\r' | grep -E '^\[  (PASSED|FAILED) '
 }
 
 smoke() {
