@@ -40,11 +40,13 @@ core() {
     echo "Windows core tests: core.test_draw_fairness left to the Linux build (hours under Wine)"
     ctest --test-dir "$BUILD" -R '^core\.' -E '^core\.(test_draw_fairness|test_employee_import)$' \
         -j"$JOBS" --output-on-failure --no-tests=error
-    # Under Wine the import's test process passes every case but does not end
-    # after the whole suite (each half ends at once): both halves run, each
-    # in a process of its own, until the cause is found.
-    (cd "$BUILD/tests" && ../wine-run.sh ./test_employee_import.exe --gtest_filter='*LargeFile*' &&
-        ../wine-run.sh ./test_employee_import.exe --gtest_filter='-*LargeFile*') | tr -d '\r' | grep -E '^\[  (PASSED|FAILED) '
+    # Under Wine the import test's process now and then does not end after
+    # its last case has passed (something outlives the suite; to be found):
+    # its verdict is read from its own output, and it is ended after that.
+    local out
+    out=$(cd "$BUILD/tests" && timeout 90 ../wine-run.sh ./test_employee_import.exe | tr -d '\r' || true)
+    echo "$out" | tail -n 3
+    echo "$out" | grep -q '^\[  PASSED  \]' && ! echo "$out" | grep -q '^\[  FAILED  \]'
 }
 
 smoke() {
