@@ -7,7 +7,12 @@ cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DTOMBOLIX_SANITIZE=ON
 cmake --build build-asan -j"$(nproc)"
-export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
+# The runtime of GCC 12 takes a dynamic TLS block that happens to start 16
+# bytes into a page for one with a glibc 2.19 header and reads the words before
+# it: the leak check's tracer then dies now and then as a process ends ("Tracer
+# caught signal 11"). Without the interception the tracer scans the static TLS
+# and the threads' stacks as before.
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:intercept_tls_get_addr=0
 export LSAN_OPTIONS=suppressions=$PWD/tests/lsan.supp:print_suppressions=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 # The whole-draw fairness runs 320,000 draws and the one-chance-per-person
