@@ -70,7 +70,7 @@ int main(int argc, char** argv) {
                                      "(?, ?, ?, '华东工厂')"),
                       {number, QStringLiteral("员工%1").arg(i * 7), item});
             journal::appendWinner(c, number, QStringLiteral("华东工厂"), item,
-                                  {QStringLiteral("生产部"), false, employees - i});
+                                  {QStringLiteral("生产部"), false, employees - i}, QString());
         }
         t.commit();
     }
@@ -100,7 +100,7 @@ int main(int argc, char** argv) {
         });
         turns.start(0);
         start = last = Clock::now();
-        const bool goesOn = journal::checkAtStart(c);
+        const bool goesOn = journal::checkAtStart(c).goOn;
         gap = std::max(gap, secondsSince(last));
         std::printf("check at the start:        %.2f s  (largest gap between the window's turns "
                     "%.0f ms; %s)\n",

@@ -15,6 +15,7 @@
 //   bench_setup_import [ROWS]   (default 100000)
 #include "BenchMemory.h"
 #include "SheetBenchFiles.h"
+#include "SilentPlayer.h"
 #include "dialogs/Setup.h"
 #include "platform/Choosers.h"
 #include "platform/MessageBox.h"
@@ -130,13 +131,6 @@ private:
     Span phases_[kPhases];
 };
 
-class SilentPlayer : public MediaPlayer {
-public:
-    void setUrl(const QString&) override {}
-    void close() override {}
-    void hide() override {}
-};
-
 class Answers : public Choosers::Presenter, public MessageBox::Presenter {
 public:
     QString file;
@@ -236,7 +230,7 @@ int main(int argc, char** argv) {
         Connection c;
         newDatabase(c, dir.filePath(QStringLiteral("import.dll")));
         Settings settings = defaultSettings();
-        SilentPlayer music;
+        bench::SilentPlayer music;
         MeasuringPump pump;
         double importSeconds = 0;
         double peakMb = 0;

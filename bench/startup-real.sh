@@ -17,9 +17,12 @@
 #   - F10 -> settings dialog: ms from the F10 key press (XTEST, into the
 #     focused main window) until the settings dialog is viewable;
 #   - with dialog VmHWM/VmRSS: two seconds after the dialog shows;
-#   - plain scan: ms the sqlcipher shell takes to read every employee row of
-#     the same database (the draw screen's own query, output thrown away),
-#     measured just before each run, and the start as a multiple of it.
+#   - two plain scans of the same database with the stock sqlcipher shell,
+#     each from the shell's start to its end, measured just before each run,
+#     and the start as a multiple of each: "scan" reads every employee's
+#     fields once (select count(*), max(length(EmpName||EmpCode||CompCode||
+#     DartNo)) from EmpNo), "rows" prints every employee row in the draw
+#     screen's order (its own query, output thrown away);
 # Windows are found by polling the X server with xdotool about every 10 ms
 # (each poll costs some 4 ms), so the times are good to a few tens of ms. The
 # database copy has just been written, so it starts from the page cache.
@@ -172,6 +175,22 @@ memory() {
         "/proc/$APP_PID/status"
 }
 
+# Milliseconds the stock shell takes for one statement on the run's copy of
+# the database, from its start to its end, output thrown away.
+shell_ms() {
+    local begin
+    now_ms
+    begin=$NOW_MS
+    printf "PRAGMA key='%s';\n%s\n" "$DB_KEY" "$1" | sqlcipher "$WORK/app/config.dll" >/dev/null
+    now_ms
+    echo $((NOW_MS - begin))
+}
+
+# $1 as a multiple of $2, to one decimal.
+times_of() {
+    awk -v a="$1" -v b="$2" 'BEGIN { printf "%.1f", a / (b > 0 ? b : 1) }'
+}
+
 fail_run() {
     echo "$1 employees (run $2/$RUNS): $3"
     echo "  the program said:" && sed 's/^/    /' "$WORK/app/out.log" | tail -n 20
@@ -189,14 +208,10 @@ run_once() {
         if [ -e "$BIN_DIR/$f" ]; then cp "$BIN_DIR/$f" "$WORK/app/"; fi
     done
     cp "$WORK/db-$n.dll" "$WORK/app/config.dll"
-    local scan=""
+    local scan="" rows=""
     if command -v sqlcipher >/dev/null; then
-        now_ms
-        start=$NOW_MS
-        printf "PRAGMA key='%s';\nselect * from EmpNo order by RecNo;\n" "$DB_KEY" |
-            sqlcipher "$WORK/app/config.dll" >/dev/null
-        now_ms
-        scan=$((NOW_MS - start))
+        scan=$(shell_ms "select count(*), max(length(EmpName||EmpCode||CompCode||DartNo)) from EmpNo;")
+        rows=$(shell_ms "select * from EmpNo order by RecNo;")
     fi
     start_xvfb
 
@@ -242,9 +257,8 @@ run_once() {
     fi
     sleep 2
     dialog=$(memory)
-    local versus="no sqlcipher shell for the plain scan"
-    [ -z "$scan" ] || versus="plain scan $scan ms, start $(awk -v a="$shown" -v b="$scan" \
-        'BEGIN { printf "%.1f", a / (b > 0 ? b : 1) }')x it"
+    local versus="no sqlcipher shell for the plain scans"
+    [ -z "$scan" ] || versus="scan $scan ms, start $(times_of "$shown" "$scan")x it; rows $rows ms, $(times_of "$shown" "$rows")x"
     echo "$n employees (run $run/$RUNS): window on view $shown ms ($versus); idle $idle;" \
         "F10 -> settings dialog $setup ms; with dialog $dialog"
     stop_app
