@@ -72,9 +72,14 @@ void workWhileTurning(EventPump& events, const std::function<void()>& work, int 
             failure = std::current_exception();
         }
     }));
+    // A turn before the wait and one after it: work done on the window's
+    // thread before and after the call comes between turns of its own, not
+    // on top of a whole wait.
     worker->start();
+    events.processEvents();
     while (!worker->wait(QDeadlineTimer(turnMs)))
         events.processEvents();
+    events.processEvents();
     if (failure)
         std::rethrow_exception(failure);
 }

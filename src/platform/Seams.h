@@ -27,9 +27,9 @@ public:
 void yieldToWindow();
 
 // Runs `work` on a worker thread, below the window's, while `events` lets
-// the window's events run every `turnMs` (the window's thread has nothing
-// else to do meanwhile, so often), and raises what the work raised once it
-// has ended. The work must touch nothing the events touch.
+// the window's events run as it starts, every `turnMs` (the window's thread
+// has nothing else to do meanwhile, so often) and once it has ended, and
+// raises what the work raised. The work must touch nothing the events touch.
 void workWhileTurning(EventPump& events, const std::function<void()>& work, int turnMs = 10);
 
 // A uniformly distributed index in 0..count-1 (count > 0).

@@ -1,9 +1,13 @@
 // The engine layer's behaviour that the draw and the dialogs rely on.
 #include "platform/Database.h"
+#include "platform/GiveWay.h"
 #include "store/DrawDatabase.h"
 #include "support/TestDatabase.h"
 
+#include <QElapsedTimer>
 #include <QFile>
+#include <QThread>
+#include <atomic>
 #include <gtest/gtest.h>
 #include <limits>
 #include <map>
@@ -603,6 +607,52 @@ TEST(Transaction, WritesLandTogetherOrNotAtAll) {
     } catch (const DbError&) {
     }
     EXPECT_EQ(countRows(db.connection(), "EmpNo"), 2);
+}
+
+// A worker that keeps the file locked until it is asked to give way: the
+// window's writes, a single statement and a transaction of two, each get the
+// file once the worker has committed, where the ordinary wait would have
+// run out and failed.
+TEST(GiveWay, TheWindowsWriteGetsTheFileAWorkerHolds) {
+    TestDatabase db;
+    GiveWay way(db.connection());
+    for (const bool inTransaction : {false, true}) {
+        SCOPED_TRACE(inTransaction);
+        std::atomic<bool> holding{false};
+        bool asked = false;
+        std::unique_ptr<QThread> worker(QThread::create([&] {
+            Connection own;
+            own.openLike(db.connection());
+            Transaction batch(own);
+            own.execute("insert into EmpNo (EmpCode) values ('worker')");
+            holding = true;
+            QElapsedTimer waited;
+            waited.start();
+            while (!(asked = way.asked()) && waited.elapsed() < 2 * Connection::kLockWaitMs)
+                QThread::msleep(1);
+            way.forgetPassed();
+            batch.commit();
+            way.waitForWindow(Connection::kLockWaitMs);
+        }));
+        worker->start();
+        while (!holding)
+            QThread::msleep(1);
+        if (inTransaction) {
+            Transaction t(db.connection());
+            db.addEmployee("window", "a", "A");
+            db.addEmployee("window", "b", "A");
+            t.commit();
+        } else {
+            db.addEmployee("window", "a", "A");
+        }
+        worker->wait();
+        EXPECT_TRUE(asked);
+    }
+    Query q(db.connection(), "select EmpCode, count(*) from EmpNo group by EmpCode order by 1");
+    q.open();
+    EXPECT_EQ(q.value(0).toString() + q.value(1).toString(), "window3");
+    q.next();
+    EXPECT_EQ(q.value(0).toString() + q.value(1).toString(), "worker2");
 }
 
 TEST(Connection, OpenFailuresCarryTheEnginesText) {
