@@ -10,10 +10,14 @@
 # directory and starts it under a private Xvfb (1920x1080x24, no window
 # manager, no session bus). It prints:
 #   - window on view: ms from starting the process until its main window is
-#     mapped and viewable; the draw screen reads the database and builds the
-#     draw pool before it shows its window, so this is the time to the idle
-#     draw screen;
-#   - idle VmHWM/VmRSS: /proc/PID/status one second later;
+#     mapped and viewable: the idle draw screen with its status line; the
+#     employee list is read and the draw pool built after it shows, while
+#     the operator's keys wait;
+#   - ready: ms from starting the process until the program logs the end
+#     of its start (category tombolix.start): the pool built, the record
+#     checked, and a key pressed meanwhile answered; and each step it logged,
+#     with the milliseconds since main() it ended at;
+#   - idle VmHWM/VmRSS: /proc/PID/status one second after ready;
 #   - F10 -> settings dialog: ms from the F10 key press (XTEST, into the
 #     focused main window) until the settings dialog is viewable;
 #   - with dialog VmHWM/VmRSS: two seconds after the dialog shows;
@@ -153,6 +157,21 @@ wait_new_window() {
     done
 }
 
+# Waits until the program logs the end of its start; NOW_MS is then when
+# it was seen. Fails if the program ends or TIMEOUT_MS passes.
+wait_ready() {
+    local deadline
+    now_ms
+    deadline=$((NOW_MS + TIMEOUT_MS))
+    until grep -q '^tombolix\.start: .* ready$' "$WORK/app/out.log"; do
+        kill -0 "$APP_PID" 2>/dev/null || return 1
+        now_ms
+        [ "$NOW_MS" -lt "$deadline" ] || return 1
+        sleep 0.01
+    done
+    now_ms
+}
+
 # Other viewable windows of the program beside $1, by name.
 other_windows() {
     local id
@@ -186,6 +205,11 @@ shell_ms() {
     echo $((NOW_MS - begin))
 }
 
+# The steps the program logged, "ms step" each, on one line.
+start_steps() {
+    sed -n 's/^tombolix\.start: *\([0-9.]*\) ms  \(.*\)$/ \1 \2;/p' "$WORK/app/out.log" | tr -d '\n'
+}
+
 # $1 as a multiple of $2, to one decimal.
 times_of() {
     awk -v a="$1" -v b="$2" 'BEGIN { printf "%.1f", a / (b > 0 ? b : 1) }'
@@ -200,7 +224,7 @@ fail_run() {
 
 # One measurement of the program with the database of $1 employees.
 run_once() {
-    local n=$1 run=$2 start main shown idle f10 setup dialog others
+    local n=$1 run=$2 start main shown ready idle f10 setup dialog others
     rm -rf "$WORK/app"
     mkdir -p "$WORK/app" "$WORK/xdg"
     chmod 700 "$WORK/xdg"
@@ -218,7 +242,7 @@ run_once() {
     now_ms
     start=$NOW_MS
     env -u DBUS_SESSION_BUS_ADDRESS -u QT_LINUX_ACCESSIBILITY_ALWAYS_ON \
-        NO_AT_BRIDGE=1 XDG_RUNTIME_DIR="$WORK/xdg" \
+        NO_AT_BRIDGE=1 XDG_RUNTIME_DIR="$WORK/xdg" QT_LOGGING_RULES="tombolix.start.debug=true" \
         "$WORK/app/Tombolix" -platform xcb >"$WORK/app/out.log" 2>&1 &
     APP_PID=$!
     wait_new_window "" || {
@@ -232,6 +256,11 @@ run_once() {
         fail_run "$n" "$run" "after $shown ms a window \"$WIN_NAME\" showed in place of the main window"
         return 0
     fi
+    wait_ready || {
+        fail_run "$n" "$run" "window on view $shown ms; the start never logged \"ready\""
+        return 0
+    }
+    ready=$((NOW_MS - start))
     sleep 1
     idle=$(memory)
     others=$(other_windows "$main")
@@ -259,8 +288,9 @@ run_once() {
     dialog=$(memory)
     local versus="no sqlcipher shell for the plain scans"
     [ -z "$scan" ] || versus="scan $scan ms, start $(times_of "$shown" "$scan")x it; rows $rows ms, $(times_of "$shown" "$rows")x"
-    echo "$n employees (run $run/$RUNS): window on view $shown ms ($versus); idle $idle;" \
-        "F10 -> settings dialog $setup ms; with dialog $dialog"
+    echo "$n employees (run $run/$RUNS): window on view $shown ms ($versus); ready $ready ms;" \
+        "idle $idle; F10 -> settings dialog $setup ms; with dialog $dialog"
+    echo "  steps, ms since main():$(start_steps)"
     stop_app
     stop_xvfb
 }

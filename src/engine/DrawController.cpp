@@ -36,14 +36,34 @@ void DrawController::closeWhenDrawEnds() {
 void DrawController::reload() {
     DrawEngine& draw = *engine_;
     draw.reopenViews();
-    if (draw.qEmpNoList.isEmpty())
-        draw.showNotice(QStringLiteral("员工资料为空，请先导入员工资料!"));
-    if (draw.qAwardItem.isEmpty())
-        draw.showNotice(QStringLiteral("奖项已经抽完，或未设置奖项!"));
+    tellWhatIsMissing();
     draw.takeCurrentItem();
     draw.rebuildPool();
     Q_EMIT itemChanged();
     Q_EMIT eventChanged();
+}
+
+void DrawController::reloadButEmployees() {
+    engine_->reopenViewsButEmployees();
+    engine_->takeCurrentItem();
+    Q_EMIT itemChanged();
+    Q_EMIT eventChanged();
+}
+
+void DrawController::reloadEmployees() {
+    engine_->readEmployees();
+    tellWhatIsMissing();
+    engine_->rebuildPool();
+    Q_EMIT itemChanged();
+    Q_EMIT eventChanged();
+}
+
+void DrawController::tellWhatIsMissing() {
+    DrawEngine& draw = *engine_;
+    if (draw.qEmpNoList.isEmpty())
+        draw.showNotice(QStringLiteral("员工资料为空，请先导入员工资料!"));
+    if (draw.qAwardItem.isEmpty())
+        draw.showNotice(QStringLiteral("奖项已经抽完，或未设置奖项!"));
 }
 
 void DrawController::chooseItem(int itemRecNo) {

@@ -41,6 +41,12 @@ public:
     // The draw's views opened anew from the file, the current item taken from
     // them and the pool rebuilt; says what is missing to draw.
     void reload();
+    // The same in two parts for the program's start: first what the first
+    // screen shows (the views but the employee list, the current item), then,
+    // once it shows, the employee list read on a worker, what is missing to
+    // draw, and the pool.
+    void reloadButEmployees();
+    void reloadEmployees();
     // The operator chose the item drawn now (F9).
     void chooseItem(int itemRecNo);
     // The items changed in the file (F8, the settings): the current item is
@@ -87,6 +93,8 @@ Q_SIGNALS:
     void drawNoticeClosed();
 
 private:
+    // The boxes that say there is nobody or nothing to draw.
+    void tellWhatIsMissing();
     // DrawScreen: what the engine shows, passed on to both windows.
     void setRollingNumber(const QString& text) override;
     void setRollingName(const QString& text) override;

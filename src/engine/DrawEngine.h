@@ -117,6 +117,12 @@ public:
     // current prize item from the first row of qAwardItem; rebuild PoolKeys
     // (letting events run before each row).
     void reopenViews();
+    // The same in two parts, so the program's first screen need not wait for
+    // a large employee list: the views but the employee list, then the
+    // employee list read on a worker with the lookups the pool needs, while
+    // events run.
+    void reopenViewsButEmployees();
+    void readEmployees();
     void takeCurrentItem();
     void rebuildPool();
     // The box of one of the draw's own notices, told to the screen while it

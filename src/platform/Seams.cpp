@@ -23,8 +23,25 @@
 
 namespace tombolix {
 
+namespace {
+// How many InputHeld live; on the window's thread alone.
+int inputHeld = 0;
+} // namespace
+
+QtEventPump::InputHeld::InputHeld() {
+    ++inputHeld;
+}
+
+QtEventPump::InputHeld::~InputHeld() {
+    --inputHeld;
+}
+
+QEventLoop::ProcessEventsFlags QtEventPump::turnFlags() {
+    return inputHeld > 0 ? QEventLoop::ExcludeUserInputEvents : QEventLoop::AllEvents;
+}
+
 void QtEventPump::processEvents() {
-    QCoreApplication::processEvents();
+    QCoreApplication::processEvents(turnFlags());
     lastTurn_.start();
 }
 
@@ -44,7 +61,7 @@ void QtEventPump::sleep(int milliseconds) {
     QElapsedTimer waited;
     waited.start();
     for (;;) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, int(kSliceMs));
+        QCoreApplication::processEvents(turnFlags(), int(kSliceMs));
         const qint64 left = milliseconds - waited.elapsed();
         if (left <= 0)
             break;

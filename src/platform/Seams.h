@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QString>
 #include <functional>
 
@@ -79,7 +80,23 @@ public:
     void sleep(int milliseconds) override;
     void processEventsWhenDue() override;
 
+    // While one lives, the turns of every pump of the program paint, follow
+    // the screens and answer the window system and screen readers, and leave
+    // the operator's keys and clicks waiting in the queue, in order, for the
+    // first turn after it: for the part of the start that comes after the
+    // first screen, so no command acts on a draw still being made ready and
+    // no key is lost. A box opened meanwhile takes its keys as ever.
+    class InputHeld {
+    public:
+        InputHeld();
+        ~InputHeld();
+        InputHeld(const InputHeld&) = delete;
+        InputHeld& operator=(const InputHeld&) = delete;
+    };
+
 private:
+    static QEventLoop::ProcessEventsFlags turnFlags();
+
     QElapsedTimer lastTurn_;
 };
 

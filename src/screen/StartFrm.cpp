@@ -4,6 +4,7 @@
 #include "layout/ScreenLayout.h"
 #include "platform/ErrorGuard.h"
 #include "platform/MessageBox.h"
+#include "platform/StartSteps.h"
 #include "screen/AbsentChooser.h"
 #include "screen/EditPanels.h"
 #include "screen/HallNotice.h"
@@ -265,7 +266,9 @@ void TStartFrm::FormCreate() {
     engine().CurrentItemNo = 0;
     engine().winnerIndex = 0;
     runGuarded([this] {
+        startsteps::done("window made");
         ConnectDatabase(ADOConnection1, &openFailure_);
+        startsteps::done("event file opened");
         RefreshScreen();
         engine().StopRequested = false;
     });

@@ -35,6 +35,9 @@ struct StartFrmServices {
     MediaPlayer* music = nullptr;  // WindowsMediaPlayer2: the background music
     EventPump* events = nullptr;
     RandomSource* random = nullptr;
+    // The program's start: the employee list is read by readEmployees()
+    // once the first screen shows, not while the window is made.
+    bool employeesAfterShowing = false;
 };
 
 // The draw screen: one borderless full-screen window. It shows the draw of
@@ -51,6 +54,10 @@ public:
     // where no window manager runs: the geometry is the screen's, not only
     // the full-screen state.
     void showOnScreen();
+    // After the first screen at the program's start: the employee list read
+    // on a worker while the window turns, what is missing to draw said, and
+    // the pool built. Nothing when the list was read already.
+    void readEmployees();
 
     void RefreshScreen();
     void ActCloseExecute();
@@ -232,6 +239,9 @@ private:
     QString settingsNoticeTold_; // what the last refresh told of the settings file
     QString pictureNoticeTold_;  // what the last refresh told of the background picture
     QString openFailure_;        // why the event file could not be opened
+
+    // The first refresh left the employee list to readEmployees().
+    bool employeesPending_ = false;
 };
 
 } // namespace tombolix

@@ -2,8 +2,10 @@
 // database.
 #include "layout/ScreenLayout.h"
 #include "platform/Error.h"
+#include "platform/ErrorGuard.h"
 #include "platform/MessageBox.h"
 #include "platform/ProgramDir.h"
+#include "platform/StartSteps.h"
 #include "screen/MusicNotices.h"
 #include "screen/ScreenPictures.h"
 #include "screen/StartFrm.h"
@@ -57,7 +59,18 @@ void TStartFrm::RefreshScreen() {
     services_.music->hide();
     services_.sounds->hide();
 
-    controller_->reload();
+    startsteps::done("settings, picture, music");
+    // At the program's start the first screen shows before the employee
+    // list is read; it shows nothing of it.
+    if (services_.employeesAfterShowing) {
+        services_.employeesAfterShowing = false;
+        controller_->reloadButEmployees();
+        employeesPending_ = true;
+    } else {
+        controller_->reload();
+        employeesPending_ = false;
+    }
+    startsteps::done("views, current item");
 
     winnerPages_->setPageSeconds(settings.PageSeconds);
     applyLayoutFonts();
@@ -69,6 +82,13 @@ void TStartFrm::RefreshScreen() {
     // At their sizes on this screen.
     pictures->refresh();
     showFingerprint();
+}
+
+void TStartFrm::readEmployees() {
+    if (!employeesPending_)
+        return;
+    employeesPending_ = false;
+    runGuarded([this] { controller_->reloadEmployees(); });
 }
 
 QImage TStartFrm::backgroundPicture(const QString& chosen) {

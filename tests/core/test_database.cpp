@@ -280,6 +280,50 @@ TEST(DataSet, IntegerKeysMatchTheirTextExactly) {
 
 // An ascending integer field with runs of equal values and gaps: the first
 // row of each value, as a scan finds it.
+// A list read on another connection with its lookups built there (as the
+// program reads its employees on a worker) answers as one opened in place,
+// also after rows are added through it.
+TEST(DataSet, RowsReadElsewhereWithTheirLookupsAnswerAsIfReadInPlace) {
+    TestDatabase db;
+    for (int i = 0; i < 40; ++i)
+        db.addEmployee(QString::number(i % 30), "n", i % 2 ? "A" : "B");
+    const QString sql = QStringLiteral("select * from EmpNo order by RecNo");
+    DataSet inPlace(db.connection(), sql);
+    inPlace.open();
+    DataSet adopted(db.connection(), sql);
+    {
+        Connection other;
+        other.openLike(db.connection());
+        DataSet::Snapshot rows = DataSet::read(other, sql);
+        DataSet::prepareLocate(rows, "RecNo");
+        DataSet::prepareLocate(rows, "empcode;CompCode");
+        adopted.openFrom(std::move(rows));
+    }
+    const auto agree = [&](const QString& fields, const QVariantList& values) {
+        EXPECT_EQ(adopted.find(fields, values), inPlace.find(fields, values))
+            << fields.toStdString();
+    };
+    for (int i = 0; i < 32; ++i) {
+        agree("EmpCode;CompCode", {QString::number(i), "A"});
+        agree("EmpCode;CompCode", {QString::number(i), "B"});
+        agree("RecNo", {i + 1});
+    }
+    EXPECT_EQ(adopted.firstRowsOf("EmpCode;CompCode"), inPlace.firstRowsOf("EmpCode;CompCode"));
+    const int recNo = adopted.fieldIndex("RecNo");
+    EXPECT_EQ(adopted.storedInteger(39, recNo), 40);
+    EXPECT_THROW(adopted.storedInteger(0, adopted.fieldIndex("EmpCode")), DbError);
+
+    for (DataSet* list : {&adopted, &inPlace}) {
+        list->append();
+        list->setField("EmpCode", list == &adopted ? "99" : "98");
+        list->setField("CompCode", "A");
+        list->post();
+    }
+    EXPECT_EQ(adopted.find("EmpCode;CompCode", {"99", "A"}), 40);
+    EXPECT_EQ(adopted.find("RecNo", {41}), 40);
+    EXPECT_EQ(adopted.find("EmpCode;CompCode", {"98", "A"}), -1);
+}
+
 TEST(DataSet, AscendingIntegersWithTiesLocateTheirFirstRow) {
     TestDatabase db;
     for (int i = 0; i < 200; ++i)

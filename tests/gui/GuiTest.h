@@ -33,9 +33,12 @@ struct ScreenRig {
         file.write(TextCodec::encode("[config]\r\n" + lines));
     }
 
-    TStartFrm& open() {
+    // `employeesAfterShowing`: made as the program makes it at its start,
+    // the employee list left to readEmployees().
+    TStartFrm& open(bool employeesAfterShowing = false) {
         db.connection().close(); // the screen opens its own connection
-        form = std::make_unique<TStartFrm>(StartFrmServices{&sounds, &music, &events, &random});
+        form = std::make_unique<TStartFrm>(
+            StartFrmServices{&sounds, &music, &events, &random, employeesAfterShowing});
         return *form;
     }
 
