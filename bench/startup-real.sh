@@ -158,10 +158,12 @@ wait_new_window() {
 }
 
 # Waits until the program logs the end of its start; NOW_MS is then when
-# it was seen. Fails if the program ends or TIMEOUT_MS passes.
+# it was seen. A program that logs no steps is ready once its window shows.
+# Fails if the program ends or TIMEOUT_MS passes.
 wait_ready() {
     local deadline
     now_ms
+    grep -q '^tombolix\.start:' "$WORK/app/out.log" || return 0
     deadline=$((NOW_MS + TIMEOUT_MS))
     until grep -q '^tombolix\.start: .* ready$' "$WORK/app/out.log"; do
         kill -0 "$APP_PID" 2>/dev/null || return 1
