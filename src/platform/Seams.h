@@ -31,7 +31,7 @@ void yieldToWindow();
 // the window's events run as it starts, every `turnMs` (the window's thread
 // has nothing else to do meanwhile, so often) and once it has ended, and
 // raises what the work raised. The work must touch nothing the events touch.
-void workWhileTurning(EventPump& events, const std::function<void()>& work, int turnMs = 10);
+void workWhileTurning(EventPump& events, const std::function<void()>& work, int turnMs = 5);
 
 // A uniformly distributed index in 0..count-1 (count > 0).
 class RandomSource {

@@ -23,7 +23,7 @@ namespace tombolix::journal {
 namespace {
 
 // How often the window turns while it waits for the verdict.
-constexpr int kTurnMs = 10;
+constexpr int kTurnMs = 5;
 
 // verify's verdict on the file, with the title config.ini gives held
 // against the journal's, as `tombolix-db verify` prints it.
