@@ -2,6 +2,7 @@
 // (大批量时一次显示全部), beside 200 draws of one winner each; only the work
 // is timed, the pauses are left out.
 //   bench_batch_draw
+#include "SilentPlayer.h"
 #include "engine/DrawEngine.h"
 #include "platform/Database.h"
 #include "platform/ProgramDir.h"
@@ -26,13 +27,6 @@ class NoPause : public EventPump {
 public:
     void processEvents() override {}
     void sleep(int) override {}
-};
-
-class Silent : public MediaPlayer {
-public:
-    void setUrl(const QString&) override {}
-    void close() override {}
-    void hide() override {}
 };
 
 class OffScreen : public DrawScreen {
@@ -84,7 +78,7 @@ int main() {
     OffScreen screen;
     NoPause events;
     SystemRandomSource random;
-    Silent sounds;
+    bench::SilentPlayer sounds;
     DrawEngine engine(connection, settings, screen, events, random, sounds);
     engine.reopenViews();
     engine.takeCurrentItem();

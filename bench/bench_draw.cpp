@@ -6,6 +6,7 @@
 // 10,000 earlier winners.
 //   bench_draw [google benchmark flags]
 #include "BenchMemory.h"
+#include "SilentPlayer.h"
 #include "engine/DrawEngine.h"
 #include "platform/Database.h"
 #include "platform/ProgramDir.h"
@@ -37,13 +38,6 @@ class NoPause : public EventPump {
 public:
     void processEvents() override {}
     void sleep(int) override {}
-};
-
-class Silent : public MediaPlayer {
-public:
-    void setUrl(const QString&) override {}
-    void close() override {}
-    void hide() override {}
 };
 
 class OffScreen : public DrawScreen {
@@ -137,7 +131,7 @@ struct Event {
     OffScreen screen;
     NoPause events;
     SystemRandomSource random;
-    Silent sounds;
+    bench::SilentPlayer sounds;
     DrawEngine engine;
     int item = 0;
 

@@ -170,7 +170,7 @@ void reportWithPhotos(const QString& root, const QString& photoFolder) {
                                      "(?, ?, ?, '华东工厂')"),
                       {number, QStringLiteral("员工%1").arg(i), item});
             journal::appendWinner(c, number, QStringLiteral("华东工厂"), item,
-                                  {QStringLiteral("生产部"), false, kWinners - i});
+                                  {QStringLiteral("生产部"), false, kWinners - i}, QString());
         }
         t.commit();
     }

@@ -1,20 +1,22 @@
 // The employee import as the operator runs it: the settings dialog's own
-// import command on a .csv and an .xlsx file of 100,000 rows, against
-// inserting the same rows in one transaction (the ratio of the times, the
-// opening of the file and the end included), the longest time the window
-// went without an event turn (from the command to its return, so the
-// opening and the end count as gaps too), the time and the longest gap of
-// each phase (opening the file, the rows, the end), and the peak memory of
-// the whole process during the import (VmHWM, the grid's reload of every
-// employee included), and the longest the window's thread itself worked
-// between two turns (its own CPU time: a gap longer than that waited for a
-// core the machine's other work held). Then the .csv once more through the
-// draw screen, F10, the import and OK, and the process's memory once the draw
-// screen is back (the pool of every employee built again): what it holds
-// then, and its peak since it started.
-//   bench_setup_import [ROWS]   (default 100000)
+// import command on a .csv and an .xlsx file of each size asked (a small file
+// under 1 MiB among them), against inserting the same rows in one
+// transaction (the ratio of the times, the opening of the file and the end
+// included), the longest time the window went without an event turn (from
+// the command to its return, so the opening and the end count as gaps too),
+// the time and the longest gap of each phase (opening the file, the rows,
+// the end), and the peak memory of the whole process during the import
+// (VmHWM, the grid's reload of every employee included). Beside the longest
+// gap, what it was made of: the time the window's thread itself worked (its
+// own CPU time) and the time it stood ready without a core (the kernel's
+// run-queue wait); the rest of it the thread waited for something else. Then the largest .csv once
+// more through the draw screen, F10, the import and OK, and the process's memory once the draw
+// screen is back (the pool of every employee built again): what it holds then, and its peak since
+// it started.
+//   bench_setup_import [ROWS ...]   (default 20000 100000)
 #include "BenchMemory.h"
 #include "SheetBenchFiles.h"
+#include "SilentPlayer.h"
 #include "dialogs/Setup.h"
 #include "platform/Choosers.h"
 #include "platform/MessageBox.h"
@@ -28,6 +30,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -35,6 +38,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
+#include <fstream>
 #include <functional>
 
 using namespace tombolix;
@@ -54,6 +58,16 @@ qint64 threadCpuNs() {
     return qint64(at.tv_sec) * 1'000'000'000 + at.tv_nsec;
 }
 
+// Nanoseconds the calling thread has stood ready to run without a core
+// (Linux's schedstat; 0 where it cannot be read).
+qint64 threadQueuedNs() {
+    std::ifstream stat("/proc/thread-self/schedstat");
+    long long running = 0;
+    long long waiting = 0;
+    stat >> running >> waiting;
+    return waiting;
+}
+
 class MeasuringPump : public EventPump {
 public:
     enum Phase { Opening, Reading, Ending, kPhases };
@@ -64,8 +78,10 @@ public:
         clock_.start();
         last_ = 0;
         lastCpu_ = threadCpuNs();
+        lastQueued_ = threadQueuedNs();
         longest_ = 0;
         longestWork_ = 0;
+        longestQueued_ = 0;
         turns_ = 0;
         late_ = 0;
         phase_ = Opening;
@@ -75,10 +91,10 @@ public:
     void processEvents() override {
         const qint64 now = clock_.nsecsElapsed();
         gap(now - last_);
-        longestWork_ = std::max(longestWork_, threadCpuNs() - lastCpu_);
         QCoreApplication::processEvents();
         last_ = clock_.nsecsElapsed();
         lastCpu_ = threadCpuNs();
+        lastQueued_ = threadQueuedNs();
         ++turns_;
         const Phase next = phaseNow ? phaseNow() : phase_;
         if (next != phase_) {
@@ -90,14 +106,15 @@ public:
     void sleep(int) override {}
     void end() {
         gap(clock_.nsecsElapsed() - last_);
-        longestWork_ = std::max(longestWork_, threadCpuNs() - lastCpu_);
         phases_[phase_].end = clock_.nsecsElapsed();
     }
     // The longest time the window went without a turn, the opening and the
     // end included.
     double longestMs() const { return double(longest_) / 1e6; }
-    // The longest the thread itself worked between two turns.
+    // Of the longest gap, the time the thread itself worked, and the time
+    // it stood ready without a core; the rest it waited for something.
     double longestWorkMs() const { return double(longestWork_) / 1e6; }
+    double longestQueuedMs() const { return double(longestQueued_) / 1e6; }
     double phaseMs(Phase p) const {
         return phases_[p].end > phases_[p].start ? double(phases_[p].end - phases_[p].start) / 1e6
                                                  : 0;
@@ -109,7 +126,11 @@ public:
 
 private:
     void gap(qint64 ns) {
-        longest_ = std::max(longest_, ns);
+        if (ns > longest_) {
+            longest_ = ns;
+            longestWork_ = threadCpuNs() - lastCpu_;
+            longestQueued_ = threadQueuedNs() - lastQueued_;
+        }
         phases_[phase_].longest = std::max(phases_[phase_].longest, ns);
         if (ns > 30'000'000)
             ++late_;
@@ -122,19 +143,14 @@ private:
     QElapsedTimer clock_;
     qint64 last_ = 0;
     qint64 lastCpu_ = 0;
+    qint64 lastQueued_ = 0;
     qint64 longest_ = 0;
     qint64 longestWork_ = 0;
+    qint64 longestQueued_ = 0;
     long turns_ = 0;
     long late_ = 0;
     Phase phase_ = Opening;
     Span phases_[kPhases];
-};
-
-class SilentPlayer : public MediaPlayer {
-public:
-    void setUrl(const QString&) override {}
-    void close() override {}
-    void hide() override {}
 };
 
 class Answers : public Choosers::Presenter, public MessageBox::Presenter {
@@ -176,7 +192,7 @@ int storedRows(Connection& c) {
 // without employees: F10, the import, OK; then the memory once the draw
 // screen has its pool of every employee again; the peak counts from the
 // making of the draw screen.
-void importThroughDrawScreen(const QTemporaryDir& dir, Answers& answers) {
+void importThroughDrawScreen(const QTemporaryDir& dir, Answers& answers, int count) {
     const QString home = dir.filePath(QStringLiteral("program"));
     QDir().mkpath(home);
     {
@@ -189,6 +205,7 @@ void importThroughDrawScreen(const QTemporaryDir& dir, Answers& answers) {
             break;
     ProgramDir::setOverride(home);
     answers.file = dir.filePath(QStringLiteral("employees.csv"));
+    bench::writeCsv(answers.file, count);
     bench::resetPeakMemory();
     ProgramDraw program;
     TStartFrm& screen = program.screen;
@@ -212,90 +229,102 @@ void importThroughDrawScreen(const QTemporaryDir& dir, Answers& answers) {
                 bench::memoryMb("VmRSS"), bench::memoryMb("VmHWM"));
 }
 
+// One import of `count` rows of the kind ("csv", "xlsx") through the settings
+// dialog, and the same rows in one transaction; prints one line.
+void importOnce(const QTemporaryDir& dir, Answers& answers, const char* kind, int count) {
+    const QString file = dir.filePath(QStringLiteral("employees.") + QLatin1String(kind));
+    if (QLatin1String(kind) == QLatin1String("csv"))
+        bench::writeCsv(file, count);
+    else
+        bench::writeXlsx(file, count);
+
+    Connection c;
+    newDatabase(c, dir.filePath(QStringLiteral("import.dll")));
+    Settings settings = defaultSettings();
+    bench::SilentPlayer music;
+    MeasuringPump pump;
+    double importSeconds = 0;
+    double peakMb = 0;
+    {
+        TSetupFrm dialog(c, settings, music, pump);
+        dialog.show();
+        const QString lastRow = QStringLiteral("第[%1]行").arg(count);
+        pump.phaseNow = [&] {
+            const QString shown = dialog.Label1->text();
+            if (!shown.startsWith(QStringLiteral("正在导入")))
+                return shown == QStringLiteral("准备就绪") ? MeasuringPump::Opening
+                                                           : MeasuringPump::Ending;
+            return shown.contains(lastRow) ? MeasuringPump::Ending : MeasuringPump::Reading;
+        };
+        QCoreApplication::processEvents();
+        answers.file = file;
+        QElapsedTimer timer;
+        bench::resetPeakMemory();
+        pump.start();
+        timer.start();
+        dialog.ActImportExecute();
+        pump.end();
+        importSeconds = double(timer.nsecsElapsed()) / 1e9;
+        peakMb = bench::memoryMb("VmHWM");
+    }
+    const int imported = storedRows(c);
+    c.close();
+
+    Connection direct;
+    newDatabase(direct, dir.filePath(QStringLiteral("direct.dll")));
+    QElapsedTimer timer;
+    timer.start();
+    {
+        Transaction transaction(direct);
+        for (int i = 0; i < count; ++i)
+            direct.execute(sql::insertEmployee(QString::number(100000 + i), bench::person(i),
+                                               bench::company(i), bench::department(i)));
+        transaction.commit();
+    }
+    const double directSeconds = double(timer.nsecsElapsed()) / 1e9;
+    direct.close();
+
+    if (imported != count)
+        std::printf("%s: %d of %d rows stored (%s)\n", kind, imported, count,
+                    answers.last.toLocal8Bit().constData());
+    const auto phase = [&](MeasuringPump::Phase p) {
+        return QStringLiteral("%1 (%2)")
+            .arg(pump.phaseMs(p), 0, 'f', 0)
+            .arg(pump.phaseLongestMs(p), 0, 'f', 1)
+            .toLatin1();
+    };
+    std::printf("%-6s %9d %8.0f %11.0f %11.0f %6.2f %6ld %7.1f %6ld %7.1f %7.1f %15s %15s %15s "
+                "%7.0f\n",
+                kind, imported, double(QFileInfo(file).size()) / 1024, imported / importSeconds,
+                count / directSeconds, importSeconds / directSeconds, pump.turns(),
+                pump.longestMs(), pump.late(), pump.longestWorkMs(), pump.longestQueuedMs(),
+                phase(MeasuringPump::Opening).constData(),
+                phase(MeasuringPump::Reading).constData(), phase(MeasuringPump::Ending).constData(),
+                peakMb);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    const int count = argc > 1 ? std::max(1, std::atoi(argv[1])) : 100000;
+    std::vector<int> counts;
+    for (int i = 1; i < argc; ++i)
+        counts.push_back(std::max(1, std::atoi(argv[i])));
+    if (counts.empty())
+        counts = {20000, 100000};
     QTemporaryDir dir(QDir::currentPath() + QStringLiteral("/import-XXXXXX"));
     auto answers = std::make_shared<Answers>();
     Choosers::setPresenter(answers);
     MessageBox::setPresenter(answers);
 
-    std::printf("%-6s %9s %11s %11s %6s %6s %7s %6s %7s %15s %15s %15s %7s\n", "file", "rows",
-                "import r/s", "1 txn r/s", "ratio", "turns", "max gap", ">30ms", "work ms",
-                "open ms (gap)", "rows ms (gap)", "end ms (gap)", "peak MB");
-    for (const char* kind : {"csv", "xlsx"}) {
-        const QString file = dir.filePath(QStringLiteral("employees.") + QLatin1String(kind));
-        if (QLatin1String(kind) == QLatin1String("csv"))
-            bench::writeCsv(file, count);
-        else
-            bench::writeXlsx(file, count);
-
-        Connection c;
-        newDatabase(c, dir.filePath(QStringLiteral("import.dll")));
-        Settings settings = defaultSettings();
-        SilentPlayer music;
-        MeasuringPump pump;
-        double importSeconds = 0;
-        double peakMb = 0;
-        {
-            TSetupFrm dialog(c, settings, music, pump);
-            dialog.show();
-            const QString lastRow = QStringLiteral("第[%1]行").arg(count);
-            pump.phaseNow = [&] {
-                const QString shown = dialog.Label1->text();
-                if (!shown.startsWith(QStringLiteral("正在导入")))
-                    return shown == QStringLiteral("准备就绪") ? MeasuringPump::Opening
-                                                               : MeasuringPump::Ending;
-                return shown.contains(lastRow) ? MeasuringPump::Ending : MeasuringPump::Reading;
-            };
-            QCoreApplication::processEvents();
-            answers->file = file;
-            QElapsedTimer timer;
-            bench::resetPeakMemory();
-            pump.start();
-            timer.start();
-            dialog.ActImportExecute();
-            pump.end();
-            importSeconds = double(timer.nsecsElapsed()) / 1e9;
-            peakMb = bench::memoryMb("VmHWM");
-        }
-        const int imported = storedRows(c);
-        c.close();
-
-        Connection direct;
-        newDatabase(direct, dir.filePath(QStringLiteral("direct.dll")));
-        QElapsedTimer timer;
-        timer.start();
-        {
-            Transaction transaction(direct);
-            for (int i = 0; i < count; ++i)
-                direct.execute(sql::insertEmployee(QString::number(100000 + i), bench::person(i),
-                                                   bench::company(i), bench::department(i)));
-            transaction.commit();
-        }
-        const double directSeconds = double(timer.nsecsElapsed()) / 1e9;
-        direct.close();
-
-        if (imported != count)
-            std::printf("%s: %d of %d rows stored (%s)\n", kind, imported, count,
-                        answers->last.toLocal8Bit().constData());
-        const auto phase = [&](MeasuringPump::Phase p) {
-            return QStringLiteral("%1 (%2)")
-                .arg(pump.phaseMs(p), 0, 'f', 0)
-                .arg(pump.phaseLongestMs(p), 0, 'f', 1)
-                .toLatin1();
-        };
-        std::printf("%-6s %9d %11.0f %11.0f %6.2f %6ld %7.1f %6ld %7.1f %15s %15s %15s %7.0f\n",
-                    kind, imported, imported / importSeconds, count / directSeconds,
-                    importSeconds / directSeconds, pump.turns(), pump.longestMs(), pump.late(),
-                    pump.longestWorkMs(), phase(MeasuringPump::Opening).constData(),
-                    phase(MeasuringPump::Reading).constData(),
-                    phase(MeasuringPump::Ending).constData(), peakMb);
-    }
-    importThroughDrawScreen(dir, *answers);
+    std::printf("%-6s %9s %8s %11s %11s %6s %6s %7s %6s %7s %7s %15s %15s %15s %7s\n", "file",
+                "rows", "KiB", "import r/s", "1 txn r/s", "ratio", "turns", "max gap", ">30ms",
+                "work ms", "core ms", "open ms (gap)", "rows ms (gap)", "end ms (gap)", "peak MB");
+    for (const int count : counts)
+        for (const char* kind : {"csv", "xlsx"})
+            importOnce(dir, *answers, kind, count);
+    importThroughDrawScreen(dir, *answers, *std::max_element(counts.begin(), counts.end()));
     return 0;
 }

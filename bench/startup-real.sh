@@ -10,16 +10,23 @@
 # directory and starts it under a private Xvfb (1920x1080x24, no window
 # manager, no session bus). It prints:
 #   - window on view: ms from starting the process until its main window is
-#     mapped and viewable; the draw screen reads the database and builds the
-#     draw pool before it shows its window, so this is the time to the idle
-#     draw screen;
-#   - idle VmHWM/VmRSS: /proc/PID/status one second later;
+#     mapped and viewable: the idle draw screen with its status line; the
+#     employee list is read and the draw pool built after it shows, while
+#     the operator's keys wait;
+#   - ready: ms from starting the process until the program logs the end
+#     of its start (category tombolix.start): the pool built, the record
+#     checked, and a key pressed meanwhile answered; and each step it logged,
+#     with the milliseconds since main() it ended at;
+#   - idle VmHWM/VmRSS: /proc/PID/status one second after ready;
 #   - F10 -> settings dialog: ms from the F10 key press (XTEST, into the
 #     focused main window) until the settings dialog is viewable;
 #   - with dialog VmHWM/VmRSS: two seconds after the dialog shows;
-#   - plain scan: ms the sqlcipher shell takes to read every employee row of
-#     the same database (the draw screen's own query, output thrown away),
-#     measured just before each run, and the start as a multiple of it.
+#   - two plain scans of the same database with the stock sqlcipher shell,
+#     each from the shell's start to its end, measured just before each run,
+#     and the start as a multiple of each: "scan" reads every employee's
+#     fields once (select count(*), max(length(EmpName||EmpCode||CompCode||
+#     DartNo)) from EmpNo), "rows" prints every employee row in the draw
+#     screen's order (its own query, output thrown away);
 # Windows are found by polling the X server with xdotool about every 10 ms
 # (each poll costs some 4 ms), so the times are good to a few tens of ms. The
 # database copy has just been written, so it starts from the page cache.
@@ -150,6 +157,23 @@ wait_new_window() {
     done
 }
 
+# Waits until the program logs the end of its start; NOW_MS is then when
+# it was seen. A program that logs no steps is ready once its window shows.
+# Fails if the program ends or TIMEOUT_MS passes.
+wait_ready() {
+    local deadline
+    now_ms
+    grep -q '^tombolix\.start:' "$WORK/app/out.log" || return 0
+    deadline=$((NOW_MS + TIMEOUT_MS))
+    until grep -q '^tombolix\.start: .* ready$' "$WORK/app/out.log"; do
+        kill -0 "$APP_PID" 2>/dev/null || return 1
+        now_ms
+        [ "$NOW_MS" -lt "$deadline" ] || return 1
+        sleep 0.01
+    done
+    now_ms
+}
+
 # Other viewable windows of the program beside $1, by name.
 other_windows() {
     local id
@@ -172,6 +196,27 @@ memory() {
         "/proc/$APP_PID/status"
 }
 
+# Milliseconds the stock shell takes for one statement on the run's copy of
+# the database, from its start to its end, output thrown away.
+shell_ms() {
+    local begin
+    now_ms
+    begin=$NOW_MS
+    printf "PRAGMA key='%s';\n%s\n" "$DB_KEY" "$1" | sqlcipher "$WORK/app/config.dll" >/dev/null
+    now_ms
+    echo $((NOW_MS - begin))
+}
+
+# The steps the program logged, "ms step" each, on one line.
+start_steps() {
+    sed -n 's/^tombolix\.start: *\([0-9.]*\) ms  \(.*\)$/ \1 \2;/p' "$WORK/app/out.log" | tr -d '\n'
+}
+
+# $1 as a multiple of $2, to one decimal.
+times_of() {
+    awk -v a="$1" -v b="$2" 'BEGIN { printf "%.1f", a / (b > 0 ? b : 1) }'
+}
+
 fail_run() {
     echo "$1 employees (run $2/$RUNS): $3"
     echo "  the program said:" && sed 's/^/    /' "$WORK/app/out.log" | tail -n 20
@@ -181,7 +226,7 @@ fail_run() {
 
 # One measurement of the program with the database of $1 employees.
 run_once() {
-    local n=$1 run=$2 start main shown idle f10 setup dialog others
+    local n=$1 run=$2 start main shown ready idle f10 setup dialog others
     rm -rf "$WORK/app"
     mkdir -p "$WORK/app" "$WORK/xdg"
     chmod 700 "$WORK/xdg"
@@ -189,21 +234,17 @@ run_once() {
         if [ -e "$BIN_DIR/$f" ]; then cp "$BIN_DIR/$f" "$WORK/app/"; fi
     done
     cp "$WORK/db-$n.dll" "$WORK/app/config.dll"
-    local scan=""
+    local scan="" rows=""
     if command -v sqlcipher >/dev/null; then
-        now_ms
-        start=$NOW_MS
-        printf "PRAGMA key='%s';\nselect * from EmpNo order by RecNo;\n" "$DB_KEY" |
-            sqlcipher "$WORK/app/config.dll" >/dev/null
-        now_ms
-        scan=$((NOW_MS - start))
+        scan=$(shell_ms "select count(*), max(length(EmpName||EmpCode||CompCode||DartNo)) from EmpNo;")
+        rows=$(shell_ms "select * from EmpNo order by RecNo;")
     fi
     start_xvfb
 
     now_ms
     start=$NOW_MS
     env -u DBUS_SESSION_BUS_ADDRESS -u QT_LINUX_ACCESSIBILITY_ALWAYS_ON \
-        NO_AT_BRIDGE=1 XDG_RUNTIME_DIR="$WORK/xdg" \
+        NO_AT_BRIDGE=1 XDG_RUNTIME_DIR="$WORK/xdg" QT_LOGGING_RULES="tombolix.start.debug=true" \
         "$WORK/app/Tombolix" -platform xcb >"$WORK/app/out.log" 2>&1 &
     APP_PID=$!
     wait_new_window "" || {
@@ -217,6 +258,11 @@ run_once() {
         fail_run "$n" "$run" "after $shown ms a window \"$WIN_NAME\" showed in place of the main window"
         return 0
     fi
+    wait_ready || {
+        fail_run "$n" "$run" "window on view $shown ms; the start never logged \"ready\""
+        return 0
+    }
+    ready=$((NOW_MS - start))
     sleep 1
     idle=$(memory)
     others=$(other_windows "$main")
@@ -242,11 +288,11 @@ run_once() {
     fi
     sleep 2
     dialog=$(memory)
-    local versus="no sqlcipher shell for the plain scan"
-    [ -z "$scan" ] || versus="plain scan $scan ms, start $(awk -v a="$shown" -v b="$scan" \
-        'BEGIN { printf "%.1f", a / (b > 0 ? b : 1) }')x it"
-    echo "$n employees (run $run/$RUNS): window on view $shown ms ($versus); idle $idle;" \
-        "F10 -> settings dialog $setup ms; with dialog $dialog"
+    local versus="no sqlcipher shell for the plain scans"
+    [ -z "$scan" ] || versus="scan $scan ms, start $(times_of "$shown" "$scan")x it; rows $rows ms, $(times_of "$shown" "$rows")x"
+    echo "$n employees (run $run/$RUNS): window on view $shown ms ($versus); ready $ready ms;" \
+        "idle $idle; F10 -> settings dialog $setup ms; with dialog $dialog"
+    echo "  steps, ms since main():$(start_steps)"
     stop_app
     stop_xvfb
 }

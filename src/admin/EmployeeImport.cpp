@@ -200,9 +200,8 @@ EmployeeImport::Result EmployeeImport::readRows(sheets::SheetReader& reader) {
     }
     const bool stopped = stopRequested_;
     show();
-    writer.hand(std::move(read));
-    rows.finish();
-    writer.end();
+    rows.finish(events_);
+    writer.end(std::move(read));
     // Counted while the writer makes the last rows durable.
     if (!unread && !writer.failed() && !stopped)
         result.rowsLeft = rowsWithDataFrom(reader, row);

@@ -72,9 +72,10 @@ public:
     };
 
     // Milliseconds between event turns, well within the 30 ms the dialog
-    // answers in: the machine's other work stretches a slice, not the
-    // workers' reading and storing.
-    static constexpr qint64 kEventIntervalMs = 8;
+    // answers in: the machine's other work stretches a slice (on a busy
+    // machine a thread whose wait has ended gets a core some milliseconds
+    // later), not the workers' reading and storing.
+    static constexpr qint64 kEventIntervalMs = 5;
     // Rows read and not yet stored at most: reading waits for the writer.
     static constexpr size_t kRowsAheadOfStoring = 65536;
 

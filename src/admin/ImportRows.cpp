@@ -3,7 +3,6 @@
 #include "platform/Seams.h"
 
 #include <QDeadlineTimer>
-#include <QMutexLocker>
 
 namespace tombolix {
 
@@ -11,10 +10,13 @@ namespace {
 // Rows handed over at once, and chunks kept ready: a few megabytes ahead of
 // the rows being stored, a few milliseconds of reading per hand-over.
 constexpr size_t kChunkRows = 512;
-constexpr size_t kChunksAhead = 32;
+constexpr int kChunksAhead = 32;
+// How often a worker waiting for room looks whether it is told to stop, and
+// the window turns while it waits for the worker to stop.
+constexpr int kSliceMs = 5;
 } // namespace
 
-ImportRows::ImportRows(sheets::SheetReader& reader) : reader_(reader) {
+ImportRows::ImportRows(sheets::SheetReader& reader) : reader_(reader), chunks_(kChunksAhead) {
     worker_.reset(QThread::create([this] {
         yieldToWindow();
         this->readAhead();
@@ -23,7 +25,10 @@ ImportRows::ImportRows(sheets::SheetReader& reader) : reader_(reader) {
 }
 
 ImportRows::~ImportRows() {
-    finish();
+    // Only when the import ends by a fault: the worker stops within a row.
+    stop_ = true;
+    if (worker_)
+        worker_->wait();
 }
 
 bool ImportRows::read(int row, Row& into) {
@@ -52,13 +57,9 @@ void ImportRows::readAhead() {
         if (!last)
             chunk.rows.push_back(std::move(next));
         if (last || chunk.rows.size() == kChunkRows) {
-            QMutexLocker lock(&mutex_);
-            while (queue_.size() >= kChunksAhead && !stop_)
-                changed_.wait(&mutex_);
-            if (stop_)
-                return;
-            queue_.push_back(std::move(chunk));
-            changed_.wakeAll();
+            while (!chunks_.give(chunk, kSliceMs))
+                if (stop_)
+                    return;
             if (last)
                 return;
             chunk = Chunk();
@@ -78,16 +79,9 @@ ImportRows::Next ImportRows::next(Row& row, int waitMs) {
             ended_ = true;
             return Next::End;
         }
-        QMutexLocker lock(&mutex_);
-        const QDeadlineTimer deadline(waitMs);
-        while (queue_.empty())
-            if (!changed_.wait(&mutex_, deadline))
-                return Next::NotYet;
-        current_ = std::move(queue_.front());
-        queue_.pop_front();
+        if (!chunks_.take(current_, waitMs))
+            return Next::NotYet;
         currentAt_ = 0;
-        changed_.wakeAll();
-        lock.unlock();
         // A chunk may hold only the end or the damage.
         return next(row, waitMs);
     }
@@ -96,17 +90,13 @@ ImportRows::Next ImportRows::next(Row& row, int waitMs) {
     return Next::Row;
 }
 
-void ImportRows::finish() {
+void ImportRows::finish(EventPump& events) {
     if (!worker_)
         return;
-    {
-        QMutexLocker lock(&mutex_);
-        stop_ = true;
-        changed_.wakeAll();
-    }
-    worker_->wait();
+    stop_ = true;
+    while (!worker_->wait(QDeadlineTimer(kSliceMs)))
+        events.processEvents();
     worker_.reset();
-    queue_.clear();
 }
 
 } // namespace tombolix

@@ -1,24 +1,27 @@
 #pragma once
 
+#include "platform/Handoff.h"
 #include "sheets/SheetReader.h"
 
-#include <QMutex>
 #include <QString>
 #include <QThread>
-#include <QWaitCondition>
 #include <atomic>
-#include <deque>
 #include <exception>
 #include <memory>
 #include <vector>
 
 namespace tombolix {
 
+class EventPump;
+
 // The rows of an employee import in order, columns A to D as text, up to the
 // first whose column A is empty, read ahead on a worker thread, so parsing
 // never holds up the window: the worker keeps a bounded queue of rows filled
 // and stops at the end, at damage (raised when the rows before it have been
 // taken) or when told. Until finish() the worker alone touches the reader.
+// The window's thread takes the rows without ever waiting for a lock the
+// worker holds, and waits for the worker itself only while letting events
+// run.
 class ImportRows {
 public:
     struct Row {
@@ -38,8 +41,9 @@ public:
     Next next(Row& row, int waitMs);
     // The share of the file read as of the rows taken so far.
     double shareRead() const { return shareRead_; }
-    // Stops the worker and waits for it; the reader is the caller's again.
-    void finish();
+    // Stops the worker and waits for it while `events` run; the reader is
+    // the caller's again.
+    void finish(EventPump& events);
 
 private:
     struct Chunk {
@@ -57,9 +61,7 @@ private:
     size_t currentAt_ = 0;
     bool ended_ = false;
 
-    QMutex mutex_;
-    QWaitCondition changed_; // a chunk was queued or taken, or the worker is told to stop
-    std::deque<Chunk> queue_;
+    Handoff<Chunk> chunks_;
     std::atomic<bool> stop_{false};
     std::unique_ptr<QThread> worker_;
 };

@@ -5,16 +5,22 @@
 #include "store/JournalEmployees.h"
 
 #include <QDeadlineTimer>
-#include <QMutexLocker>
 
 #include <optional>
 
 namespace tombolix {
 
 namespace {
-// Rows in one transaction at most: a write of the window's own connection
-// meanwhile waits for no more than one batch.
+// Rows in one transaction at most: what a commit that the window's own write
+// asks for has to write.
 constexpr int kBatchRows = 8192;
+// Hand-overs on their way: the window hands at most one a turn, and keeps
+// back what finds no place until the next.
+constexpr int kHandedPlaces = 256;
+// The longest the worker holds back for a write of the window's once it has
+// made way for it, and how often it looks for one while it waits for rows.
+constexpr int kWindowWriteMs = 1000;
+constexpr int kIdleSliceMs = 2;
 
 const QString kInsert =
     QStringLiteral("insert into EmpNo([EmpCode],[EmpName],[CompCode],[DartNo]) values(?,?,?,?)");
@@ -60,7 +66,7 @@ private:
 } // namespace
 
 ImportWriter::ImportWriter(const Connection& like, Source source)
-    : like_(like), source_(std::move(source)) {
+    : like_(like), source_(std::move(source)), handed_(kHandedPlaces), giveWay_(like) {
     worker_.reset(QThread::create([this] {
         yieldToWindow();
         store();
@@ -70,37 +76,61 @@ ImportWriter::ImportWriter(const Connection& like, Source source)
 
 ImportWriter::~ImportWriter() {
     end();
+    // Only when the import ends by a fault does anything wait here.
+    while (!giveKeptBack(-1)) {
+    }
     worker_->wait();
 }
 
 void ImportWriter::hand(std::vector<ImportRows::Row>&& rows) {
-    if (rows.empty() || failed_)
-        return;
-    QMutexLocker lock(&mutex_);
-    backlog_ += rows.size();
-    queue_.push_back(std::move(rows));
-    changed_.wakeAll();
+    keepBack(std::move(rows));
+    giveKeptBack(0);
 }
 
-size_t ImportWriter::backlog() {
-    QMutexLocker lock(&mutex_);
-    return backlog_;
+void ImportWriter::keepBack(std::vector<ImportRows::Row>&& rows) {
+    if (rows.empty() || failed_)
+        return;
+    backlog_ += rows.size();
+    if (keptBack_.empty())
+        keptBack_ = std::move(rows);
+    else
+        keptBack_.insert(keptBack_.end(), std::make_move_iterator(rows.begin()),
+                         std::make_move_iterator(rows.end()));
+}
+
+bool ImportWriter::giveKeptBack(int waitMs) {
+    if (endGiven_ || (keptBack_.empty() && !ending_))
+        return true;
+    // Once told, the end goes with the rows kept back.
+    Handed handed{std::move(keptBack_), ending_};
+    keptBack_.clear();
+    if (!handed_.give(handed, waitMs)) {
+        keptBack_ = std::move(handed.rows);
+        return false;
+    }
+    endGiven_ = ending_;
+    return true;
 }
 
 void ImportWriter::waitForStoring(int waitMs) {
-    QMutexLocker lock(&mutex_);
+    giveKeptBack(0);
+    // Hand-overs stored before now are no news.
+    storing_.tryAcquire(storing_.available());
     if (backlog_ > 0 && !failed_)
-        changed_.wait(&mutex_, QDeadlineTimer(waitMs));
+        storing_.tryAcquire(1, waitMs);
 }
 
-void ImportWriter::end() {
-    QMutexLocker lock(&mutex_);
+void ImportWriter::end(std::vector<ImportRows::Row>&& lastRows) {
+    keepBack(std::move(lastRows));
     ending_ = true;
-    changed_.wakeAll();
+    giveKeptBack(0);
 }
 
 bool ImportWriter::wait(int waitMs) {
-    return worker_->wait(QDeadlineTimer(waitMs));
+    const QDeadlineTimer deadline(waitMs);
+    if (!giveKeptBack(waitMs))
+        return false;
+    return worker_->wait(deadline);
 }
 
 void ImportWriter::store() {
@@ -135,39 +165,40 @@ void ImportWriter::store() {
         inBatch = 0;
         journaled.dropped();
     };
-    for (;;) {
-        std::vector<ImportRows::Row> rows;
-        bool last = false;
-        bool caughtUp = false;
-        {
-            QMutexLocker lock(&mutex_);
-            while (queue_.empty() && !ending_)
-                changed_.wait(&mutex_);
-            if (!queue_.empty()) {
-                rows = std::move(queue_.front());
-                queue_.pop_front();
-            }
-            last = ending_ && queue_.empty();
-            caughtUp = queue_.empty();
+    const auto commitNow = [&] {
+        try {
+            commit();
+        } catch (...) {
+            dropBatch();
+            if (!failed_)
+                fail(stored_ + 1, {});
         }
+    };
+    // A write of the window's waits: the rows in hand are committed and the
+    // file is the window's until its write has gone through.
+    const auto giveWay = [&] {
+        if (!giveWay_.asked() || failed_)
+            return;
+        giveWay_.forgetPassed();
+        commitNow();
+        giveWay_.waitForWindow(kWindowWriteMs);
+    };
+    for (;;) {
+        Handed handed;
+        while (!handed_.take(handed, kIdleSliceMs))
+            giveWay();
         // The last rows go with the import's entry in the journal, in a
         // transaction whose commit waits for the disk to hold the log; the
         // level cannot change inside a transaction.
-        if (last && own.isOpen()) {
-            try {
-                commit();
-            } catch (...) {
-                dropBatch();
-                if (!failed_)
-                    fail(stored_ + 1, {});
-            }
+        if (handed.last && own.isOpen()) {
+            commitNow();
             try {
                 own.execute(QStringLiteral("PRAGMA synchronous=FULL"));
             } catch (...) {
                 // The checkpoint below waits for the disk as well.
             }
         }
-        for (const auto& row : rows) {
+        for (const auto& row : handed.rows) {
             if (failed_)
                 break;
             try {
@@ -181,22 +212,14 @@ void ImportWriter::store() {
             } catch (...) {
                 fail(stored_ + inBatch + 1, row);
             }
+            giveWay();
         }
-        {
-            QMutexLocker lock(&mutex_);
-            backlog_ -= rows.size();
-            changed_.wakeAll();
-        }
-        if (last)
+        backlog_ -= handed.rows.size();
+        storing_.release();
+        if (handed.last)
             break;
-        if (!failed_ && (caughtUp || inBatch >= kBatchRows)) {
-            try {
-                commit();
-            } catch (...) {
-                dropBatch();
-                fail(stored_ + 1, {});
-            }
-        }
+        if (!failed_ && inBatch >= kBatchRows)
+            commitNow();
     }
     if (!own.isOpen())
         return;

@@ -2,13 +2,13 @@
 
 #include "admin/ImportRows.h"
 #include "platform/Database.h"
+#include "platform/GiveWay.h"
+#include "platform/Handoff.h"
 
-#include <QMutex>
+#include <QSemaphore>
 #include <QString>
 #include <QThread>
-#include <QWaitCondition>
 #include <atomic>
-#include <deque>
 #include <exception>
 #include <memory>
 #include <vector>
@@ -20,12 +20,16 @@ namespace tombolix {
 // it hands the rows over in the file's order as it reads them and, once it
 // has no more, tells end() and waits for the worker while the window turns.
 //
-// Rows are committed in batches as they come, to the log without waiting
-// for the disk; the last batch goes with the import's entry in the journal,
-// and that commit waits for the disk and copies the log into the file. A
+// Rows are committed in batches of a few thousand, to the log without
+// waiting for the disk; the rows handed with the end (a small file's every
+// row) go with the import's entry in the journal, and that commit waits for
+// the disk and copies the log into the file. A
 // row the database refuses ends the storing: the rows before it stay, none
 // after it is stored. The window's connection keeps its settings and is
-// never inside the import's transactions.
+// never inside the import's transactions; a write of its own meanwhile (the
+// dialog's other commands) gets the file as soon as the rows in hand are
+// committed (GiveWay). The window's thread never waits for a lock the worker
+// holds: rows it cannot hand over at once wait with it for the next turn.
 class ImportWriter {
 public:
     // The file imported, as the journal records it.
@@ -50,13 +54,14 @@ public:
     // The next rows of the file; dropped once a row has failed.
     void hand(std::vector<ImportRows::Row>&& rows);
     // Rows handed and not yet stored.
-    size_t backlog();
+    size_t backlog() const { return backlog_; }
     // Waits up to `waitMs` for the worker to store rows.
     void waitForStoring(int waitMs);
     // A row, or a batch's commit, has failed; the rows before stay stored.
     bool failed() const { return failed_; }
-    // No more rows: the last batch is committed with the journal's entry.
-    void end();
+    // No more rows after `lastRows`, which are stored with the journal's
+    // entry in a transaction whose commit waits for the disk.
+    void end(std::vector<ImportRows::Row>&& lastRows = {});
     // Waits up to `waitMs` for the worker to end; true once it has.
     bool wait(int waitMs);
 
@@ -67,6 +72,17 @@ public:
     std::exception_ptr lastCommitFailure() const { return lastFailure_; }
 
 private:
+    // What the window's thread hands over: rows, or the end.
+    struct Handed {
+        std::vector<ImportRows::Row> rows;
+        bool last = false;
+    };
+
+    // Rows handed, kept back until they find a place.
+    void keepBack(std::vector<ImportRows::Row>&& rows);
+    // Hands over the rows kept back and, once told, the end with them,
+    // within `waitMs`; false when something is still kept back.
+    bool giveKeptBack(int waitMs);
     void store();
 
     const Connection& like_;
@@ -75,12 +91,15 @@ private:
     Failure failure_;
     std::exception_ptr lastFailure_;
     std::atomic<bool> failed_{false};
+    std::atomic<size_t> backlog_{0};
 
-    QMutex mutex_;
-    QWaitCondition changed_; // rows handed or stored, or the end told
-    std::deque<std::vector<ImportRows::Row>> queue_;
-    size_t backlog_ = 0;
+    Handoff<Handed> handed_;
+    QSemaphore storing_; // a hand-over stored
+    GiveWay giveWay_;
+    // On the window's thread alone.
+    std::vector<ImportRows::Row> keptBack_;
     bool ending_ = false;
+    bool endGiven_ = false;
     std::unique_ptr<QThread> worker_;
 };
 

@@ -6,6 +6,8 @@
 #include "platform/InstanceLock.h"
 #include "platform/MessageBox.h"
 #include "platform/ProgramDir.h"
+#include "platform/Seams.h"
+#include "platform/StartSteps.h"
 #include "screen/ProgramDraw.h"
 #include "store/DrawDatabase.h"
 #include "store/FailureText.h"
@@ -19,6 +21,7 @@
 #include <QLocale>
 #include <QTranslator>
 #include <algorithm>
+#include <memory>
 
 namespace {
 // Qt's own texts (the standard buttons of message boxes, the file chooser's
@@ -61,6 +64,7 @@ void comeForward(QWidget& screen) {
 } // namespace
 
 int main(int argc, char** argv) {
+    tombolix::startsteps::done("program begins");
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tombolix"));
     QApplication::setApplicationDisplayName(QStringLiteral("员工抽奖系统"));
@@ -81,20 +85,37 @@ int main(int argc, char** argv) {
     });
     if (claim == tombolix::EventClaim::Quit)
         return 0;
+    tombolix::startsteps::done("Qt ready, event claimed");
 
-    tombolix::ProgramDraw program;
+    // The first screen shows before the employee list is read.
+    tombolix::ProgramDraw program(tombolix::StartOrder::EmployeesAfterShowing);
     tombolix::TStartFrm& StartFrm = program.screen;
-    // The record checked whole before anything is drawn on it; the operator
-    // who will not go on over a failed check ends the program here.
-    const tombolix::journal::StartCheck checked =
-        tombolix::journal::checkAtStart(program.draw.connection());
-    if (!checked.goOn)
-        return 0;
-    tombolix::InstanceChannel channel(folder);
-    if (lock.isHeld())
-        channel.listen([&StartFrm] { comeForward(StartFrm); });
-    // The console on the laptop whenever the draw screen is on a projector.
-    tombolix::ConsoleHost console(StartFrm, checked.line);
     StartFrm.showOnScreen();
+    tombolix::startsteps::done("first screen shown");
+    std::unique_ptr<tombolix::ConsoleHost> console;
+    tombolix::InstanceChannel channel(folder);
+    {
+        // What the first screen does not show comes now; the operator's
+        // keys and clicks wait meanwhile, and no draw starts on a pool not
+        // yet made nor on a record not yet checked.
+        const tombolix::QtEventPump::InputHeld held;
+        // The record checked whole before anything is drawn on it, on a
+        // worker while another reads the employee list; the operator who
+        // will not go on over a failed check ends the program here.
+        tombolix::journal::StartChecking checking(program.draw.connection());
+        StartFrm.readEmployees();
+        tombolix::startsteps::done("employee list read, pool built");
+        const tombolix::journal::StartCheck checked = checking.decide();
+        tombolix::startsteps::done("record checked");
+        if (!checked.goOn)
+            return 0;
+        if (lock.isHeld())
+            channel.listen([&StartFrm] { comeForward(StartFrm); });
+        // The console on the laptop whenever the draw screen is on a
+        // projector, from where the draw screen stands now on.
+        console = std::make_unique<tombolix::ConsoleHost>(StartFrm, checked.line);
+        StartFrm.showOnScreen();
+    }
+    tombolix::startsteps::done("ready");
     return QApplication::exec();
 }

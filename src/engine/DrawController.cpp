@@ -102,10 +102,7 @@ DrawController::Refreshing::~Refreshing() {
 void DrawController::reload() {
     DrawEngine& draw = *engine_;
     draw.reopenViews();
-    if (draw.qEmpNoList.isEmpty())
-        draw.showNotice(QStringLiteral("员工资料为空，请先导入员工资料!"));
-    if (draw.qAwardItem.isEmpty())
-        draw.showNotice(QStringLiteral("奖项已经抽完，或未设置奖项!"));
+    tellWhatIsMissing();
     draw.takeCurrentItem();
     draw.rebuildPool();
     tellItemChanged();
@@ -116,6 +113,29 @@ void DrawController::reloadKeepingItem() {
     engine_->reopenViews();
     engine_->rebuildPool();
     reloadItem();
+}
+
+void DrawController::reloadButEmployees() {
+    engine_->reopenViewsButEmployees();
+    engine_->takeCurrentItem();
+    tellItemChanged();
+    Q_EMIT eventChanged();
+}
+
+void DrawController::reloadEmployees() {
+    engine_->readEmployees();
+    tellWhatIsMissing();
+    engine_->rebuildPool();
+    tellItemChanged();
+    Q_EMIT eventChanged();
+}
+
+void DrawController::tellWhatIsMissing() {
+    DrawEngine& draw = *engine_;
+    if (draw.qEmpNoList.isEmpty())
+        draw.showNotice(QStringLiteral("员工资料为空，请先导入员工资料!"));
+    if (draw.qAwardItem.isEmpty())
+        draw.showNotice(QStringLiteral("奖项已经抽完，或未设置奖项!"));
 }
 
 void DrawController::chooseItem(int itemRecNo) {

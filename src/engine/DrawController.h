@@ -79,6 +79,12 @@ public:
     // items or reset): every view read anew and the pool rebuilt; the current
     // item is kept while it stays open.
     void reloadKeepingItem();
+    // The same in two parts for the program's start: first what the first
+    // screen shows (the views but the employee list, the current item), then,
+    // once it shows, the employee list read on a worker, what is missing to
+    // draw, and the pool.
+    void reloadButEmployees();
+    void reloadEmployees();
     // The operator chose the item drawn now (F9).
     void chooseItem(int itemRecNo);
     // The items changed in the file (F8, the settings): the current item is
@@ -131,6 +137,8 @@ Q_SIGNALS:
     void drawNoticeClosed();
 
 private:
+    // The boxes that say there is nobody or nothing to draw.
+    void tellWhatIsMissing();
     // DrawScreen: what the engine shows, passed on to every view.
     void setRollingNumber(const QString& text) override;
     void setRollingName(const QString& text) override;

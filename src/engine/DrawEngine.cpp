@@ -32,6 +32,15 @@ void DrawEngine::reopenViews() {
     }
 }
 
+void DrawEngine::reopenViewsButEmployees() {
+    ++poolEpoch_;
+    qEmpNoList.close();
+    for (DataSet* view : {&qAwardList, &qAwardBlank, &qAward, &qAwardItem}) {
+        view->close();
+        view->open();
+    }
+}
+
 void DrawEngine::reopenLists() {
     for (DataSet* view : {&qAwardBlank, &qAward}) {
         view->close();

@@ -78,6 +78,12 @@ public:
     // current prize item from the first row of qAwardItem (then rebuildPool,
     // DrawPool.cpp).
     void reopenViews();
+    // The same in two parts, so the program's first screen need not wait for
+    // a large employee list: the views but the employee list, then the
+    // employee list read on a worker with the lookups the pool needs, while
+    // events run.
+    void reopenViewsButEmployees();
+    void readEmployees();
     void takeCurrentItem();
     // The lists as stored now, after the operator has changed them: the
     // black and white list views are read again and the pool follows them.

@@ -1,5 +1,6 @@
 #include "engine/DrawEngine.h"
 
+#include "platform/Database.h"
 #include "platform/Seams.h"
 #include "store/Statements.h"
 
@@ -20,6 +21,22 @@ constexpr int kPickAttempts = 32;
 const QString kPersonFields = QStringLiteral("EmpCode;CompCode");
 
 } // namespace
+
+void DrawEngine::readEmployees() {
+    ++refreshDepth;
+    const auto read = qScopeGuard([this] { --refreshDepth; });
+    ++poolEpoch_;
+    qEmpNoList.close();
+    DataSet::Snapshot employees;
+    workWhileTurning(events_, [&] {
+        Connection own;
+        own.openLike(connection_);
+        employees = DataSet::read(own, qEmpNoList.sql());
+        DataSet::prepareLocate(employees, QStringLiteral("RecNo"));
+        DataSet::prepareLocate(employees, kPersonFields);
+    });
+    qEmpNoList.openFrom(std::move(employees));
+}
 
 void DrawEngine::rebuildPool() {
     // The walk lets events run: a start meanwhile is ignored, whoever asked
@@ -111,7 +128,7 @@ void DrawEngine::filterPool() {
         if (excluded[size_t(row)])
             continue;
         poolSlot_[size_t(row)] = int(PoolKeys.size());
-        PoolKeys.push_back(qEmpNoList.viewValue(row, recNo).toInt());
+        PoolKeys.push_back(int(qEmpNoList.storedInteger(row, recNo)));
     }
 }
 

@@ -71,6 +71,22 @@ DataSet::Snapshot DataSet::read(Connection& connection, const QString& sql) {
     return snapshot;
 }
 
+void DataSet::prepareLocate(Snapshot& snapshot, const QString& fields) {
+    std::vector<int> columns;
+    for (const QString& f : fields.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+        const QString name = f.trimmed();
+        const auto exact = snapshot.columnByName.constFind(name);
+        const int i = exact != snapshot.columnByName.constEnd()
+                          ? *exact
+                          : snapshot.columnByName.value(name.toLower(), -1);
+        if (i < 0)
+            throw DbError(QStringLiteral("Field '%1' not found").arg(name));
+        columns.push_back(i);
+    }
+    snapshot.indexes[indexId(fields, false)] =
+        std::make_unique<RowIndex>(snapshot.rows, std::move(columns), false);
+}
+
 void DataSet::open() {
     if (isOpen())
         return;
@@ -90,6 +106,9 @@ void DataSet::openFrom(Snapshot snapshot) {
     pos_ = 0;
     state_ = State::Browse;
     resetIndexes();
+    indexes_ = std::move(snapshot.indexes);
+    for (auto& [id, index] : indexes_)
+        index->follow(rows_);
     notify([](DataSetObserver& o) { o.dataSetReset(); });
     notify([](DataSetObserver& o) { o.currentChanged(); });
 }
@@ -163,6 +182,13 @@ QVariant DataSet::viewCell(int row, int column) const {
 
 QVariant DataSet::viewValue(int row, int field) const {
     return viewCell(row, field);
+}
+
+qint64 DataSet::storedInteger(int row, int field) const {
+    if (row < 0 || row >= rows_.rowCount() || field < 0 || field >= columns_.size() ||
+        !rows_.holdsOnlyIntegers(field))
+        throw DbError(QStringLiteral("Field %1 of row %2 holds no integer").arg(field).arg(row));
+    return rows_.integer(row, field);
 }
 
 QVariant DataSet::viewValue(int row, const QString& name) const {
@@ -285,8 +311,12 @@ int DataSet::scalarInteger() const {
     return rows_.columnCount() == 0 ? 0 : rows_.value(0, 0).toInt();
 }
 
+QString DataSet::indexId(const QString& fields, bool ci) {
+    return fields.toLower() + (ci ? QStringLiteral("|i") : QStringLiteral("|c"));
+}
+
 const RowIndex& DataSet::indexFor(const QString& fields, bool ci) const {
-    const QString id = fields.toLower() + (ci ? QStringLiteral("|i") : QStringLiteral("|c"));
+    const QString id = indexId(fields, ci);
     auto it = indexes_.find(id);
     if (it != indexes_.end())
         return *it->second;

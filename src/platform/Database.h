@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/Error.h"
+#include "platform/RowIndex.h"
 #include "platform/RowStore.h"
 
 #include <QHash>
@@ -121,7 +122,6 @@ private:
 };
 
 class DataSet;
-class RowIndex;
 
 // Told of every change of a data set's rows and of its cursor, whoever makes
 // it, so a view of the rows follows the data set. Rows are numbered as a view
@@ -191,10 +191,15 @@ public:
         QHash<QString, int> columnByName; // lower-case and as-spelled name -> index
         QString table;                    // the one table all columns come from, else empty
         RowStore rows;
+        // What locate needs, built beside the rows (prepareLocate).
+        std::map<QString, std::unique_ptr<RowIndex>> indexes;
     };
     // Reads the rows of `sql` on `connection`, which may be another thread's
     // own connection: a large list is read there while the window turns.
     static Snapshot read(Connection& connection, const QString& sql);
+    // Builds what locate needs for these fields on the rows read, on the
+    // thread that read them; the data set opened on them has it at once.
+    static void prepareLocate(Snapshot& snapshot, const QString& fields);
 
     explicit DataSet(Connection& connection, const QString& sql = QString());
     virtual ~DataSet();
@@ -269,6 +274,10 @@ public:
     // The index of a stored field, -1 for none (a lookup field has none).
     int fieldIndex(const QString& name) const { return columnIndex(name); }
     QVariant viewValue(int row, int field) const;
+    // The integer a stored row holds in a field of integers alone (RecNo),
+    // made into no QVariant: for a walk over every row of a large list.
+    // Raises DbError for a field that holds anything else.
+    qint64 storedInteger(int row, int field) const;
     // Also reads lookup fields.
     QVariant viewValue(int row, const QString& name) const;
     // Moves to a row of the view; a row being edited is posted first (or
@@ -310,6 +319,7 @@ private:
     // edited) leaves true of the indexes is kept, the rest is dropped.
     void updateIndexesAfterAppend(int row);
     void updateIndexesAfterEdit(const Row& before, int row);
+    static QString indexId(const QString& fields, bool ci);
     const RowIndex& indexFor(const QString& fields, bool ci) const;
     Row readBack(qint64 recNo) const;
 

@@ -28,15 +28,15 @@ quint64 hashOf(const QByteArray& key) {
 } // namespace
 
 RowIndex::RowIndex(const RowStore& rows, std::vector<int> columns, bool ignoreCase)
-    : rows_(rows), columns_(std::move(columns)), ignoreCase_(ignoreCase) {
+    : rows_(&rows), columns_(std::move(columns)), ignoreCase_(ignoreCase) {
     build();
 }
 
 bool RowIndex::ascendingIntegers() const {
-    if (columns_.size() != 1 || !rows_.holdsOnlyIntegers(columns_[0]))
+    if (columns_.size() != 1 || !rows_->holdsOnlyIntegers(columns_[0]))
         return false;
-    for (int r = 1; r < rows_.rowCount(); ++r)
-        if (rows_.integer(r, columns_[0]) < rows_.integer(r - 1, columns_[0]))
+    for (int r = 1; r < rows_->rowCount(); ++r)
+        if (rows_->integer(r, columns_[0]) < rows_->integer(r - 1, columns_[0]))
             return false;
     return true;
 }
@@ -48,10 +48,10 @@ void RowIndex::build() {
     count_ = 0;
     if (sorted_)
         return;
-    entries_.reserve(size_t(rows_.rowCount()));
+    entries_.reserve(size_t(rows_->rowCount()));
     QByteArray key;
     key.reserve(64);
-    for (int r = 0; r < rows_.rowCount(); ++r) {
+    for (int r = 0; r < rows_->rowCount(); ++r) {
         key.resize(0);
         appendRowKey(key, r);
         entries_.push_back(entryOf(r, key));
@@ -92,7 +92,7 @@ bool RowIndex::sameKey(int row, const QByteArray& key) const {
 
 void RowIndex::appendRowKey(QByteArray& key, int row) const {
     for (int c : columns_) {
-        rows_.appendKey(key, row, c, ignoreCase_);
+        rows_->appendKey(key, row, c, ignoreCase_);
         key += kFieldEnd;
     }
 }
@@ -140,10 +140,10 @@ int RowIndex::findInteger(const QVariant& value) const {
     // spread about evenly, as RecNo is, are found by a few guesses from the
     // ends; halving a million rows touches twenty distant places.
     int low = 0;
-    int high = rows_.rowCount();
+    int high = rows_->rowCount();
     for (int guess = 0; guess < 3 && high - low > 16; ++guess) {
-        const qint64 first = rows_.integer(low, column);
-        const qint64 last = rows_.integer(high - 1, column);
+        const qint64 first = rows_->integer(low, column);
+        const qint64 last = rows_->integer(high - 1, column);
         if (wanted <= first) {
             high = low;
             break;
@@ -158,19 +158,19 @@ int RowIndex::findInteger(const QVariant& value) const {
             break;
         const double share = (double(wanted) - double(first)) / spread;
         const int at = std::clamp(low + int(share * double(high - 1 - low)), low + 1, high - 1);
-        if (rows_.integer(at, column) < wanted)
+        if (rows_->integer(at, column) < wanted)
             low = at + 1;
         else
             high = at;
     }
     while (low < high) {
         const int mid = low + (high - low) / 2;
-        if (rows_.integer(mid, column) < wanted)
+        if (rows_->integer(mid, column) < wanted)
             low = mid + 1;
         else
             high = mid;
     }
-    return low < rows_.rowCount() && rows_.integer(low, column) == wanted ? low : -1;
+    return low < rows_->rowCount() && rows_->integer(low, column) == wanted ? low : -1;
 }
 
 int RowIndex::find(const QVariantList& values) const {
@@ -188,10 +188,10 @@ int RowIndex::find(const QVariantList& values) const {
 
 std::vector<int> RowIndex::firstRows() const {
     std::vector<int> first;
-    const int rows = rows_.rowCount();
+    const int rows = rows_->rowCount();
     if (sorted_) {
         for (int r = 0; r < rows; ++r)
-            if (r == 0 || rows_.integer(r, columns_[0]) != rows_.integer(r - 1, columns_[0]))
+            if (r == 0 || rows_->integer(r, columns_[0]) != rows_->integer(r - 1, columns_[0]))
                 first.push_back(r);
         return first;
     }
@@ -232,8 +232,9 @@ int RowIndex::findKey(const QByteArray& key) const {
 
 bool RowIndex::rowAppended(int row) {
     if (sorted_)
-        return rows_.holdsOnlyIntegers(columns_[0]) &&
-               (row == 0 || rows_.integer(row - 1, columns_[0]) <= rows_.integer(row, columns_[0]));
+        return rows_->holdsOnlyIntegers(columns_[0]) &&
+               (row == 0 ||
+                rows_->integer(row - 1, columns_[0]) <= rows_->integer(row, columns_[0]));
     if (appended_.size() >= kMaxAppended)
         return false;
     QByteArray key;
@@ -247,7 +248,7 @@ bool RowIndex::rowEdited(const RowStore::Row& before, int row) const {
     // The same text may come back as another kind of value (a text or a real
     // in a field without declared type), which the in-place search cannot
     // read.
-    return keyOf(before) == keyOf(row) && (!sorted_ || rows_.holdsOnlyIntegers(columns_[0]));
+    return keyOf(before) == keyOf(row) && (!sorted_ || rows_->holdsOnlyIntegers(columns_[0]));
 }
 
 } // namespace tombolix

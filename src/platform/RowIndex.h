@@ -17,6 +17,9 @@ class RowIndex {
 public:
     RowIndex(const RowStore& rows, std::vector<int> columns, bool ignoreCase);
 
+    // The rows it was built over have moved, whole, into `rows`.
+    void follow(const RowStore& rows) { rows_ = &rows; }
+
     // The first row whose fields equal the values, or -1.
     int find(const QVariantList& values) const;
     // The rows, in order, whose key no earlier row holds.
@@ -47,7 +50,7 @@ private:
     void appendRowKey(QByteArray& key, int row) const;
     bool sameKey(int row, const QByteArray& key) const;
 
-    const RowStore& rows_;
+    const RowStore* rows_;
     std::vector<int> columns_;
     bool ignoreCase_;
     bool sorted_ = false;

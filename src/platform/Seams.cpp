@@ -23,8 +23,25 @@
 
 namespace tombolix {
 
+namespace {
+// How many InputHeld live; on the window's thread alone.
+int inputHeld = 0;
+} // namespace
+
+QtEventPump::InputHeld::InputHeld() {
+    ++inputHeld;
+}
+
+QtEventPump::InputHeld::~InputHeld() {
+    --inputHeld;
+}
+
+QEventLoop::ProcessEventsFlags QtEventPump::turnFlags() {
+    return inputHeld > 0 ? QEventLoop::ExcludeUserInputEvents : QEventLoop::AllEvents;
+}
+
 void QtEventPump::processEvents() {
-    QCoreApplication::processEvents();
+    QCoreApplication::processEvents(turnFlags());
     lastTurn_.start();
 }
 
@@ -44,7 +61,7 @@ void QtEventPump::sleep(int milliseconds) {
     QElapsedTimer waited;
     waited.start();
     for (;;) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, int(kSliceMs));
+        QCoreApplication::processEvents(turnFlags(), int(kSliceMs));
         const qint64 left = milliseconds - waited.elapsed();
         if (left <= 0)
             break;
@@ -72,9 +89,14 @@ void workWhileTurning(EventPump& events, const std::function<void()>& work, int 
             failure = std::current_exception();
         }
     }));
+    // A turn before the wait and one after it: work done on the window's
+    // thread before and after the call comes between turns of its own, not
+    // on top of a whole wait.
     worker->start();
+    events.processEvents();
     while (!worker->wait(QDeadlineTimer(turnMs)))
         events.processEvents();
+    events.processEvents();
     if (failure)
         std::rethrow_exception(failure);
 }

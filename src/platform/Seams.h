@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QString>
 #include <functional>
 
@@ -27,10 +28,10 @@ public:
 void yieldToWindow();
 
 // Runs `work` on a worker thread, below the window's, while `events` lets
-// the window's events run every `turnMs` (the window's thread has nothing
-// else to do meanwhile, so often), and raises what the work raised once it
-// has ended. The work must touch nothing the events touch.
-void workWhileTurning(EventPump& events, const std::function<void()>& work, int turnMs = 10);
+// the window's events run as it starts, every `turnMs` (the window's thread
+// has nothing else to do meanwhile, so often) and once it has ended, and
+// raises what the work raised. The work must touch nothing the events touch.
+void workWhileTurning(EventPump& events, const std::function<void()>& work, int turnMs = 5);
 
 // A uniformly distributed index in 0..count-1 (count > 0).
 class RandomSource {
@@ -79,7 +80,23 @@ public:
     void sleep(int milliseconds) override;
     void processEventsWhenDue() override;
 
+    // While one lives, the turns of every pump of the program paint, follow
+    // the screens and answer the window system and screen readers, and leave
+    // the operator's keys and clicks waiting in the queue, in order, for the
+    // first turn after it: for the part of the start that comes after the
+    // first screen, so no command acts on a draw still being made ready and
+    // no key is lost. A box opened meanwhile takes its keys as ever.
+    class InputHeld {
+    public:
+        InputHeld();
+        ~InputHeld();
+        InputHeld(const InputHeld&) = delete;
+        InputHeld& operator=(const InputHeld&) = delete;
+    };
+
 private:
+    static QEventLoop::ProcessEventsFlags turnFlags();
+
     QElapsedTimer lastTurn_;
 };
 

@@ -16,6 +16,8 @@
 #include <QTextLayout>
 #include <algorithm>
 #include <functional>
+#include <memory>
+#include <utility>
 #include <vector>
 
 namespace tombolix::report {
@@ -94,12 +96,17 @@ private:
 // Nothing is cut: long lines and cells wrap. The footer with the journal's
 // fingerprint and "第 K 页，共 N 页" goes on every page; a table's caption
 // and header are repeated at the top of each page it continues on.
+//
+// With no total of pages yet (0), the pages are laid out and counted and
+// nothing is drawn: the pass that counts them costs their layout alone.
+// Each font is resolved for the writer once, so its glyphs are looked up
+// once for the whole report rather than for every cell.
 class PageWriter {
 public:
     PageWriter(QPdfWriter& writer, QPainter& painter, QString footer, int totalPages,
                GlyphCheck& glyphs)
         : writer_(writer), painter_(painter), footer_(std::move(footer)), total_(totalPages),
-          glyphs_(glyphs) {
+          drawing_(totalPages > 0), glyphs_(glyphs) {
         const QRect page = painter_.viewport();
         width_ = page.width();
         footerTop_ = page.height() - lineHeight(cjkFont(9)) * 1.5;
@@ -121,8 +128,9 @@ public:
     // A paragraph, broken into lines of the page's width; a long one goes
     // on over as many pages as it takes.
     void line(const QString& text, const QFont& font, Qt::Alignment align = Qt::AlignLeft) {
+        const QFont& shownFont = onWriter(font);
         const QString shown = glyphs_.shown(text);
-        QTextLayout layout(shown, font, &writer_);
+        QTextLayout layout(shown, shownFont);
         QTextOption option;
         option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
         layout.setTextOption(option);
@@ -138,8 +146,10 @@ public:
         const double h = lineHeight(font);
         for (const QString& part : lines) {
             need(h);
-            painter_.setFont(font);
-            painter_.drawText(QRectF(0, y_, width_, h), int(align | Qt::AlignVCenter), part);
+            if (drawing_) {
+                painter_.setFont(shownFont);
+                painter_.drawText(QRectF(0, y_, width_, h), int(align | Qt::AlignVCenter), part);
+            }
             y_ += h;
         }
     }
@@ -149,7 +159,7 @@ public:
     void row(const QStringList& cells, const std::vector<double>& lefts, const QFont& font) {
         const Cells laid = layOut(cells, lefts, font);
         need(laid.height);
-        drawCells(laid, font);
+        drawCells(laid);
         y_ += laid.height;
     }
 
@@ -161,9 +171,9 @@ public:
         Cells laid = layOut(cells, lefts, font);
         laid.height = std::max(laid.height, side);
         need(laid.height);
-        drawCells(laid, font);
-        if (!picture.isNull()) {
-            const QRectF& room = laid.rooms[size_t(column)];
+        drawCells(laid);
+        if (drawing_ && !picture.isNull()) {
+            const QRectF& room = laid.cells[size_t(column)].room;
             const QSizeF shown =
                 QSizeF(picture.size()).scaled(QSizeF(room.width(), side), Qt::KeepAspectRatio);
             painter_.drawImage(QRectF(room.left(), y_ + (laid.height - shown.height()) / 2,
@@ -176,76 +186,99 @@ public:
     // A picture at the left, `side` high, then on below it.
     void picture(const QImage& picture, double side) {
         need(side);
-        const QSizeF shown = QSizeF(picture.size()).scaled(side * 2, side, Qt::KeepAspectRatio);
-        painter_.drawImage(QRectF(0, y_, shown.width(), shown.height()), picture);
+        if (drawing_) {
+            const QSizeF shown = QSizeF(picture.size()).scaled(side * 2, side, Qt::KeepAspectRatio);
+            painter_.drawImage(QRectF(0, y_, shown.width(), shown.height()), picture);
+        }
         y_ += side + lineHeight(cjkFont(6)) * 0.3;
     }
 
     void rule() {
         need(lineHeight(cjkFont(6)));
-        painter_.drawLine(QPointF(0, y_), QPointF(width_, y_));
+        if (drawing_)
+            painter_.drawLine(QPointF(0, y_), QPointF(width_, y_));
         y_ += lineHeight(cjkFont(6)) * 0.4;
     }
 
     void space(double lines) { y_ += lineHeight(cjkFont(10)) * lines; }
 
-    double lineHeight(const QFont& font) const {
-        return QFontMetricsF(font, &writer_).height() * 1.35;
-    }
+    double lineHeight(const QFont& font) { return QFontMetricsF(onWriter(font)).height() * 1.35; }
 
 private:
-    static constexpr int kWrap = Qt::TextWordWrap | Qt::TextWrapAnywhere;
-
-    // A row's cells as drawn, each in its room, and the row's height.
+    // A cell as laid out in its room: its lines, from the room's top.
+    struct Cell {
+        QRectF room;
+        std::unique_ptr<QTextLayout> text;
+        double textHeight = 0;
+    };
+    // A row's cells and the row's height.
     struct Cells {
-        QStringList shown;
-        std::vector<QRectF> rooms;
+        std::vector<Cell> cells;
         double height = 0;
     };
 
+    // The font as the writer measures and draws it, resolved once.
+    const QFont& onWriter(const QFont& font) {
+        for (const auto& [asked, resolved] : fonts_)
+            if (asked == font)
+                return resolved;
+        fonts_.emplace_back(font, QFont(font, &writer_));
+        return fonts_.back().second;
+    }
+
+    // Each cell laid out once, wrapped at word boundaries or anywhere in its
+    // room, and drawn from that same layout.
     Cells layOut(const QStringList& cells, const std::vector<double>& lefts, const QFont& font) {
+        const QFont& shownFont = onWriter(font);
         const double line = lineHeight(font);
+        const double spacing = QFontMetricsF(shownFont).height() * 0.35;
+        QTextOption option;
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
         Cells laid;
         laid.height = line;
         for (int i = 0; i < cells.size(); ++i) {
             const double left = lefts[size_t(i)] * width_;
             const double right =
                 (size_t(i) + 1 < lefts.size() ? lefts[size_t(i) + 1] : 1.0) * width_;
-            laid.rooms.emplace_back(left, 0, right - left - line * 0.2, 0);
-            laid.shown << glyphs_.shown(cells[i]);
-            laid.height = std::max(
-                laid.height, wrappedHeight(laid.shown.last(), font, laid.rooms.back().width()));
+            Cell cell;
+            cell.room = QRectF(left, 0, right - left - line * 0.2, 0);
+            cell.text = std::make_unique<QTextLayout>(glyphs_.shown(cells[i]), shownFont);
+            cell.text->setTextOption(option);
+            cell.text->beginLayout();
+            for (QTextLine l = cell.text->createLine(); l.isValid(); l = cell.text->createLine()) {
+                l.setLineWidth(cell.room.width());
+                l.setPosition(QPointF(0, cell.textHeight));
+                cell.textHeight += l.height();
+            }
+            cell.text->endLayout();
+            laid.height = std::max(laid.height, cell.textHeight + spacing);
+            laid.cells.push_back(std::move(cell));
         }
         return laid;
     }
 
-    void drawCells(const Cells& laid, const QFont& font) {
-        painter_.setFont(font);
-        for (int i = 0; i < laid.shown.size(); ++i)
-            painter_.drawText(QRectF(laid.rooms[size_t(i)].left(), y_,
-                                     laid.rooms[size_t(i)].width(), laid.height),
-                              int(Qt::AlignLeft | Qt::AlignVCenter) | kWrap, laid.shown[i]);
-    }
-
-    double wrappedHeight(const QString& text, const QFont& font, double width) const {
-        const QRectF bounds = QFontMetricsF(font, &writer_)
-                                  .boundingRect(QRectF(0, 0, width, 1e9),
-                                                int(Qt::AlignLeft | Qt::AlignTop) | kWrap, text);
-        return bounds.height() + QFontMetricsF(font, &writer_).height() * 0.35;
+    // Each cell's lines in the middle of the row's height.
+    void drawCells(const Cells& laid) {
+        if (!drawing_)
+            return;
+        for (const Cell& cell : laid.cells)
+            cell.text->draw(&painter_,
+                            QPointF(cell.room.left(), y_ + (laid.height - cell.textHeight) / 2));
     }
 
     void startPage() {
         ++page_;
         y_ = 0;
-        painter_.setFont(cjkFont(9));
-        const QRectF footer(0, footerTop_, width_, lineHeight(cjkFont(9)));
-        const QString number = total_ > 0
-                                   ? QStringLiteral("第 %1 页，共 %2 页").arg(page_).arg(total_)
-                                   : QStringLiteral("第 %1 页").arg(page_);
-        const double numberWidth = QFontMetricsF(cjkFont(9), &writer_).horizontalAdvance(number);
-        painter_.drawText(footer.adjusted(0, 0, -numberWidth * 1.2, 0),
-                          int(Qt::AlignLeft | Qt::AlignVCenter) | kWrap, footer_);
-        painter_.drawText(footer, int(Qt::AlignRight | Qt::AlignVCenter), number);
+        if (drawing_) {
+            const QFont& small = onWriter(cjkFont(9));
+            painter_.setFont(small);
+            const QRectF footer(0, footerTop_, width_, lineHeight(small));
+            const QString number = QStringLiteral("第 %1 页，共 %2 页").arg(page_).arg(total_);
+            const double numberWidth = QFontMetricsF(small).horizontalAdvance(number);
+            painter_.drawText(footer.adjusted(0, 0, -numberWidth * 1.2, 0),
+                              int(Qt::AlignLeft | Qt::AlignVCenter) | kWrap, footer_);
+            painter_.drawText(footer, int(Qt::AlignRight | Qt::AlignVCenter), number);
+        }
         if (continuation_) {
             // Drawn from the top of the fresh page, where there is room.
             const std::function<void()> draw = continuation_;
@@ -255,16 +288,21 @@ private:
     }
 
     void newPage() {
-        writer_.newPage();
+        if (drawing_)
+            writer_.newPage();
         startPage();
     }
+
+    static constexpr int kWrap = Qt::TextWordWrap | Qt::TextWrapAnywhere;
 
     QPdfWriter& writer_;
     QPainter& painter_;
     QString footer_;
     int total_;
+    bool drawing_;
     GlyphCheck& glyphs_;
     std::function<void()> continuation_;
+    std::vector<std::pair<QFont, QFont>> fonts_;
     double width_ = 0;
     double footerTop_ = 0;
     double y_ = 0;

@@ -2,6 +2,7 @@
 
 #include "layout/ScreenLayout.h"
 #include "platform/ErrorGuard.h"
+#include "platform/StartSteps.h"
 #include "screen/AbsentChooser.h"
 #include "screen/EditPanels.h"
 #include "screen/FingerprintElement.h"
@@ -244,7 +245,9 @@ void TStartFrm::applyFont(QWidget* widget, const QString& name, int color, int s
 void TStartFrm::FormCreate() {
     settings.MusicOff = false;
     runGuarded([this] {
+        startsteps::done("window made");
         draw_.openEvent();
+        startsteps::done("event file opened");
         RefreshScreen();
     });
 }

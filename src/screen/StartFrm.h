@@ -35,6 +35,9 @@ struct StartFrmServices {
     MediaPlayer* sounds = nullptr; // WindowsMediaPlayer1: the sounds of the draw
     MediaPlayer* music = nullptr;  // WindowsMediaPlayer2: the background music
     EventPump* events = nullptr;
+    // The program's start: the employee list is read by readEmployees()
+    // once the first screen shows, not while the window is made.
+    bool employeesAfterShowing = false;
 };
 
 // The draw screen: one borderless full-screen window. It shows the draw of
@@ -62,6 +65,10 @@ public:
     void applyFont(QWidget* widget, const QString& name, int color, int size);
     // An edit panel over the screen, hidden until its element opens it.
     QGroupBox* addHiddenPanel(const QString& caption, int width, int height);
+    // After the first screen at the program's start: the employee list read
+    // on a worker while the window turns, what is missing to draw said, and
+    // the pool built. Nothing when the list was read already.
+    void readEmployees();
 
     // ---- StartFrmDraw.cpp: the draw's keys, and what the screen shows of
     // the draw from the controller's signals ----
@@ -238,6 +245,9 @@ private:
     QSize firstScreenSize_;      // the layout's size for a file that records none
     QString settingsNoticeTold_; // what the last refresh told of the settings file
     QString pictureNoticeTold_;  // what the last refresh told of the background picture
+
+    // The first refresh left the employee list to readEmployees().
+    bool employeesPending_ = false;
 };
 
 } // namespace tombolix

@@ -2,8 +2,10 @@
 // database.
 #include "layout/ScreenLayout.h"
 #include "platform/Error.h"
+#include "platform/ErrorGuard.h"
 #include "platform/MessageBox.h"
 #include "platform/ProgramDir.h"
+#include "platform/StartSteps.h"
 #include "screen/FingerprintElement.h"
 #include "screen/MusicNotices.h"
 #include "screen/ScreenChoice.h"
@@ -55,7 +57,18 @@ void TStartFrm::RefreshScreen() {
     services_.music->hide();
     services_.sounds->hide();
 
-    draw_.reload();
+    startsteps::done("settings, picture, music");
+    // At the program's start the first screen shows before the employee
+    // list is read; it shows nothing of it.
+    if (services_.employeesAfterShowing) {
+        services_.employeesAfterShowing = false;
+        draw_.reloadButEmployees();
+        employeesPending_ = true;
+    } else {
+        draw_.reload();
+        employeesPending_ = false;
+    }
+    startsteps::done("views, current item");
 
     winnerPages_->setPageSeconds(settings.PageSeconds);
     applyLayoutFonts();
@@ -67,6 +80,13 @@ void TStartFrm::RefreshScreen() {
     // At their sizes on this screen.
     pictures->refresh();
     fingerprint_->show();
+}
+
+void TStartFrm::readEmployees() {
+    if (!employeesPending_)
+        return;
+    employeesPending_ = false;
+    runGuarded([this] { draw_.reloadEmployees(); });
 }
 
 QImage TStartFrm::backgroundPicture(const QString& chosen) {

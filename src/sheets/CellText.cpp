@@ -8,6 +8,11 @@ namespace tombolix::sheets {
 QString generalNumberText(double value, const QString& decimalSeparator) {
     if (value == 0 || !std::isfinite(value))
         return QStringLiteral("0");
+    // A whole number below fifteen digits reads as its digits, as the
+    // general form writes it; told apart first, for an employee number in
+    // every row costs the general form's digit search.
+    if (std::abs(value) < 1e15 && value == std::trunc(value))
+        return QString::number(qint64(value));
     QString text = QString::number(value, 'g', 15);
     const qsizetype e = text.indexOf(QLatin1Char('e'));
     if (e >= 0)
@@ -55,6 +60,11 @@ QString cellText(const Cell& cell, const QString& decimalSeparator) {
 }
 
 QString cellText(const Cell& cell) {
+    // Only a number asks the locale, which takes a lock each time.
+    if (cell.kind == Cell::Kind::Text)
+        return cell.text;
+    if (cell.kind == Cell::Kind::Empty)
+        return QString();
     return cellText(cell, QLocale().decimalPoint());
 }
 

@@ -364,7 +364,7 @@ bool XlsxSheetReader::readNextRow() {
                                                    .arg(cachedRow_)
                                                    .arg(ref.toString()));
             column = column_ = at;
-            const QString type = attrs.value(QLatin1String("t")).toString();
+            const CellType type = cellType(attrs.value(QLatin1String("t")));
             if (column > lastColumn()) {
                 dataBeyond_ = skipCell(type) || dataBeyond_;
                 continue;
@@ -383,7 +383,25 @@ bool XlsxSheetReader::readNextRow() {
     return false;
 }
 
-bool XlsxSheetReader::skipCell(const QString& type) {
+XlsxSheetReader::CellType XlsxSheetReader::cellType(QStringView t) {
+    if (t.isEmpty() || t == u"n")
+        return CellType::Number;
+    if (t == u"s")
+        return CellType::Shared;
+    if (t == u"inlineStr")
+        return CellType::Inline;
+    if (t == u"str")
+        return CellType::FormulaText;
+    if (t == u"b")
+        return CellType::Boolean;
+    if (t == u"e")
+        return CellType::Error;
+    if (t == u"d")
+        return CellType::Date;
+    return CellType::Other;
+}
+
+bool XlsxSheetReader::skipCell(CellType type) {
     QXmlStreamReader& xml = *sheetXml_;
     bool value = false;
     while (!xml.atEnd()) {
@@ -392,7 +410,7 @@ bool XlsxSheetReader::skipCell(const QString& type) {
             break;
         if (!xml.isStartElement())
             continue;
-        if (xml.name() == u"v" && type == u"s") {
+        if (xml.name() == u"v" && type == CellType::Shared) {
             // The index alone tells whether the cell holds text.
             bool ok = false;
             const qlonglong index = xml.readElementText().toLongLong(&ok);
@@ -409,7 +427,7 @@ bool XlsxSheetReader::skipCell(const QString& type) {
     return value;
 }
 
-Cell XlsxSheetReader::readCell(int row, int column, const QString& type, int style) {
+Cell XlsxSheetReader::readCell(int row, int column, CellType type, int style) {
     QXmlStreamReader& xml = *sheetXml_;
     QString value;
     bool hasValue = false;
@@ -454,11 +472,11 @@ Cell XlsxSheetReader::readCell(int row, int column, const QString& type, int sty
     // A formula's result is trustworthy only when calculated and kept; an
     // empty text result is written as a text.
     if (formula && (calculateOnLoad_ || !hasValue ||
-                    (value.isEmpty() && type != u"str" && type != u"inlineStr")))
+                    (value.isEmpty() && type != CellType::FormulaText && type != CellType::Inline)))
         return Cell::ofUncalculated();
     if (!hasValue)
         return Cell();
-    if (type == u"s") {
+    if (type == CellType::Shared) {
         bool ok = false;
         const qlonglong index = value.toLongLong(&ok);
         if (!ok || index < 0 || size_t(index) >= stringEnds_.size())
@@ -466,15 +484,15 @@ Cell XlsxSheetReader::readCell(int row, int column, const QString& type, int sty
         const QString text = sharedString(qsizetype(index));
         return text.isEmpty() ? Cell() : Cell::ofText(text);
     }
-    if (type == u"inlineStr" || type == u"str") {
-        const QString text = unescapeOoxml(type == u"str" ? value : inlineText);
+    if (type == CellType::Inline || type == CellType::FormulaText) {
+        const QString text = unescapeOoxml(type == CellType::FormulaText ? value : inlineText);
         return text.isEmpty() ? Cell() : Cell::ofText(text);
     }
-    if (type == u"b")
+    if (type == CellType::Boolean)
         return Cell::ofBoolean(value.trimmed() == u"1" || value.trimmed() == u"true");
-    if (type == u"e")
+    if (type == CellType::Error)
         return Cell::ofError(value.trimmed());
-    if (type == u"d") {
+    if (type == CellType::Date) {
         const QDateTime at = QDateTime::fromString(value.trimmed(), Qt::ISODateWithMs);
         if (at.isValid())
             return Cell::ofDate(at.date(), at.time() == QTime(0, 0) ? QTime() : at.time());

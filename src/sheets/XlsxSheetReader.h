@@ -47,10 +47,13 @@ private:
     void restartSheet();
     // Reads the next <row> into the cache; false at the end of the sheet.
     bool readNextRow();
-    Cell readCell(int row, int column, const QString& type, int style);
+    // A cell's kind as its attribute t names it: a number unless said.
+    enum class CellType { Number, Shared, Inline, FormulaText, Boolean, Error, Date, Other };
+    static CellType cellType(QStringView t);
+    Cell readCell(int row, int column, CellType type, int style);
     // Passes over a cell after the last column wanted, building none of its
     // text; whether it holds a value.
-    bool skipCell(const QString& type);
+    bool skipCell(CellType type);
     QString sharedString(qsizetype index) const;
     [[noreturn]] void failXml(const QXmlStreamReader& xml, const QString& part) const;
 

@@ -1,6 +1,11 @@
 #pragma once
 
+#include "store/JournalCheck.h"
+
 #include <QString>
+#include <QThread>
+#include <exception>
+#include <memory>
 
 namespace tombolix {
 
@@ -21,15 +26,42 @@ struct StartCheck {
     QString line;
 };
 
-// Enters what was changed outside the program in the lists and the prize
-// items (as the next winner would), then checks the event's file on a
-// read-only connection of its own, on a worker, while the window's events
-// keep running. A journal that cannot be read fails the check, its failure
-// told in Chinese. When the check fails, the operator is told what it found
-// and asked whether the draw may go on: on 是 the journal records that it
-// went on over that verdict (where that cannot be recorded, the operator is
-// told and the draw does not go on); on 否 it does not. Goes on when the
-// check passed, or when the connection is not open. Raises nothing.
+// The start's check in two parts, so other work of the start can go on while
+// the file is verified. Made, it enters what was changed outside the program
+// in the lists and the prize items (as the next winner would) and begins
+// checking the event's file on a read-only connection of its own, on a
+// worker. decide() waits for the verdict while the window's events keep
+// running; a journal that cannot be read fails the check, its failure told
+// in Chinese. When the check fails, the operator is told what it found and
+// asked whether the draw may go on: on 是 the journal records that it went on
+// over that verdict (where that cannot be recorded, the operator is told and
+// the draw does not go on); on 否 it does not. Goes on when the check passed,
+// or when the connection is not open. Raises nothing.
+class StartChecking {
+public:
+    explicit StartChecking(Connection& connection);
+    // Waits for the worker when decide() was not called.
+    ~StartChecking();
+    StartChecking(const StartChecking&) = delete;
+    StartChecking& operator=(const StartChecking&) = delete;
+
+    StartCheck decide();
+
+private:
+    void begin();
+    void decideInto(StartCheck& result);
+
+    Connection& connection_;
+    // Nothing to check: no journal, or the connection is not open.
+    bool unchecked_ = false;
+    bool changedOutside_ = false;
+    // What failed before the worker began, or on it.
+    std::exception_ptr failure_;
+    Verdict verdict_;
+    std::unique_ptr<QThread> worker_;
+};
+
+// The check at once: StartChecking made and decided.
 StartCheck checkAtStart(Connection& connection);
 
 } // namespace journal

@@ -46,9 +46,12 @@ QWidget* owner() {
     QWidget* screen = drawScreen();
     if (QWidget* shown = console())
         return active && active != screen ? active : shown;
-    if (active)
+    // The draw screen on a projector before the console shows (the start's
+    // messages, once the first screen is up): the box goes to the laptop.
+    const bool screenInHall = screen && onProjector(screen);
+    if (active && !(active == screen && screenInHall))
         return active;
-    if (screen && onProjector(screen))
+    if (screenInHall)
         return nullptr;
     return screen;
 }

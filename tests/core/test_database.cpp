@@ -1,9 +1,13 @@
 // The engine layer's behaviour that the draw and the dialogs rely on.
 #include "platform/Database.h"
+#include "platform/GiveWay.h"
 #include "store/DrawDatabase.h"
 #include "support/TestDatabase.h"
 
+#include <QElapsedTimer>
 #include <QFile>
+#include <QThread>
+#include <atomic>
 #include <gtest/gtest.h>
 #include <limits>
 #include <map>
@@ -276,6 +280,50 @@ TEST(DataSet, IntegerKeysMatchTheirTextExactly) {
 
 // An ascending integer field with runs of equal values and gaps: the first
 // row of each value, as a scan finds it.
+// A list read on another connection with its lookups built there (as the
+// program reads its employees on a worker) answers as one opened in place,
+// also after rows are added through it.
+TEST(DataSet, RowsReadElsewhereWithTheirLookupsAnswerAsIfReadInPlace) {
+    TestDatabase db;
+    for (int i = 0; i < 40; ++i)
+        db.addEmployee(QString::number(i % 30), "n", i % 2 ? "A" : "B");
+    const QString sql = QStringLiteral("select * from EmpNo order by RecNo");
+    DataSet inPlace(db.connection(), sql);
+    inPlace.open();
+    DataSet adopted(db.connection(), sql);
+    {
+        Connection other;
+        other.openLike(db.connection());
+        DataSet::Snapshot rows = DataSet::read(other, sql);
+        DataSet::prepareLocate(rows, "RecNo");
+        DataSet::prepareLocate(rows, "empcode;CompCode");
+        adopted.openFrom(std::move(rows));
+    }
+    const auto agree = [&](const QString& fields, const QVariantList& values) {
+        EXPECT_EQ(adopted.find(fields, values), inPlace.find(fields, values))
+            << fields.toStdString();
+    };
+    for (int i = 0; i < 32; ++i) {
+        agree("EmpCode;CompCode", {QString::number(i), "A"});
+        agree("EmpCode;CompCode", {QString::number(i), "B"});
+        agree("RecNo", {i + 1});
+    }
+    EXPECT_EQ(adopted.firstRowsOf("EmpCode;CompCode"), inPlace.firstRowsOf("EmpCode;CompCode"));
+    const int recNo = adopted.fieldIndex("RecNo");
+    EXPECT_EQ(adopted.storedInteger(39, recNo), 40);
+    EXPECT_THROW(adopted.storedInteger(0, adopted.fieldIndex("EmpCode")), DbError);
+
+    for (DataSet* list : {&adopted, &inPlace}) {
+        list->append();
+        list->setField("EmpCode", list == &adopted ? "99" : "98");
+        list->setField("CompCode", "A");
+        list->post();
+    }
+    EXPECT_EQ(adopted.find("EmpCode;CompCode", {"99", "A"}), 40);
+    EXPECT_EQ(adopted.find("RecNo", {41}), 40);
+    EXPECT_EQ(adopted.find("EmpCode;CompCode", {"98", "A"}), -1);
+}
+
 TEST(DataSet, AscendingIntegersWithTiesLocateTheirFirstRow) {
     TestDatabase db;
     for (int i = 0; i < 200; ++i)
@@ -603,6 +651,52 @@ TEST(Transaction, WritesLandTogetherOrNotAtAll) {
     } catch (const DbError&) {
     }
     EXPECT_EQ(countRows(db.connection(), "EmpNo"), 2);
+}
+
+// A worker that keeps the file locked until it is asked to give way: the
+// window's writes, a single statement and a transaction of two, each get the
+// file once the worker has committed, where the ordinary wait would have
+// run out and failed.
+TEST(GiveWay, TheWindowsWriteGetsTheFileAWorkerHolds) {
+    TestDatabase db;
+    GiveWay way(db.connection());
+    for (const bool inTransaction : {false, true}) {
+        SCOPED_TRACE(inTransaction);
+        std::atomic<bool> holding{false};
+        bool asked = false;
+        std::unique_ptr<QThread> worker(QThread::create([&] {
+            Connection own;
+            own.openLike(db.connection());
+            Transaction batch(own);
+            own.execute("insert into EmpNo (EmpCode) values ('worker')");
+            holding = true;
+            QElapsedTimer waited;
+            waited.start();
+            while (!(asked = way.asked()) && waited.elapsed() < 2 * Connection::kLockWaitMs)
+                QThread::msleep(1);
+            way.forgetPassed();
+            batch.commit();
+            way.waitForWindow(Connection::kLockWaitMs);
+        }));
+        worker->start();
+        while (!holding)
+            QThread::msleep(1);
+        if (inTransaction) {
+            Transaction t(db.connection());
+            db.addEmployee("window", "a", "A");
+            db.addEmployee("window", "b", "A");
+            t.commit();
+        } else {
+            db.addEmployee("window", "a", "A");
+        }
+        worker->wait();
+        EXPECT_TRUE(asked);
+    }
+    Query q(db.connection(), "select EmpCode, count(*) from EmpNo group by EmpCode order by 1");
+    q.open();
+    EXPECT_EQ(q.value(0).toString() + q.value(1).toString(), "window3");
+    q.next();
+    EXPECT_EQ(q.value(0).toString() + q.value(1).toString(), "worker2");
 }
 
 TEST(Connection, OpenFailuresCarryTheEnginesText) {

@@ -374,6 +374,30 @@ TEST(EmployeeImport, WindowsConnectionIsNeverInTheImportsTransactions) {
     EXPECT_NE(sqlite3_get_autocommit(rig.db.connection().handle()), 0);
 }
 
+// The dialog's other commands write while rows go in: each write gets the
+// file from the worker and the import goes on to store every row.
+TEST(EmployeeImport, WindowsOwnWritesDuringAnImportGoThrough) {
+    ImportRig rig(1);
+    int written = 0;
+    // At the turns of the first rows shown, a single statement and a
+    // transaction of its own each time.
+    for (int call = 1; call <= 20000; ++call)
+        rig.events.atCall(call, [&] {
+            if (written == 3 || rig.view.texts.isEmpty() ||
+                !rig.view.texts.last().startsWith(QStringLiteral("正在导入")))
+                return;
+            rig.db.addItem(QStringLiteral("奖%1").arg(++written), 1, 1);
+            Transaction t(rig.db.connection());
+            rig.db.addEmployee(QStringLiteral("w%1").arg(written), "窗口", "A");
+            t.commit();
+        });
+    const auto result = rig.import.run(rig.numberedRows(20000));
+    EXPECT_EQ(result.ending, EmployeeImport::Ending::Completed);
+    EXPECT_EQ(result.rowsStored, 20000);
+    EXPECT_EQ(written, 3);
+    EXPECT_EQ(rig.stored().size(), 20003);
+}
+
 // A file is read ahead on a worker and its rows stored by another, committed
 // to the log alone until the end: however such an import ends, the rows
 // before the end are stored in order and for good, none after, and the

@@ -445,6 +445,7 @@ TEST(SheetReaders, CellToText) {
         {Cell(), ""},
         {Cell::ofText(QStringLiteral("  042 ")), "  042 "},
         {Cell::ofNumber(1001), "1001"},
+        {Cell::ofNumber(-42), "-42"},
         {Cell::ofNumber(12.5), "12,5"},
         {Cell::ofNumber(-12.5), "-12,5"},
         {Cell::ofNumber(-0.0), "0"},

@@ -53,8 +53,8 @@ def test(s):
         f.write("[config]\r\n" + "".join(f"{k}={v}\r\n" for k, v in LAYOUT.items()))
     s.monitors(("LAPTOP", LAPTOP), ("PROJ", PROJECTOR))
 
-    # The messages of the start, before the draw screen shows, open on the
-    # laptop, not before the hall.
+    # The messages of the start, which come once the draw screen shows, open
+    # on the laptop, not before the hall.
     s.sql("update AwardItem set IsExec = 1")
     s.program = subprocess.Popen([os.path.join(s.dir, "Tombolix")], cwd=s.dir, env=s.env,
                                  stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)

@@ -33,11 +33,14 @@ struct ScreenRig {
         file.write(TextCodec::encode("[config]\r\n" + lines));
     }
 
-    TStartFrm& open() {
+    // `employeesAfterShowing`: made as the program makes it at its start,
+    // the employee list left to readEmployees().
+    TStartFrm& open(bool employeesAfterShowing = false) {
         db.connection().close(); // the draw opens its own connection
         form.reset();
         draw = std::make_unique<DrawController>(events, random, sounds);
-        form = std::make_unique<TStartFrm>(*draw, StartFrmServices{&sounds, &music, &events});
+        form = std::make_unique<TStartFrm>(
+            *draw, StartFrmServices{&sounds, &music, &events, employeesAfterShowing});
         return *form;
     }
 

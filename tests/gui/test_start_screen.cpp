@@ -57,6 +57,53 @@ TEST(StartScreen, EmptyEventGivesBothMessagesInOrder) {
     EXPECT_TRUE(centred(f, f.descs));
 }
 
+// At the program's start the first screen comes before the employee list is
+// read: it shows the item drawn now and nothing of the list; once the list
+// is read, what is missing is said, in the order of any refresh, and the
+// pool holds everyone.
+TEST(StartScreen, ProgramStartShowsItsFirstScreenBeforeTheEmployeeList) {
+    const struct {
+        const char* name;
+        int employees;
+        bool item;
+        QStringList told;
+    } cases[] = {
+        {"ready to draw", 3, true, {}},
+        {"empty event",
+         0,
+         false,
+         {"员工资料为空，请先导入员工资料!", "奖项已经抽完，或未设置奖项!"}},
+        {"no employees", 0, true, {"员工资料为空，请先导入员工资料!"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScreenRig rig;
+        for (int i = 0; i < c.employees; ++i)
+            rig.db.addEmployee(QString::number(1001 + i), "n", "A");
+        if (c.item)
+            rig.db.addItem("一等奖", 5, 2, 1, 2);
+        const QString status = c.item ? "现在抽取:一等奖, 奖品:一等奖奖品, 共:5人,正在抽取第3位."
+                                      : "奖项已经抽完，请先设置奖项！";
+        TStartFrm& f = rig.open(true);
+        EXPECT_TRUE(rig.boxes->shown().empty());
+        EXPECT_EQ(f.descs->text(), status);
+        EXPECT_EQ(f.draw().snapshot().poolSize, 0);
+
+        f.readEmployees();
+        EXPECT_EQ(texts(*rig.boxes), c.told);
+        EXPECT_EQ(f.draw().snapshot().poolSize, c.employees);
+        EXPECT_EQ(f.descs->text(), status);
+        // Read once: later refreshes read it themselves.
+        rig.boxes->clear();
+        f.readEmployees();
+        EXPECT_TRUE(rig.boxes->shown().empty());
+        rig.db.connection().openLike(f.draw().connection());
+        rig.db.addEmployee("2001", "n", "A");
+        f.RefreshScreen();
+        EXPECT_EQ(f.draw().snapshot().poolSize, c.employees + 1);
+    }
+}
+
 TEST(StartScreen, IdleScreenLayout) {
     ScreenRig rig;
     rig.db.addEmployee("1001", "王伟", "A");
