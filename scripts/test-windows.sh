@@ -38,15 +38,8 @@ core() {
     # and what differs on Windows, the random source, is tested here by
     # core.test_random_fairness.
     echo "Windows core tests: core.test_draw_fairness left to the Linux build (hours under Wine)"
-    ctest --test-dir "$BUILD" -R '^core\.' -E '^core\.(test_draw_fairness|test_employee_import)$' \
+    ctest --test-dir "$BUILD" -R '^core\.' -E '^core\.test_draw_fairness$' \
         -j"$JOBS" --output-on-failure --no-tests=error
-    # Under Wine the import test's process now and then does not end after
-    # its last case has passed (something outlives the suite; to be found):
-    # its verdict is read from its own output, and it is ended after that.
-    local out
-    out=$(cd "$BUILD/tests" && timeout 90 ../wine-run.sh ./test_employee_import.exe | tr -d '\r' || true)
-    echo "$out" | tail -n 3
-    echo "$out" | grep -q '^\[  PASSED  \]' && ! echo "$out" | grep -q '^\[  FAILED  \]'
 }
 
 smoke() {

@@ -5,6 +5,7 @@
 #include "platform/InstanceChannel.h"
 #include "platform/InstanceLock.h"
 #include "platform/MessageBox.h"
+#include "platform/ProcessEnd.h"
 #include "platform/ProgramDir.h"
 #include "platform/Seams.h"
 #include "platform/StartSteps.h"
@@ -61,9 +62,10 @@ void comeForward(QWidget& screen) {
     window->raise();
     window->activateWindow();
 }
-} // namespace
 
-int main(int argc, char** argv) {
+// The program from its start until its window closes; everything of it is
+// closed when this returns.
+int run(int argc, char** argv) {
     tombolix::startsteps::done("program begins");
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tombolix"));
@@ -118,4 +120,9 @@ int main(int argc, char** argv) {
     }
     tombolix::startsteps::done("ready");
     return QApplication::exec();
+}
+} // namespace
+
+int main(int argc, char** argv) {
+    return tombolix::endProcess(run(argc, argv));
 }
