@@ -25,8 +25,9 @@ class MediaPlayer;
 // The draw: the main screen's five views of the Draw database, the current
 // prize item, the pool, and the rules that decide who wins. One thread: a
 // start or close command arrives nested inside a running draw through
-// EventPump::processEvents, and the flags Rolling and StopRequested are the
-// only link between the two.
+// EventPump::processEvents, and the flags Rolling and StopRequested (and,
+// while a winner is revealed, revealSkipped_) are the only link between the
+// two.
 //
 // The class stands in seven files; its declarations are grouped below by the
 // file that holds them, public and private alike.
@@ -254,7 +255,7 @@ private:
     // recorded ----
 
     // Whether the winner about to be fixed is revealed: not in a batch fixed
-    // at once, nor after a start skipped a reveal of this draw.
+    // at once, nor after a start or a close ended a reveal of this draw.
     bool revealsNextWinner(bool atOnce) const;
     // The recorded winner revealed: the names pass slower and slower and the
     // number's characters settle (RevealPace.h), each frame from the event
@@ -291,8 +292,8 @@ private:
     RandomSource& random_;
     MediaPlayer& sounds_;
     bool drawing_ = false;
-    // While a winner is revealed; set once a start skipped a reveal, so the
-    // draw's other winners are fixed without one.
+    // While a winner is revealed; set once a start or a close ended a reveal,
+    // so the draw's other winners are fixed without one.
     bool revealing_ = false;
     bool revealSkipped_ = false;
     // Left by the last RecordWinner whose commit failed: the failure when

@@ -5,7 +5,6 @@
 #include "engine/DrawTexts.h"
 #include "engine/RevealPace.h"
 #include "platform/Seams.h"
-#include "store/Settings.h"
 
 #include <QScopeGuard>
 
