@@ -1,6 +1,7 @@
 // The draw screen's largest event-loop gap during a draw, without and with
 // the operator's console beside it (its copy of the draw screen taken while
-// names roll), at a large pool; and the console's cost while idle.
+// names roll), at a large pool, then of a draw whose winner is revealed (an
+// item marked 压轴); and the console's cost while idle.
 //   bench_console [EMPLOYEES] [ROLLING_MS]   (default 1000000 3000)
 // Runs on the offscreen platform unless QT_QPA_PLATFORM says otherwise.
 #include "console/ConsoleHost.h"
@@ -9,6 +10,7 @@
 #include "platform/ProgramDir.h"
 #include "screen/ProgramDraw.h"
 #include "store/DrawDatabase.h"
+#include "store/Settings.h"
 
 #include <QApplication>
 #include <QDir>
@@ -119,5 +121,13 @@ int main(int argc, char** argv) {
     QApplication::processEvents();
     report("with the console   ", measureDraw(form, rollingMs));
     idleCost("with the console");
+
+    // One winner revealed: the fixing phase then holds the reveal's frames.
+    form.connection().execute(QStringLiteral("update AwardItem set IsFinale = 1, iNumber = 1"));
+    form.draw().reloadItem();
+    const Gaps revealed = measureDraw(form, rollingMs);
+    std::printf("  with the console, one winner revealed over %d s: largest gap %.1f ms while "
+                "names roll, %.1f ms while the winner is fixed and revealed\n",
+                revealSeconds(form.settings.RevealSeconds), revealed.rolling, revealed.fixing);
     return 0;
 }

@@ -1,7 +1,9 @@
 """The CPU the real program takes while names roll on the demo event at
-1920x1080: its own user and system time over 10 s, idle and rolling, with the
-draw screen alone and with the operator's console beside it on a laptop
-screen. Runs under Xvfb through the end-to-end tests' session.
+1920x1080: its own user and system time over 10 s, idle, rolling, and while a
+winner of an item marked 压轴 is revealed (the reveal set to its longest, 15 s,
+and measured from half a second after the stop), with the draw screen alone
+and with the operator's console beside it on a laptop screen. Runs under Xvfb
+through the end-to-end tests' session.
 
     /usr/bin/python3 bench/rolling-cpu.py build/bin [seconds]
 """
@@ -16,6 +18,7 @@ import a11y  # noqa: E402
 LAPTOP = (0, 0, 1280, 720)
 PROJECTOR = (1280, 0, 1920, 1080)
 TICKS = os.sysconf("SC_CLK_TCK")
+REVEAL_SECONDS = 15
 
 
 def cpu_seconds(pid):
@@ -34,6 +37,10 @@ def share(s, seconds):
 def measure(bin_dir, seconds, console):
     width = 3200 if console else 1920
     with a11y.Session(bin_dir, width=width, height=1080) as s:
+        with open(os.path.join(s.dir, "config.ini"), "ab") as f:
+            f.write(f"\r\nRevealSeconds={REVEAL_SECONDS}\r\n".encode("gbk"))
+        s.sql("update AwardItem set IsFinale = 1, iNumber = 1 where RecNo = "
+              "(select RecNo from AwardItem order by iSeq, RecNo limit 1)")
         if console:
             s.monitors(("LAPTOP", LAPTOP), ("PROJECTOR", PROJECTOR))
         s.launch()
@@ -45,7 +52,9 @@ def measure(bin_dir, seconds, console):
         time.sleep(1)
         rolling = share(s, seconds)
         s.key("Return")
-        return idle, rolling
+        time.sleep(0.5)  # the spins and the record
+        revealing = share(s, min(seconds, REVEAL_SECONDS - 1.5))
+        return idle, rolling, revealing
 
 
 def main():
@@ -53,9 +62,10 @@ def main():
     seconds = float(sys.argv[2]) if len(sys.argv) > 2 else 10.0
     if len(sys.argv) > 3:
         # One session a process: the accessibility registry binds to the first bus.
-        idle, rolling = measure(bin_dir, seconds, sys.argv[3] == "console")
-        print(f"idle {idle:4.1f} % of a core, names rolling {rolling:4.1f} % "
-              f"(CPU time over {seconds:.0f} s, 1920x1080)", flush=True)
+        idle, rolling, revealing = measure(bin_dir, seconds, sys.argv[3] == "console")
+        print(f"idle {idle:4.1f} % of a core, names rolling {rolling:4.1f} %, "
+              f"a winner revealed {revealing:4.1f} % (CPU time over {seconds:.0f} s, 1920x1080)",
+              flush=True)
         return
     for kind, what in (("alone", "the draw screen alone     "),
                        ("console", "with the console beside it")):

@@ -10,6 +10,7 @@
 #include "widgets/DataGrid.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QIntValidator>
 #include <QLabel>
 #include <QLineEdit>
@@ -42,7 +43,7 @@ TSetItemFrm::TSetItemFrm(Connection& connection, QWidget* parent)
     : QDialog(parent), ADOQuery2(connection, sql::selectAllItems()) {
     setObjectName(QStringLiteral("SetItemFrm"));
     setWindowTitle(QStringLiteral("设置新奖项"));
-    setFixedSize(790, 534);
+    setFixedSize(790, 562);
     ADOQuery2.setNewRecordHook([this](DataSet& dataSet) { ADOQuery2NewRecord(dataSet); });
     journal::journalItemWrites(ADOQuery2);
 
@@ -110,6 +111,16 @@ TSetItemFrm::TSetItemFrm(Connection& connection, QWidget* parent)
     RangeButton->setAutoDefault(false);
     connect(RangeButton, &QPushButton::clicked, this,
             [this] { runGuarded([this] { RangeButtonClick(); }); });
+
+    FinaleBox = new QCheckBox(QStringLiteral("压轴揭晓（中奖者记录后逐位揭晓）"), this);
+    FinaleBox->setObjectName(QStringLiteral("FinaleBox"));
+    FinaleBox->setAccessibleName(QStringLiteral("压轴揭晓"));
+    FinaleBox->setFont(entryFont());
+    paintRed(FinaleBox);
+    FinaleBox->setGeometry(12, 528, 600, 30);
+    connect(FinaleBox, &QCheckBox::toggled, this, [this](bool marked) {
+        runGuarded([this, marked] { ADOQuery2.setField(QStringLiteral("IsFinale"), marked); });
+    });
 
     Actclose = new QAction(this);
     Actclose->setShortcut(QKeySequence(Qt::Key_Escape));
@@ -190,6 +201,10 @@ void TSetItemFrm::loadEditors() {
     for (const Binding& b : bindings_) {
         const QVariant value = ADOQuery2.value(b.field);
         b.editor->setText(value.isNull() ? QString() : value.toString());
+    }
+    {
+        const QSignalBlocker quiet(FinaleBox);
+        FinaleBox->setChecked(ADOQuery2.value(QStringLiteral("IsFinale")).toInt() != 0);
     }
     DBEdit1->setFocus();
     DBEdit1->selectAll();

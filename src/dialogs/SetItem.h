@@ -6,6 +6,7 @@
 #include <QDialog>
 
 class QAction;
+class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -40,6 +41,8 @@ public:
     // 可抽范围: who may win the new item; the caller stores it with the item.
     QPushButton* RangeButton;
     AwardRange range;
+    // 压轴揭晓: the item's winners are revealed once recorded (IsFinale).
+    QCheckBox* FinaleBox;
     void RangeButtonClick();
     QAction* Actclose;
 

@@ -197,7 +197,8 @@ void TSetupFrm::buildGrids() {
                            {QStringLiteral("ItemName"), QStringLiteral("奖项"), 64},
                            {QStringLiteral("Awards"), QStringLiteral("奖品"), 64},
                            {QStringLiteral("SumNumber"), QStringLiteral("中奖人数"), 56},
-                           {QStringLiteral("iNumber"), QStringLiteral("每次几个"), 56}});
+                           {QStringLiteral("iNumber"), QStringLiteral("每次几个"), 56},
+                           {QStringLiteral("IsFinale"), QStringLiteral("压轴"), 36}});
     GridOptions items = editing;
     items.rowIndicator = true;
     dxDBGrid2->setOptions(items);
@@ -206,6 +207,16 @@ void TSetupFrm::buildGrids() {
     RangeButton = makeButton(this, "RangeButton", QStringLiteral("可抽范围…"), {318, 294, 90, 24});
     connect(RangeButton, &QPushButton::clicked, this,
             [this] { runGuarded([this] { RangeButtonClick(); }); });
+    // How long the winner of an item marked 压轴 above is revealed.
+    RevealLabel = makeLabel(this, "RevealLabel", QStringLiteral("揭晓秒数"), {514, 299, 50, 16});
+    RevealSeconds = new WholeNumberBox(this);
+    RevealSeconds->setObjectName(QStringLiteral("RevealSeconds"));
+    RevealSeconds->setAccessibleName(RevealLabel->text());
+    RevealSeconds->setToolTip(QStringLiteral("勾选“压轴”的奖项，中奖者记录之后用这么多秒揭晓："
+                                             "名字越滚越慢，工号逐位停下，最后显示姓名和照片。"));
+    RevealSeconds->setRange(kShortestRevealSeconds, kLongestRevealSeconds);
+    RevealSeconds->setGeometry(566, 294, 54, 24);
+    RevealLabel->setBuddy(RevealSeconds);
 }
 
 void TSetupFrm::buildPasswordBox() {
@@ -275,6 +286,7 @@ void TSetupFrm::FormShow() {
     RzButtonEdit1->setText(settings_.backImage);
     RzButtonEdit2->setText(settings_.backSound);
     RzSpinEdit1->setValue(shownCycleCount(settings_.iTime));
+    RevealSeconds->setValue(revealSeconds(settings_.RevealSeconds));
     BatchAtOnce->setChecked(settings_.BatchAtOnce);
     MaskNames->setChecked(settings_.MaskNames);
     // A journal once marked stays marked, whatever the setting says.
@@ -305,7 +317,7 @@ void TSetupFrm::showItemColumnsWhole() {
     for (QWidget* widened : Widgets{RzButtonEdit1, RzButtonEdit2, dxDBGrid2, Label1, ProgressBar1})
         widened->resize(widened->width() + lack, widened->height());
     for (QWidget* moved : Widgets{RzButtonEdit1Button, RzButtonEdit2Button, Label4, RzSpinEdit1,
-                                  ShareLabel, BitBtn1, BitBtn2, Shape1})
+                                  RevealLabel, RevealSeconds, ShareLabel, BitBtn1, BitBtn2, Shape1})
         moved->move(moved->x() + lack, moved->y());
     gbPSW->move(gbPSW->x() + lack / 2, gbPSW->y());
 }

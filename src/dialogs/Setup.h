@@ -71,6 +71,8 @@ public:
     QSpinBox* RzSpinEdit1;
     DataGrid* dxDBGrid2;
     QPushButton* RangeButton; // 可抽范围…: who may win the item the grid stands on
+    QLabel* RevealLabel;
+    QSpinBox* RevealSeconds; // 揭晓秒数: the reveal of an item marked 压轴, taken back on OK
     QLabel* Label1;
     QProgressBar* ProgressBar1;
     QLabel* ShareLabel;

@@ -72,6 +72,9 @@ void DrawEngine::copyCurrentItem() {
     CurPrize = qAwardItem.asString(QStringLiteral("Awards"));
     CurTotal = qAwardItem.asInteger(QStringLiteral("SumNumber"));
     CurDrawn = qAwardItem.asInteger(QStringLiteral("ExcNum"));
+    // A file that could not gain the mark (read only) reveals nothing.
+    CurFinale = qAwardItem.hasField(QStringLiteral("IsFinale")) &&
+                qAwardItem.asBoolean(QStringLiteral("IsFinale"));
 }
 
 QString DrawEngine::idleStatusText() const {
@@ -84,9 +87,12 @@ QString DrawEngine::idleStatusText() const {
 
 void DrawEngine::ActStartExecute() {
     if (Rolling || drawing_) {
-        // Nested inside the running draw: a stop request. The draw goes on to
-        // fix its winners; the operator gets the commands back at once.
+        // Nested inside the running draw: a stop request, or the end of a
+        // reveal at once. The draw goes on to fix its winners; the operator
+        // gets the commands back at once.
         StopRequested = true;
+        if (revealing_)
+            revealSkipped_ = true;
         screen_.setDrawCommandsEnabled(true);
         return;
     }
@@ -122,11 +128,14 @@ bool DrawEngine::requestClose() {
         return false;
     StopRequested = true;
     Rolling = false;
+    if (revealing_)
+        revealSkipped_ = true;
     return true;
 }
 
 void DrawEngine::runDraw() {
     StopRequested = false;
+    revealSkipped_ = false;
     if (!confirmFewerThanPlaces())
         return;
     screen_.setDrawCommandsEnabled(false);
@@ -230,20 +239,26 @@ bool DrawEngine::IsOnWhiteList(const QString& number, const QString& company) {
 void DrawEngine::ShowCandidate(const QString& number, const QString& company,
                                const QString& department, const QString& name) {
     events_.processEvents();
-    // With privacy kept the rolling tells no more of a person than their
-    // winner's label does: the number is masked as the label masks it, then
-    // padded or cut to the rolling's width.
-    const bool masked = settings_.MaskNames;
-    const QString shownNumber = masked ? maskedNumber(number) : number;
-    screen_.setRollingNumber(
-        settings_.gdNumer == 0 ? shownNumber : PadNumber(shownNumber, settings_.gdNumer, false));
+    screen_.setRollingNumber(rollingNumberText(number));
+    screen_.setRollingName(rollingNameText(company, department, name));
+}
+
+// With privacy kept the rolling tells no more of a person than their winner's
+// label does: the number is masked as the label masks it, then padded or cut
+// to the rolling's width.
+QString DrawEngine::rollingNumberText(const QString& number) const {
+    const QString shown = settings_.MaskNames ? maskedNumber(number) : number;
+    return settings_.gdNumer == 0 ? shown : PadNumber(shown, settings_.gdNumer, false);
+}
+
+QString DrawEngine::rollingNameText(const QString& company, const QString& department,
+                                    const QString& name) const {
     QString text = kRollingPrefix;
     if (settings_.gdShowCom)
         text += QLatin1Char(' ') + company;
     if (settings_.gdShowDept)
         text += QLatin1Char(' ') + department;
-    text += QLatin1Char(' ') + (masked ? maskedName(name) : name);
-    screen_.setRollingName(text);
+    return text + QLatin1Char(' ') + (settings_.MaskNames ? maskedName(name) : name);
 }
 
 // ---- Screen and sound ------------------------------------------------------

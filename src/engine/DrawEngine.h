@@ -25,10 +25,11 @@ class MediaPlayer;
 // The draw: the main screen's five views of the Draw database, the current
 // prize item, the pool, and the rules that decide who wins. One thread: a
 // start or close command arrives nested inside a running draw through
-// EventPump::processEvents, and the flags Rolling and StopRequested are the
-// only link between the two.
+// EventPump::processEvents, and the flags Rolling and StopRequested (and,
+// while a winner is revealed, revealSkipped_) are the only link between the
+// two.
 //
-// The class stands in six files; its declarations are grouped below by the
+// The class stands in seven files; its declarations are grouped below by the
 // file that holds them, public and private alike.
 class DrawEngine {
 public:
@@ -64,6 +65,8 @@ public:
     int CurTotal = 0;
     int PerDraw = 0;
     int CurDrawn = 0;
+    // The item is marked 压轴: each winner is revealed (DrawReveal.cpp).
+    bool CurFinale = false;
 
     // Draw state.
     bool Rolling = false;
@@ -114,6 +117,11 @@ public:
 
     void ShowCandidate(const QString& number, const QString& company, const QString& department,
                        const QString& name);
+    // The rolling number and name lines as ShowCandidate shows a person,
+    // privacy kept where the settings ask for it.
+    QString rollingNumberText(const QString& number) const;
+    QString rollingNameText(const QString& company, const QString& department,
+                            const QString& name) const;
     // The box of one of the draw's own notices, told to the screen while it
     // stands open.
     void showNotice(const QString& text);
@@ -218,9 +226,10 @@ private:
 
     // ---- DrawFixing.cpp ----
 
-    // How the fixing of one winner ended: the next place is drawn, the same
-    // place is drawn again, or the draw is over.
-    enum class Fixed { Next, Again, End };
+    // How the fixing of one winner ended: the next place is drawn (after a
+    // reveal, whose win sound plays), the same place is drawn again, or the
+    // draw is over.
+    enum class Fixed { Next, Revealed, Again, End };
     // One winner, from the spins to the label. Every read and write on the
     // way ends in what the file holds: recorded and shown, not recorded and
     // said so, or unknown and said so. `told` is set once a box has told
@@ -241,6 +250,19 @@ private:
                                  const std::exception& failure, const QString& status);
     void tellCommitTrouble(const Candidate& winner);
     void showNobodyAsWinner(const QString& rollingName);
+
+    // ---- DrawReveal.cpp: a winner of an item marked 压轴 revealed once
+    // recorded ----
+
+    // Whether the winner about to be fixed is revealed: not in a batch fixed
+    // at once, nor after a start or a close ended a reveal of this draw.
+    bool revealsNextWinner(bool atOnce) const;
+    // The recorded winner revealed: the names pass slower and slower and the
+    // number's characters settle (RevealPace.h), each frame from the event
+    // pump; the winner's name is left to the caller. A start or a close
+    // command ends it at once (Rolling is no sign: the record of an item's
+    // last place clears it).
+    void revealWinner(const Candidate& winner, int lengthMs);
 
     // ---- DrawRecording.cpp ----
 
@@ -270,6 +292,10 @@ private:
     RandomSource& random_;
     MediaPlayer& sounds_;
     bool drawing_ = false;
+    // While a winner is revealed; set once a start or a close ended a reveal,
+    // so the draw's other winners are fixed without one.
+    bool revealing_ = false;
+    bool revealSkipped_ = false;
     // Left by the last RecordWinner whose commit failed: the failure when
     // the record stands in the file all the same; whether the file could
     // not be asked at all (DrawRecording.cpp, DrawFixing.cpp).

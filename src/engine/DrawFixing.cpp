@@ -3,6 +3,7 @@
 // say when a fault stops the draw at a winner.
 #include "engine/DrawEngine.h"
 #include "engine/DrawTexts.h"
+#include "engine/RevealPace.h"
 #include "platform/MessageBox.h"
 #include "platform/Seams.h"
 #include "store/FailureText.h"
@@ -30,8 +31,11 @@ void DrawEngine::DrawWinners(int itemRecNo) {
     QString failureStatus;
     bool told = false;
     const bool atOnce = settings_.BatchAtOnce && PerDraw >= kBatchLeast;
+    // The win sound of a revealed winner plays on into the pause after them.
+    bool winSoundPlays = false;
     while (winnerIndex <= PerDraw) {
         startSound(QStringLiteral("begin.wav"));
+        winSoundPlays = false;
         if (!Rolling)
             break;
         const Fixed fixed = fixWinner(itemRecNo, atOnce, failureStatus, told);
@@ -39,7 +43,10 @@ void DrawEngine::DrawWinners(int itemRecNo) {
             continue;
         if (fixed == Fixed::End)
             break;
-        sounds_.close();
+        if (fixed == Fixed::Revealed)
+            winSoundPlays = true;
+        else
+            sounds_.close();
         // The audience sees the winner at once, before the pause; a batch
         // fixed at once pauses only after its last winner.
         if (!atOnce || winnerIndex == PerDraw) {
@@ -50,7 +57,8 @@ void DrawEngine::DrawWinners(int itemRecNo) {
             break;
         ++winnerIndex;
     }
-    startSound(QStringLiteral("end.wav"));
+    if (!winSoundPlays)
+        startSound(QStringLiteral("end.wav"));
     try {
         LoadCurrentItem();
     } catch (const std::exception&) {
@@ -147,8 +155,11 @@ DrawEngine::Fixed DrawEngine::fixWinner(int itemRecNo, bool atOnce, QString& fai
     const QString shownNumber = trimmed(winner->number);
     const QString shownName = trimmed(winner->name);
     const QString shownDepartment = trimmed(winner->department);
+    const bool revealed = !committedDespiteFailure_ && revealsNextWinner(atOnce);
     bool onRecord = true;
     try {
+        if (revealed)
+            revealWinner(*winner, RevealPace::winnerLengthMs(settings_.RevealSeconds, PerDraw));
         ShowCandidate(shownNumber, trimmed(winner->company), shownDepartment, shownName);
         events_.processEvents();
         // A dialog opened just now may have removed the winner again.
@@ -171,6 +182,11 @@ DrawEngine::Fixed DrawEngine::fixWinner(int itemRecNo, bool atOnce, QString& fai
         tellCommitTrouble(*winner);
         told = true;
         return Fixed::End;
+    }
+    if (revealed && onRecord) {
+        // The name and the photo are up: the win sound comes with them.
+        startSound(QStringLiteral("end.wav"));
+        return Fixed::Revealed;
     }
     return Fixed::Next;
 }

@@ -223,6 +223,7 @@ void DrawEngine::clearCurrentItem() {
     CurPrize.clear();
     CurTotal = 0;
     CurDrawn = 0;
+    CurFinale = false;
 }
 
 } // namespace tombolix

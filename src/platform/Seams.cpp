@@ -8,6 +8,7 @@
 #include <QThread>
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdint>
 #include <exception>
 #include <memory>
@@ -22,6 +23,12 @@
 #endif
 
 namespace tombolix {
+
+qint64 EventPump::clockMs() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
 
 namespace {
 // How many InputHeld live; on the window's thread alone.

@@ -19,6 +19,10 @@ public:
     // milliseconds ago, so the window keeps answering without paying a turn
     // per row. By default a turn each call.
     virtual void processEventsWhenDue() { processEvents(); }
+    // The draw's clock, in milliseconds from some fixed moment, never going
+    // back: what paces a show that must last so long whatever its pauses
+    // cost. The system's monotonic clock by default.
+    virtual qint64 clockMs();
 };
 
 // Lowers the calling worker thread below the window's: when both are ready

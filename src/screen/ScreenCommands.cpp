@@ -18,6 +18,7 @@
 #include "store/JournalWitness.h"
 #include "store/Settings.h"
 #include "widgets/DialogHome.h"
+#include "widgets/WholeNumberBox.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -122,6 +123,9 @@ void ScreenCommands::setup() {
                     settings.iTime = cycleCountFromText(dialog.RzSpinEdit1->cleanText());
                     settings.BatchAtOnce = dialog.BatchAtOnce->isChecked();
                     settings.MaskNames = dialog.MaskNames->isChecked();
+                    settings.RevealSeconds =
+                        WholeNumberBox::numberIn(dialog.RevealSeconds->cleanText(),
+                                                 kShortestRevealSeconds, kLongestRevealSeconds);
                     takeWitnessSwitch(dialog.WitnessKey->isChecked());
                     WriteSettings(settings);
                     screen_.clearWinnerPanel();

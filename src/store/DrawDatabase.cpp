@@ -13,6 +13,7 @@
 
 #include <QDir>
 #include <QStringList>
+#include <sqlite3.h>
 
 namespace tombolix {
 
@@ -54,7 +55,8 @@ create table AwardItem (
   SumNumber integer default 0 constraint "AwardItem.SumNumber" check (SumNumber between -2147483648 and 2147483647),
   iNumber integer default 0 constraint "AwardItem.iNumber" check (iNumber between -2147483648 and 2147483647),
   IsExec integer not null default 0 constraint "AwardItem.IsExec" check (IsExec in (0, 1)),
-  ExcNum integer default 0 constraint "AwardItem.ExcNum" check (ExcNum between -2147483648 and 2147483647));
+  ExcNum integer default 0 constraint "AwardItem.ExcNum" check (ExcNum between -2147483648 and 2147483647),
+  IsFinale integer not null default 0 constraint "AwardItem.IsFinale" check (IsFinale in (0, 1)));
 create table Award (
   RecNo integer primary key autoincrement,
   sNo text default '' constraint "Award.sNo" check (length(sNo) <= 50),
@@ -83,6 +85,24 @@ create index AwardListItem on AwardList (sTime);
     awardrange::ensure(connection);
 }
 
+void drawdb::ensureFinaleMark(Connection& connection) {
+    if (sqlite3_db_readonly(connection.handle(), "main") == 1)
+        return;
+    Query columns(connection, QStringLiteral("PRAGMA table_info(AwardItem)"));
+    columns.open();
+    // Without the table there is nothing to mark; the draw says what is missing.
+    if (columns.isEmpty())
+        return;
+    for (; !columns.eof(); columns.next())
+        if (columns.asString(QStringLiteral("name"))
+                .compare(QLatin1String("IsFinale"), Qt::CaseInsensitive) == 0)
+            return;
+    // A default for the rows there: no item of an older file is revealed.
+    connection.execute(QStringLiteral(
+        "alter table AwardItem add column IsFinale integer not null default 0 constraint "
+        "\"AwardItem.IsFinale\" check (IsFinale in (0, 1))"));
+}
+
 bool ConnectDatabase(Connection& connection, QString* failure) {
     if (failure)
         failure->clear();
@@ -105,8 +125,10 @@ bool ConnectDatabase(Connection& connection, QString* failure) {
         // A file from before the journal gains it now; without it no change
         // could be recorded, so a file that cannot gain it is not used.
         journal::ensure(connection);
-        // Likewise the prize items' ranges, kept in a table of their own.
+        // Likewise the prize items' ranges, kept in a table of their own,
+        // and the mark of the items revealed.
         awardrange::ensure(connection);
+        drawdb::ensureFinaleMark(connection);
         // The witness passphrase, before anything can be drawn.
         Settings settings = defaultSettings();
         ReadSettings(settings);

@@ -21,6 +21,11 @@ QString connectionString(const QString& dir);
 // Makes the five empty tables in a new database, and the journal.
 void createSchema(Connection& connection);
 
+// Gives a file from before the mark of an item revealed (压轴, AwardItem's
+// IsFinale) the column, every item unmarked; nothing to do on a file that can
+// only be read, whose items then draw as before.
+void ensureFinaleMark(Connection& connection);
+
 // Fills a new database with a fictional event: `employees` people across a
 // few companies and departments, and five prize items in drawing order.
 void fillDemoEvent(Connection& connection, int employees);

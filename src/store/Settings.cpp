@@ -145,6 +145,7 @@ constexpr Key kReadOrder[] = {
     flag("WitnessKey", &Settings::WitnessKey, false),
     number("PageSeconds", &Settings::PageSeconds, 6),
     flag("MaskNames", &Settings::MaskNames, false),
+    number("RevealSeconds", &Settings::RevealSeconds, 6),
 };
 
 // The order the settings are written in, by key name (each found above).
@@ -163,6 +164,7 @@ constexpr const char* kWriteOrder[] = {
     "PhotoFolder",   "PhotoX",         "PhotoY",        "PhotoW",       "PhotoH",
     "PhotoShape",    "ShowPhotos",     "PrizeX",        "PrizeY",       "PrizeW",
     "PrizeH",        "BatchAtOnce",    "WitnessKey",    "PageSeconds",  "MaskNames",
+    "RevealSeconds",
 };
 
 constexpr bool sameName(const char* a, const char* b) {
@@ -303,6 +305,10 @@ constexpr int kMaxCycles = 50;
 
 int shownCycleCount(int iTime) {
     return std::clamp(iTime, kMinCycles, kMaxCycles);
+}
+
+int revealSeconds(int stored) {
+    return std::clamp(stored, kShortestRevealSeconds, kLongestRevealSeconds);
 }
 
 int cycleCountFromText(const QString& text) {

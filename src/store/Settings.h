@@ -88,6 +88,9 @@ struct Settings {
     // The hall's screen shows names and numbers with their middle replaced
     // (隐私保护, layout/NameMask.h); the operator's own views keep them whole.
     bool MaskNames = false;
+    // How long the reveal of a winner of an item marked 压轴 lasts, in
+    // seconds (revealSeconds keeps it within 3 to 15).
+    int RevealSeconds = 6;
 };
 
 // The rolling length as the settings dialog shows it and a draw spins it:
@@ -96,6 +99,12 @@ int shownCycleCount(int iTime);
 // The rolling length from what the operator typed: the nearest whole number
 // within 5 to 50; an empty or unreadable entry counts as 5.
 int cycleCountFromText(const QString& text);
+
+// The reveal's length as the settings dialog shows it and a draw takes it:
+// RevealSeconds within 3 to 15.
+constexpr int kShortestRevealSeconds = 3;
+constexpr int kLongestRevealSeconds = 15;
+int revealSeconds(int stored);
 
 bool operator==(const Settings& a, const Settings& b);
 inline bool operator!=(const Settings& a, const Settings& b) {

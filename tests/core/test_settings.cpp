@@ -145,6 +145,8 @@ TEST_F(SettingsTest, ReadsValuesAsTheFileHasThem) {
         {"iTime=0x", number(&Settings::iTime), "5"},
         {"ShowX=99999999999", number(&Settings::ShowX), "100"},
         {"gdNumer=-3", number(&Settings::gdNumer), "-3"},
+        {"RevealSeconds=9", number(&Settings::RevealSeconds), "9"},
+        {"RevealSeconds=slow", number(&Settings::RevealSeconds), "6"},
         {"titleFontColor=0xFF000005", number(&Settings::titleFontColor), "-16777211"},
         {"gdFontColor=$FF", number(&Settings::gdFontColor), "255"},
         {"AdFontColor=0X1A", number(&Settings::AdFontColor), "26"},
@@ -190,7 +192,7 @@ TEST_F(SettingsTest, NewFileHoldsEveryKeyOnceInWriteOrder) {
         "fpFontColor",   "fpFontSize",     "fpLeft",        "fpTop",        "PhotoFolder",
         "PhotoX",        "PhotoY",         "PhotoW",        "PhotoH",       "PhotoShape",
         "ShowPhotos",    "PrizeX",         "PrizeY",        "PrizeW",       "PrizeH",
-        "BatchAtOnce",   "WitnessKey",     "PageSeconds",   "MaskNames",
+        "BatchAtOnce",   "WitnessKey",     "PageSeconds",   "MaskNames",    "RevealSeconds",
     };
     EXPECT_EQ(keys, expected);
     EXPECT_TRUE(file.contains("\r\nshowNo=1\r\n"));
@@ -261,6 +263,7 @@ TEST_F(SettingsTest, EveryFieldReadsBackAsWritten) {
     settings.WitnessKey = true;
     settings.PageSeconds = 9;
     settings.MaskNames = true;
+    settings.RevealSeconds = 11;
     WriteSettings(settings);
     EXPECT_TRUE(read() == settings);
     EXPECT_TRUE(contents().contains("\r\nshowNo=0\r\n"));

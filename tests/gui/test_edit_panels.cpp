@@ -553,7 +553,7 @@ TEST(EditPanels, SaveWithoutAChangeWritesTheWholeFile) {
     QTest::mouseDClick(f.descs, Qt::LeftButton);
     press(f.gbArad, "BitBtn10");
     const QList<QByteArray> lines = fileBytes(rig).trimmed().split('\n');
-    EXPECT_EQ(lines.size(), 1 + 59); // the section and one line per key
+    EXPECT_EQ(lines.size(), 1 + 60); // the section and one line per key
     EXPECT_EQ(inFile(), f.settings);
 }
 

@@ -9,6 +9,7 @@
 #include "widgets/DataGrid.h"
 #include "widgets/ScreenWidgets.h"
 
+#include <QCheckBox>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -98,7 +99,7 @@ TEST(SetItemDialog, LooksAsDesignedAndOffersTheDefaults) {
     bool checked = false;
     whenShown<TSetItemFrm>([&](TSetItemFrm& d) {
         EXPECT_EQ(d.windowTitle(), "设置新奖项");
-        EXPECT_EQ(d.size(), QSize(790, 534));
+        EXPECT_EQ(d.size(), QSize(790, 562));
         EXPECT_FALSE(d.dxDBGrid1->isEnabled());
         EXPECT_EQ(d.dxDBGrid1->height(), 433);
         EXPECT_EQ(d.dxDBGrid1->rowCount(), 4); // the three and the new one
@@ -116,6 +117,10 @@ TEST(SetItemDialog, LooksAsDesignedAndOffersTheDefaults) {
         }
         EXPECT_EQ(texts, QStringList({"特别奖", "现金1000元", "1", "1"}));
         EXPECT_EQ(names, QStringList({"奖项名称", "奖品名称", "中奖人数", "每次抽中"}));
+        EXPECT_EQ(d.FinaleBox->accessibleName(), "压轴揭晓");
+        EXPECT_FALSE(d.FinaleBox->isChecked());
+        QTest::keyClick(d.FinaleBox, Qt::Key_Space);
+        EXPECT_TRUE(d.FinaleBox->isChecked());
         EXPECT_TRUE(d.BitBtn1->isDefault());
         EXPECT_EQ(d.BitBtn1->text(), "确认");
         EXPECT_EQ(d.BitBtn2->text(), "取消");
@@ -161,6 +166,8 @@ TEST(SetItemDialog, LooksAsDesignedAndOffersTheDefaults) {
     EXPECT_EQ(asked.icon, MessageBox::Icon::Information);
     EXPECT_EQ(asked.buttons, MessageBox::Buttons::YesNo);
     EXPECT_EQ(rig.rows(kItemRows).last(), "特别奖|现金1000元|200|200|0|0|4");
+    EXPECT_EQ(rig.rows("select IsFinale from AwardItem order by RecNo"),
+              QStringList({"0", "0", "0", "1"}));
 }
 
 // No keeps the dialog as typed; Yes stores the row and makes an open item

@@ -216,6 +216,9 @@ TEST(SetupDialog, OkTakesTypedMusicAndRollingLengthAndWritesSettings) {
             d.BatchAtOnce->setChecked(true);
             EXPECT_FALSE(d.MaskNames->isChecked());
             d.MaskNames->setChecked(true);
+            EXPECT_EQ(d.RevealSeconds->value(), 6);
+            EXPECT_EQ(d.RevealSeconds->accessibleName(), "揭晓秒数");
+            d.RevealSeconds->setValue(9);
         },
         true);
     EXPECT_EQ(f.settings.iTime, 35);
@@ -226,6 +229,7 @@ TEST(SetupDialog, OkTakesTypedMusicAndRollingLengthAndWritesSettings) {
     EXPECT_TRUE(stored.BatchAtOnce);
     EXPECT_TRUE(stored.MaskNames);
     EXPECT_TRUE(f.settings.MaskNames);
+    EXPECT_EQ(stored.RevealSeconds, 9);
 
     // Cancel writes nothing and takes nothing.
     pressF10(
@@ -247,6 +251,18 @@ TEST(SetupDialog, OkTakesTypedMusicAndRollingLengthAndWritesSettings) {
             },
             true);
         EXPECT_EQ(f.settings.iTime, kept);
+    }
+    for (const auto& [typed, kept] : {std::pair{"20", 15}, {"1", 3}, {"", 3}}) {
+        SCOPED_TRACE(typed);
+        pressF10(
+            f,
+            [typed = typed](TSetupFrm& d) {
+                d.RevealSeconds->selectAll();
+                QTest::keyClick(d.RevealSeconds, Qt::Key_Delete);
+                QTest::keyClicks(d.RevealSeconds, QString::fromLatin1(typed));
+            },
+            true);
+        EXPECT_EQ(f.settings.RevealSeconds, kept);
     }
 }
 
@@ -686,6 +702,31 @@ TEST(SetupDialog, WinnersPerDrawTypedInTheGridIsCorrectedOnce) {
               QStringList(
                   {"每次抽奖人数不能大于500，也不能小于1，也不能大于此奖项的中奖总人数（10人）"}));
     EXPECT_EQ(scalar(f.connection(), "select iNumber from AwardItem"), 10);
+}
+
+// 压轴 in the item grid is a check box: Space on it marks the item, stored
+// and journaled as every edit of the grid, and the draw takes it.
+TEST(SetupDialog, FinaleMarkedInTheItemGridIsStoredAndTheDrawRevealsIt) {
+    DrawnRig rig;
+    TStartFrm& f = rig.open();
+    pressF10(
+        f,
+        [&](TSetupFrm& d) {
+            QTableView* view = d.dxDBGrid2->view();
+            const QModelIndex mark = view->model()->index(0, 5);
+            EXPECT_EQ(view->model()->headerData(5, Qt::Horizontal).toString(), "压轴");
+            EXPECT_EQ(mark.data(Qt::CheckStateRole).toInt(), Qt::Unchecked);
+            view->setFocus();
+            view->setCurrentIndex(mark);
+            QTest::keyClick(view, Qt::Key_Space);
+            EXPECT_EQ(mark.data(Qt::CheckStateRole).toInt(), Qt::Checked);
+        },
+        true);
+    EXPECT_EQ(scalar(f.connection(), "select IsFinale from AwardItem"), 1);
+    EXPECT_EQ(scalar(f.connection(), "select count(*) from Journal where Kind = 'item'"), 1);
+    rig.drawOnce(f);
+    EXPECT_GT(rig.events.sleeps(20), 0); // the reveal's frames
+    EXPECT_EQ(scalar(f.connection(), "select ExcNum from AwardItem"), 6);
 }
 
 TEST(SetupDialog, ChangePasswordEndsTheDialogAndOpensTheScreensBox) {

@@ -42,7 +42,7 @@ TEST(SetupFit, EveryItemColumnShowsWhole) {
         const QTableView* view = dialog.dxDBGrid2->view();
         const QHeaderView* header = view->horizontalHeader();
         const int last = header->logicalIndex(header->count() - 1);
-        EXPECT_EQ(header->model()->headerData(last, Qt::Horizontal).toString(), "每次几个");
+        EXPECT_EQ(header->model()->headerData(last, Qt::Horizontal).toString(), "压轴");
         EXPECT_LE(header->sectionViewportPosition(last) + header->sectionSize(last),
                   view->viewport()->width() - view->verticalScrollBar()->sizeHint().width());
         EXPECT_TRUE(dialog.screen()->availableGeometry().contains(dialog.frameGeometry()))

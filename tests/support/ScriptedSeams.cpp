@@ -43,6 +43,7 @@ void ScriptedEventPump::sleep(int milliseconds) {
         onSleep(milliseconds);
     write(log_, QStringLiteral("sleep %1").arg(milliseconds));
     ++sleeps_[milliseconds];
+    clockMs_ += milliseconds;
 }
 
 void ScriptedEventPump::atCall(int call, Action action) {

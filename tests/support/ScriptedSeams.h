@@ -24,6 +24,8 @@ public:
 
     void processEvents() override;
     void sleep(int milliseconds) override;
+    // Moves only with the pauses: each sleep adds its length.
+    qint64 clockMs() override { return clockMs_; }
 
     // Runs inside the given (1-based) call of processEvents.
     void atCall(int call, Action action);
@@ -50,6 +52,7 @@ private:
     int calls_ = 0;
     std::map<int, int> sleeps_;
     std::vector<Pending> pending_;
+    qint64 clockMs_ = 0;
 };
 
 // Replays scripted indexes; a script for one list size wins over the general
