@@ -50,6 +50,8 @@ public:
         inBatch_ = EmployeeDigest();
         begunInBatch_ = false;
     }
+    // The import's beginning is entered, committed or in the open batch.
+    bool begun() const { return begunStored_ || begunInBatch_; }
     // The rows stored and those of the open batch.
     EmployeeDigest all() const {
         EmployeeDigest rows = stored_;
@@ -175,9 +177,11 @@ void ImportWriter::store() {
         }
     };
     // A write of the window's waits: the rows in hand are committed and the
-    // file is the window's until its write has gone through.
+    // file is the window's until its write has gone through. Also after a
+    // refused row: the rows before it are committed now rather than with the
+    // end, which the window, held in its write, could not tell.
     const auto giveWay = [&] {
-        if (!giveWay_.asked() || failed_)
+        if (!giveWay_.asked())
             return;
         giveWay_.forgetPassed();
         commitNow();
@@ -226,8 +230,14 @@ void ImportWriter::store() {
     try {
         if (!batch)
             batch.emplace(own);
+        // Once the import's beginning is entered the window may have entered
+        // a change of the list after it (the list cleared meanwhile), which
+        // the rows counted here do not follow: the list is read whole.
+        const EmployeeDigest list = journaled.begun()
+                                        ? EmployeeDigest::read(own)
+                                        : journal::employees::afterImport(own, journaled.all());
         journal::appendImport(own, source_.fileName, stored_ + inBatch, source_.sha256,
-                              journal::employees::afterImport(own, journaled.all()).text());
+                              list.text());
         commit();
     } catch (...) {
         lastFailure_ = std::current_exception();

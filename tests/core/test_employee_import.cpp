@@ -1,12 +1,17 @@
 #include "admin/EmployeeImport.h"
+#include "admin/ImportWriter.h"
+#include "admin/SystemSetup.h"
 #include "store/DrawDatabase.h"
+#include "store/JournalCheck.h"
 #include "support/RecordingMessageBox.h"
 #include "support/ScriptedSeams.h"
 #include "support/SheetFiles.h"
 #include "support/TestDatabase.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QThread>
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
@@ -396,6 +401,64 @@ TEST(EmployeeImport, WindowsOwnWritesDuringAnImportGoThrough) {
     EXPECT_EQ(result.rowsStored, 20000);
     EXPECT_EQ(written, 3);
     EXPECT_EQ(rig.stored().size(), 20003);
+}
+
+// The list cleared in the dialog while rows go in: the journal's last digest
+// is of the list the import leaves, the rows read before the clearing gone,
+// and the file verifies.
+TEST(EmployeeImport, TheListClearedDuringAnImportKeepsTheJournalTrue) {
+    ImportRig rig(1);
+    Connection& window = rig.db.connection();
+    bool cleared = false;
+    for (int call = 1; call <= 20000; ++call)
+        rig.events.atCall(call, [&] {
+            if (cleared || rig.view.texts.isEmpty() ||
+                !rig.view.texts.last().startsWith(QStringLiteral("正在导入")))
+                return;
+            // A write of the window's has the worker commit the rows in hand.
+            {
+                Transaction t(window);
+                window.execute(QStringLiteral("update EmpNo set EmpCode = EmpCode where 0"));
+                t.commit();
+            }
+            if (rig.stored().isEmpty())
+                return;
+            DeleteAllEmployees(window);
+            cleared = true;
+        });
+    const auto result = rig.import.run(rig.numberedRows(20000));
+    EXPECT_EQ(result.ending, EmployeeImport::Ending::Completed);
+    ASSERT_TRUE(cleared);
+    const qsizetype left = rig.stored().size();
+    EXPECT_GT(left, 0);
+    EXPECT_LT(left, 20000);
+    const journal::Verdict verdict = journal::verify(window);
+    EXPECT_TRUE(verdict.ok) << journal::verdictText(verdict).toStdString();
+}
+
+// After a row the database refuses, the rows before it wait for the end; a
+// write of the window's meanwhile still gets the file at once, not after the
+// ordinary wait has run out.
+TEST(ImportWriter, AWriteOfTheWindowsAfterARefusedRowGetsTheFile) {
+    TestDatabase db;
+    ImportWriter writer(db.connection(), {QStringLiteral("list.csv"), QStringLiteral("00")});
+    std::vector<ImportRows::Row> rows = {
+        {"a", "b", "c", "1"}, {"a", "b", "c", "2"}, {"a", "b", QString(51, u'x'), "3"}};
+    writer.hand(std::move(rows));
+    QElapsedTimer waited;
+    waited.start();
+    while (!writer.failed() && waited.elapsed() < Connection::kLockWaitMs)
+        QThread::msleep(1);
+    ASSERT_TRUE(writer.failed());
+    QElapsedTimer took;
+    took.start();
+    EXPECT_NO_THROW(db.addItem(QStringLiteral("奖"), 1, 1));
+    EXPECT_LT(took.elapsed(), Connection::kLockWaitMs / 5);
+    writer.end();
+    while (!writer.wait(5)) {
+    }
+    EXPECT_EQ(writer.rowsStored(), 2);
+    EXPECT_EQ(writer.failure().row, 3);
 }
 
 // A file is read ahead on a worker and its rows stored by another, committed
