@@ -296,6 +296,10 @@ private:
     // so the draw's other winners are fixed without one.
     bool revealing_ = false;
     bool revealSkipped_ = false;
+    // The name and prize of the item DrawWinners draws on, taken as it
+    // begins (DrawFixing.cpp).
+    QString drawnItemName_;
+    QString drawnPrize_;
     // Left by the last RecordWinner whose commit failed: the failure when
     // the record stands in the file all the same; whether the file could
     // not be asked at all (DrawRecording.cpp, DrawFixing.cpp).

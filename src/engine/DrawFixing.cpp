@@ -31,6 +31,11 @@ void DrawEngine::DrawWinners(int itemRecNo) {
     QString failureStatus;
     bool told = false;
     const bool atOnce = settings_.BatchAtOnce && PerDraw >= kBatchLeast;
+    // The item drawn, as its winners are shown and re-drawn: a command the
+    // operator gives meanwhile (another item chosen, the screen refreshed)
+    // changes the current item, not the one this draw records on.
+    drawnItemName_ = CurItemName;
+    drawnPrize_ = CurPrize;
     // The win sound of a revealed winner plays on into the pause after them.
     bool winSoundPlays = false;
     while (winnerIndex <= PerDraw) {
@@ -172,7 +177,7 @@ DrawEngine::Fixed DrawEngine::fixWinner(int itemRecNo, bool atOnce, QString& fai
     }
     if (onRecord) {
         shownWinners.push_back({winner->number, winner->name, winner->company, winner->department,
-                                itemRecNo, CurItemName, CurPrize});
+                                itemRecNo, drawnItemName_, drawnPrize_});
         screen_.addWinnerLabel(shownNumber, shownName, PerDraw, winnerIndex, shownDepartment);
         screen_.winnerFixed(shownNumber, trimmed(winner->company), shownName);
     }

@@ -241,6 +241,39 @@ TEST(Reveal, ADrawOfSeveralRevealsEachInTurnUntilASkip) {
     }
 }
 
+// The operator has the commands back during a reveal: another item chosen
+// then (F9) or the screen refreshed leaves the winner revealed with the item
+// they were drawn and recorded for, which a mark of absence re-draws.
+TEST(Reveal, AnItemChosenDuringTheRevealLeavesTheWinnerTheirOwnItem) {
+    const struct {
+        const char* what;
+        bool refresh; // else another item chosen
+    } cases[] = {{"another item chosen", false}, {"the screen refreshed", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        RevealRig r;
+        const int other = r.db.addItem(QStringLiteral("三等奖"), 5, 1, -1);
+        r.refresh();
+        ASSERT_EQ(r.engine.CurrentItemNo, r.item);
+        r.seams.events.afterSleeps(kFrameMs, 40, [&] {
+            if (c.refresh) {
+                r.refresh();
+            } else {
+                r.engine.CurrentItemNo = other;
+                r.engine.LoadCurrentItem();
+            }
+        });
+        r.drawOnce();
+        ASSERT_EQ(winnersOf(r.db, r.item).size(), 1);
+        ASSERT_EQ(r.engine.shownWinners.size(), 1u);
+        const ShownWinner& shown = r.engine.shownWinners[0];
+        EXPECT_EQ(shown.item, r.item);
+        EXPECT_EQ(shown.itemName, QStringLiteral("特等奖"));
+        ASSERT_TRUE(r.engine.markAbsent(0));
+        EXPECT_EQ(r.engine.redraw.itemName, QStringLiteral("特等奖"));
+    }
+}
+
 TEST(Reveal, ItemsUnmarkedAndBatchesFixedAtOnceAreNotRevealed) {
     const struct {
         const char* what;
