@@ -204,7 +204,11 @@ void TSetItemFrm::loadEditors() {
     }
     {
         const QSignalBlocker quiet(FinaleBox);
-        FinaleBox->setChecked(ADOQuery2.value(QStringLiteral("IsFinale")).toInt() != 0);
+        // A file that could not gain the mark (one that can only be read)
+        // has no such field: the box stays off.
+        const bool markable = ADOQuery2.hasField(QStringLiteral("IsFinale"));
+        FinaleBox->setEnabled(markable);
+        FinaleBox->setChecked(markable && ADOQuery2.value(QStringLiteral("IsFinale")).toInt() != 0);
     }
     DBEdit1->setFocus();
     DBEdit1->selectAll();

@@ -172,6 +172,24 @@ TEST(SetItemDialog, LooksAsDesignedAndOffersTheDefaults) {
 
 // No keeps the dialog as typed; Yes stores the row and makes an open item
 // current; 取消 and Esc store nothing and reload nothing.
+// A file that could not gain the 压轴 mark (one that can only be read)
+// opens F8 all the same, the box off and closed to ticks.
+TEST(SetItemDialog, AFileWithoutTheFinaleMarkOpensWithTheBoxOff) {
+    ItemRig rig;
+    rig.db.connection().executeScript(QStringLiteral(
+        "drop table AwardItem; create table AwardItem (RecNo integer primary key autoincrement, "
+        "iSeq integer, ItemName text, Awards text, SumNumber integer, iNumber integer, "
+        "IsExec integer not null default 0, ExcNum integer)"));
+    TSetItemFrm d(rig.db.connection());
+    d.ADOQuery2.open();
+    d.ADOQuery2.append();
+    EXPECT_NO_THROW(d.show());
+    EXPECT_EQ(d.DBEdit1->text(), "特别奖");
+    EXPECT_FALSE(d.FinaleBox->isEnabled());
+    EXPECT_FALSE(d.FinaleBox->isChecked());
+    d.close();
+}
+
 TEST(SetItemDialog, NoKeepsYesStoresCancelDiscards) {
     ItemRig rig;
     rig.db.addItem("full", 1, 1, 1, 1);
