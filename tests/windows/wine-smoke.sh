@@ -163,7 +163,11 @@ employees=$(sql "SELECT count(*) FROM EmpNo;")
 echo "employees: $employees_before before the import, $employees after; 赵六 of 深圳工厂 质检部: $imported"
 [ "$imported" = 1 ] && [ "$employees" -eq $((employees_before + 5)) ] || fail "员工名单.xlsx was not imported"
 sleep 1
-click "$setup" 472 377
+# 确认 stands at (472, 377) of the dialog as drawn, 628 wide; where the item
+# grid's columns need more room in this font, the dialog and 确认 move right
+# by what they lacked.
+setup_width=$(xdotool getwindowgeometry --shell "$setup" | sed -n 's/^WIDTH=//p')
+click "$setup" $((472 + setup_width - 628)) 377
 gone 系统设置 || fail "确认 did not close 系统设置"
 
 winners() { sql "SELECT count(*) FROM AwardList;"; }
